@@ -1,0 +1,45 @@
+#include "app/Commands.h"
+
+#include <ostream>
+
+namespace app {
+
+const std::vector<Command>& commands() {
+  static const std::vector<Command> list = {
+      {"run", "run [--scene NAME] [--frames N | --seconds S] [--frame-length S] [--data-dir DIR]",
+       "run a scene headless and print a JSON report", &runCommand},
+  };
+  return list;
+}
+
+void printUsage(std::ostream& os) {
+  os << "Airborne " << AIRBORNE_VERSION << ": an arcade flight game and an aircraft physics kit.\n\n"
+     << "usage:\n"
+     << "  airborne [--scene NAME] [--level N]   play in a window\n"
+     << "  airborne --help | --version\n";
+  for (const Command& c : commands()) os << "  airborne " << c.usage << "\n      " << c.summary << "\n";
+}
+
+int runMain(const Args& args, std::ostream& out, std::ostream& err) {
+  if (!args.empty()) {
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+      printUsage(out);
+      return 0;
+    }
+    if (args[0] == "--version") {
+      out << "airborne " << AIRBORNE_VERSION << "\n";
+      return 0;
+    }
+    for (const Command& c : commands())
+      if (args[0] == c.name) return c.run(Args(args.begin() + 1, args.end()), out, err);
+    if (args[0].rfind("--", 0) != 0) {
+      err << "airborne: unknown command \"" << args[0] << "\"\n\n";
+      printUsage(err);
+      return 2;
+    }
+  }
+  err << "airborne: window mode is not available in this build yet; try \"airborne run\"\n";
+  return 1;
+}
+
+}  // namespace app

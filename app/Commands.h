@@ -1,0 +1,25 @@
+#pragma once
+// The program's commands. Each returns the process exit code: 0 done, 1 failed, 2 bad usage.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace app {
+
+using Args = std::vector<std::string>;
+
+struct Command {
+  const char* name;
+  const char* usage;    ///< one line: the words after "airborne"
+  const char* summary;  ///< one line
+  int (*run)(const Args& args, std::ostream& out, std::ostream& err);
+};
+
+const std::vector<Command>& commands();
+/// The whole program: `args` excludes the program name.
+int runMain(const Args& args, std::ostream& out, std::ostream& err);
+void printUsage(std::ostream& os);
+
+int runCommand(const Args& args, std::ostream& out, std::ostream& err);
+
+}  // namespace app

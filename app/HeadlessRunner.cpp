@@ -1,0 +1,66 @@
+#include "app/HeadlessRunner.h"
+
+#include "engine/log/Log.h"
+#include "engine/scene/RunReport.h"
+
+namespace app {
+
+void registerDemoScenes(engine::SceneManager& scenes);
+
+void registerScenes(engine::SceneManager& scenes) { registerDemoScenes(scenes); }
+
+bool HeadlessRunner::run(const HeadlessOptions& o, nlohmann::json& report, std::string& error) {
+  engine::SceneManager& scenes = engine_.scenes();
+  std::string name = o.scene.empty() ? scenes.nameAt(0) : o.scene;
+  if (scenes.indexOf(name) < 0) {
+    error = "scene \"" + name + "\" is not in the build";
+    return false;
+  }
+  std::size_t logBefore = engine::Log::count();
+  if (!scenes.loadSceneNow(name)) {
+    error = "scene \"" + name + "\" could not be loaded";
+    return false;
+  }
+  engine::Clock& clock = engine_.clock();
+  long long frames = 0;
+  std::string reason = "frames";
+  for (;;) {
+    if (o.frames >= 0 && frames >= o.frames) break;
+    if (o.seconds >= 0.0 && clock.gameTime + 1e-6 >= o.seconds) {
+      reason = "seconds";
+      break;
+    }
+    if (engine_.quitRequested()) {
+      reason = "quit";
+      break;
+    }
+    if (frames >= o.maxFrames) {
+      reason = "frame limit";
+      break;
+    }
+    if (o.seconds >= 0.0 && clock.timeScale <= 0.0f && frames > 0 && o.frames < 0) {
+      // Game time is frozen: count real time instead so that a paused run still ends.
+      if (clock.realTime + 1e-6 >= o.seconds) {
+        reason = "seconds (paused)";
+        break;
+      }
+    }
+    engine_.runFrame(o.frameLength);
+    ++frames;
+  }
+  report = nlohmann::json::object();
+  report["scene"] = engine_.scene().name();
+  report["frames"] = frames;
+  report["frameLength"] = o.frameLength;
+  report["gameTime"] = clock.gameTime;
+  report["realTime"] = clock.realTime;
+  report["physicsTime"] = clock.fixedTime;
+  report["physicsSteps"] = clock.fixedStepCount;
+  report["timeScale"] = clock.timeScale;
+  report["stopReason"] = reason;
+  engine::RunReport::fill(engine_, report);
+  report["logLines"] = engine::Log::count() - logBefore;
+  return true;
+}
+
+}  // namespace app

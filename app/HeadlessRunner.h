@@ -1,0 +1,33 @@
+#pragma once
+// The headless frame loop: no window, no sound device, a fixed frame length, as fast as the
+// machine goes; deterministic for the same scene, input and settings.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/Engine.h"
+
+namespace app {
+
+struct HeadlessOptions {
+  std::string scene;           ///< empty: the first scene of the build
+  long long frames = -1;       ///< stop after this many frames
+  double seconds = -1.0;       ///< or after this much game time
+  float frameLength = 1.0f / 60.0f;  ///< s of real time per frame
+  long long maxFrames = 10'000'000;  ///< safety stop
+};
+
+class HeadlessRunner {
+ public:
+  explicit HeadlessRunner(engine::Engine& engine) : engine_(engine) {}
+  /// Loads the scene and runs; false (with `error`) if the scene cannot be loaded.
+  bool run(const HeadlessOptions& options, nlohmann::json& report, std::string& error);
+
+ private:
+  engine::Engine& engine_;
+};
+
+/// Registers every scene of the build with the engine's scene manager.
+void registerScenes(engine::SceneManager& scenes);
+
+}  // namespace app

@@ -1,0 +1,38 @@
+#include <ostream>
+
+#include "app/CommandLine.h"
+#include "app/Commands.h"
+#include "app/HeadlessRunner.h"
+#include "engine/log/Log.h"
+
+namespace app {
+
+int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
+  CommandLine cl(args, {"scene", "frames", "seconds", "frame-length", "data-dir"}, {"quiet"});
+  HeadlessOptions o;
+  if (auto s = cl.value("scene")) o.scene = *s;
+  if (auto f = cl.integer("frames", 0, 100'000'000)) o.frames = *f;
+  if (auto s = cl.number("seconds", 0.0, 1e7)) o.seconds = *s;
+  if (auto l = cl.number("frame-length", 0.0001, 1.0)) o.frameLength = static_cast<float>(*l);
+  if (!cl.ok() || !cl.positional().empty()) {
+    err << "airborne run: " << (cl.ok() ? "unexpected word \"" + cl.positional()[0] + "\"" : cl.error()) << "\n\n";
+    printUsage(err);
+    return 2;
+  }
+  if (o.frames < 0 && o.seconds < 0.0) o.frames = 600;
+  if (cl.has("quiet")) engine::Log::setEcho(false);
+
+  engine::Engine engine;
+  registerScenes(engine.scenes());
+  HeadlessRunner runner(engine);
+  nlohmann::json report;
+  std::string error;
+  if (!runner.run(o, report, error)) {
+    err << "airborne run: " << error << "\n";
+    return 2;
+  }
+  out << report.dump(2) << "\n";
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,55 @@
+#pragma once
+// Base of nodes and components: a liveness token that weak references check, so a reference to
+// something destroyed reads as null instead of dangling.
+#include <memory>
+
+namespace engine {
+
+class Object {
+ public:
+  Object() : alive_(std::make_shared<bool>(true)) {}
+  virtual ~Object() { *alive_ = false; }
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  bool isAlive() const { return *alive_; }
+  const std::shared_ptr<bool>& aliveToken() const { return alive_; }
+
+ protected:
+  void markDead() { *alive_ = false; }
+
+ private:
+  std::shared_ptr<bool> alive_;
+};
+
+/// Weak reference to a node or component: null once the target is destroyed.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* p) { reset(p); }  // NOLINT: implicit on purpose, like a pointer
+  template <class U>
+  Ref(const Ref<U>& o) {
+    reset(o.get());
+  }
+
+  void reset(T* p = nullptr) {
+    ptr_ = p;
+    token_ = p ? static_cast<const Object*>(p)->aliveToken() : nullptr;
+  }
+  T* get() const { return (ptr_ && *token_) ? ptr_ : nullptr; }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const Ref& o) const { return get() == o.get(); }
+  bool operator==(const T* p) const { return get() == p; }
+  /// The raw target even if destroyed; only for identity checks.
+  T* raw() const { return ptr_; }
+
+ private:
+  T* ptr_ = nullptr;
+  std::shared_ptr<bool> token_;
+};
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+#pragma once
+// One loaded scene: its node tree, its components in creation order, and its physics world.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+/// The physics world of a scene; engine/physics provides it.
+class ScenePhysics {
+ public:
+  virtual ~ScenePhysics() = default;
+  /// One fixed step of `seconds`, then the contact callbacks of that step.
+  virtual void step(float seconds) = 0;
+};
+
+class Scene {
+  friend class Node;
+  friend class Component;
+  friend class SceneManager;
+
+ public:
+  explicit Scene(std::string name, int buildIndex = -1);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  int buildIndex() const { return buildIndex_; }
+
+  Node* createNode(std::string name, Node* parent = nullptr);
+  /// Takes effect at the end of the frame; the subtree gets OnDisable and OnDestroy then.
+  void destroy(Node* node);
+  void destroy(Component* component);
+  /// Deep copy of a subtree with its components and their field values; references inside the
+  /// subtree point at the copies.
+  Node* instantiate(const Node& original, Node* parent = nullptr);
+
+  const std::vector<std::unique_ptr<Node>>& roots() const { return roots_; }
+  /// Depth-first over the whole scene.
+  Node* findNode(std::string_view name, bool includeInactive = false) const;
+  Node* findWithTag(std::string_view tag) const;
+  void findAllWithTag(std::string_view tag, std::vector<Node*>& out) const;
+  /// "/Root/Child" or "Root/Child".
+  Node* findByPath(std::string_view path) const;
+  /// The first component of class T, enabled on an active node, in creation order.
+  template <class T>
+  T* findFirst() const;
+  template <class T>
+  void findAll(std::vector<T*>& out, bool includeInactive = false) const;
+  const std::vector<Component*>& allComponents() const { return components_; }
+  void forEachNode(const std::function<void(Node&)>& fn) const;
+
+  /// While building, components are created without Awake; endBuild wakes the whole scene.
+  void beginBuild();
+  void endBuild();
+  bool building() const { return building_; }
+
+  // Frame phases, called by the engine loop.
+  void runStarts();
+  void fixedUpdate();
+  void stepPhysics(float seconds);
+  void update();
+  void lateUpdate();
+  void onGUI();
+  void flushDestroyed();
+
+  ScenePhysics* physics() const { return physics_.get(); }
+  void setPhysics(std::unique_ptr<ScenePhysics> physics) { physics_ = std::move(physics); }
+  /// Made for every new scene by engine/physics, when linked in.
+  static void setPhysicsFactory(std::function<std::unique_ptr<ScenePhysics>(Scene&)> factory);
+
+ private:
+  void registerComponent(Component& c);
+  void activateComponent(Component& c);
+  void deactivateComponent(Component& c);
+  void activateSubtree(Node& n);
+  void deactivateSubtree(Node& n);
+  void markDestroy(Node& n);
+  void destroyNow(Node& n);
+  void destroyComponentNow(Component& c);
+  void queueStart(Component& c);
+  template <class Fn>
+  void dispatch(Fn fn);
+  void adopt(std::unique_ptr<Node> root);
+  std::unique_ptr<Node> release(Node& root);
+  void destroyAll();
+
+  std::string name_;
+  int buildIndex_;
+  std::vector<std::unique_ptr<Node>> roots_;
+  std::vector<Component*> components_;
+  std::vector<Component*> scratch_;
+  std::vector<Component*> pendingStart_;
+  std::vector<Component*> startScratch_;
+  std::vector<Node*> pendingNodeDestroy_;
+  std::vector<Component*> pendingComponentDestroy_;
+  bool building_ = false;
+  bool componentsDirty_ = false;
+  std::unique_ptr<ScenePhysics> physics_;
+};
+
+template <class T>
+T* Scene::findFirst() const {
+  for (Component* c : components_)
+    if (c->isActiveAndEnabled())
+      if (auto* t = dynamic_cast<T*>(c)) return t;
+  return nullptr;
+}
+
+template <class T>
+void Scene::findAll(std::vector<T*>& out, bool includeInactive) const {
+  for (Component* c : components_) {
+    if (c->isDestroying()) continue;
+    if (!includeInactive && !c->isActiveAndEnabled()) continue;
+    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  }
+}
+
+}  // namespace engine

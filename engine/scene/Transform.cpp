@@ -1,0 +1,91 @@
+#include "engine/scene/Transform.h"
+
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+Transform* Transform::parent() const { return node_->parent() ? &node_->parent()->transform() : nullptr; }
+
+void Transform::setLocalPosition(const Vector3& p) {
+  if (!p.isFinite()) return;
+  localPosition_ = p;
+  touch();
+}
+void Transform::setLocalRotation(const Quaternion& q) {
+  if (!q.isFinite()) return;
+  localRotation_ = q.normalized();
+  touch();
+}
+void Transform::setLocalScale(const Vector3& s) {
+  if (!s.isFinite()) return;
+  localScale_ = s;
+  touch();
+}
+
+Matrix4x4 Transform::localToWorldMatrix() const {
+  Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+  const Transform* p = parent();
+  return p ? p->localToWorldMatrix() * local : local;
+}
+
+Vector3 Transform::position() const {
+  const Transform* p = parent();
+  return p ? p->transformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::setPosition(const Vector3& pos) {
+  const Transform* p = parent();
+  setLocalPosition(p ? p->inverseTransformPoint(pos) : pos);
+}
+
+Quaternion Transform::rotation() const {
+  const Transform* p = parent();
+  return p ? p->rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::setRotation(const Quaternion& q) {
+  const Transform* p = parent();
+  setLocalRotation(p ? Quaternion::Inverse(p->rotation()) * q : q);
+}
+
+void Transform::setPositionAndRotation(const Vector3& p, const Quaternion& q) {
+  setPosition(p);
+  setRotation(q);
+}
+
+Vector3 Transform::lossyScale() const {
+  const Transform* p = parent();
+  return p ? Vector3::Scale(p->lossyScale(), localScale_) : localScale_;
+}
+
+Vector3 Transform::transformPoint(const Vector3& pt) const { return localToWorldMatrix().multiplyPoint3x4(pt); }
+Vector3 Transform::inverseTransformPoint(const Vector3& pt) const {
+  return worldToLocalMatrix().multiplyPoint3x4(pt);
+}
+Vector3 Transform::transformVector(const Vector3& v) const { return localToWorldMatrix().multiplyVector(v); }
+Vector3 Transform::inverseTransformVector(const Vector3& v) const { return worldToLocalMatrix().multiplyVector(v); }
+
+void Transform::translate(const Vector3& d, bool worldSpace) {
+  setPosition(position() + (worldSpace ? d : transformDirection(d)));
+}
+
+void Transform::rotate(const Vector3& eulerDeg, bool worldSpace) {
+  Quaternion q = Quaternion::Euler(eulerDeg);
+  if (worldSpace)
+    setRotation(q * rotation());
+  else
+    setLocalRotation(localRotation_ * q);
+}
+
+void Transform::rotateAround(const Vector3& point, const Vector3& axis, float degrees) {
+  Quaternion q = Quaternion::AngleAxis(degrees, axis);
+  setPosition(point + q * (position() - point));
+  setRotation(q * rotation());
+}
+
+void Transform::lookAt(const Vector3& target, const Vector3& up) {
+  Vector3 d = target - position();
+  if (d.sqrMagnitude() > 0.0f) setRotation(Quaternion::LookRotation(d, up));
+}
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#pragma once
+// Local pose of a node relative to its parent; world values are derived on demand.
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+
+namespace engine {
+
+class Node;
+
+class Transform {
+  friend class Node;
+
+ public:
+  explicit Transform(Node& owner) : node_(&owner) {}
+
+  Node& node() const { return *node_; }
+  Transform* parent() const;
+
+  const Vector3& localPosition() const { return localPosition_; }
+  const Quaternion& localRotation() const { return localRotation_; }
+  const Vector3& localScale() const { return localScale_; }
+  void setLocalPosition(const Vector3& p);
+  void setLocalRotation(const Quaternion& q);
+  void setLocalScale(const Vector3& s);
+  /// Degrees, each in [0, 360).
+  Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+  void setLocalEulerAngles(const Vector3& deg) { setLocalRotation(Quaternion::Euler(deg)); }
+
+  Vector3 position() const;
+  void setPosition(const Vector3& p);
+  Quaternion rotation() const;
+  void setRotation(const Quaternion& q);
+  Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+  void setEulerAngles(const Vector3& deg) { setRotation(Quaternion::Euler(deg)); }
+  /// Product of the scales up the hierarchy (exact without rotated non-uniform parents).
+  Vector3 lossyScale() const;
+  void setPositionAndRotation(const Vector3& p, const Quaternion& q);
+
+  Vector3 right() const { return rotation() * Vector3::right(); }
+  Vector3 up() const { return rotation() * Vector3::up(); }
+  Vector3 forward() const { return rotation() * Vector3::forward(); }
+
+  Matrix4x4 localToWorldMatrix() const;
+  Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+  Vector3 transformPoint(const Vector3& p) const;
+  Vector3 inverseTransformPoint(const Vector3& p) const;
+  /// Rotation only.
+  Vector3 transformDirection(const Vector3& d) const { return rotation() * d; }
+  Vector3 inverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
+  /// Rotation and scale.
+  Vector3 transformVector(const Vector3& v) const;
+  Vector3 inverseTransformVector(const Vector3& v) const;
+
+  void translate(const Vector3& delta, bool worldSpace = false);
+  void rotate(const Vector3& eulerDeg, bool worldSpace = false);
+  void rotateAround(const Vector3& point, const Vector3& axis, float degrees);
+  void lookAt(const Vector3& target, const Vector3& up = Vector3::up());
+
+  /// Bumped on every change of this transform or an ancestor's re-parenting, for caches.
+  unsigned long long version() const { return version_; }
+
+ private:
+  void touch() { ++version_; }
+  Node* node_;
+  Vector3 localPosition_{};
+  Quaternion localRotation_{};
+  Vector3 localScale_{1, 1, 1};
+  unsigned long long version_ = 0;
+};
+
+}  // namespace engine

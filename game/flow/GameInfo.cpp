@@ -1,0 +1,2 @@
+#include "game/flow/GameInfo.h"
+namespace game { const char* gameName() { return "Airborne"; } }

@@ -1,0 +1,58 @@
+// The program as a user runs it: the real binary, its exit codes and its report.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+struct Result {
+  int status;
+  std::string out;
+};
+
+Result run(const std::string& args) {
+  std::string cmd = std::string(AIRBORNE_BINARY) + " " + args + " 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+  std::string out;
+  std::array<char, 4096> buf{};
+  std::size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
+  int status = pclose(p.release());
+  return {WEXITSTATUS(status), out};
+}
+}  // namespace
+
+TEST(RunCommand, HelpVersionAndUsageErrors) {
+  EXPECT_EQ(run("--help").status, 0);
+  EXPECT_NE(run("--help").out.find("airborne run"), std::string::npos);
+  EXPECT_EQ(run("--version").status, 0);
+  EXPECT_EQ(run("run --bogus").status, 2);
+  EXPECT_EQ(run("run --frames").status, 2);
+  EXPECT_EQ(run("run --frames many").status, 2);
+  EXPECT_EQ(run("frobnicate").status, 2);
+  EXPECT_EQ(run("run --scene NoSuchScene --frames 1").status, 2);
+}
+
+TEST(RunCommand, HeadlessReportOfTheDemoScene) {
+  Result r = run("run --scene Demo --frames 30 --frame-length 0.02");
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["scene"], "Demo");
+  EXPECT_EQ(j["frames"], 30);
+  EXPECT_EQ(j["physicsSteps"], 30);
+  EXPECT_NEAR(j["gameTime"].get<double>(), 0.6, 1e-5);
+  EXPECT_EQ(j["stopReason"], "frames");
+  EXPECT_TRUE(j.contains("logLines"));
+
+  Result s = run("run --scene Demo --seconds 1 --frame-length 0.02");
+  ASSERT_EQ(s.status, 0);
+  auto k = nlohmann::json::parse(s.out);
+  EXPECT_EQ(k["stopReason"], "seconds");
+  EXPECT_EQ(k["frames"], 50);
+  // Same inputs, same result.
+  EXPECT_EQ(run("run --scene Demo --seconds 1 --frame-length 0.02").out, s.out);
+}
