@@ -21,7 +21,8 @@ std::string intKey(int writer, int i) { return "w" + std::to_string(writer) + ".
 std::string textKey(int writer, int i) { return "w" + std::to_string(writer) + ".s" + std::to_string(i); }
 
 /// Child: writes numbered values from `first` on and reports each number once it is committed.
-[[noreturn]] void writeForever(const std::filesystem::path& dir, int writer, int first, int reportFd) {
+/// `pauseUs` between writes lets two writers take turns (a busy lock is waited for, not fair).
+[[noreturn]] void writeForever(const std::filesystem::path& dir, int writer, int first, int reportFd, int pauseUs) {
   engine::Log::setEcho(false);
   Prefs::setDataDir(dir);
   for (int i = first;; ++i) {
@@ -29,6 +30,7 @@ std::string textKey(int writer, int i) { return "w" + std::to_string(writer) + "
               Prefs::setInt("w" + std::to_string(writer) + ".last", i);
     if (!ok) _exit(3);
     if (write(reportFd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(4);
+    if (pauseUs > 0) usleep(static_cast<useconds_t>(pauseUs));
   }
 }
 
@@ -38,14 +40,14 @@ struct Child {
   int lastReported = -1;
 };
 
-Child startWriter(const std::filesystem::path& dir, int writer, int first) {
+Child startWriter(const std::filesystem::path& dir, int writer, int first, int pauseUs = 0) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   Prefs::close();  // a connection must never cross a fork
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    writeForever(dir, writer, first, fds[1]);
+    writeForever(dir, writer, first, fds[1], pauseUs);
   }
   close(fds[1]);
   return {pid, fds[0], first - 1};
@@ -105,12 +107,12 @@ TEST_F(Durability, EveryReportedWriteSurvivesTwentyKills) {
 }
 
 TEST_F(Durability, TwoWritersAndAReaderAtOnceCorruptNothing) {
-  Child a = startWriter(dir, 1, 0);
-  Child b = startWriter(dir, 2, 0);
+  Child a = startWriter(dir, 1, 0, 500);
+  Child b = startWriter(dir, 2, 0, 500);
   ASSERT_GT(a.pid, 0);
   ASSERT_GT(b.pid, 0);
   int reads = 0;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 1000 && (a.lastReported < 20 || b.lastReported < 20); ++i) {
     collect(a, 2);
     collect(b, 2);
     if (Prefs::getInt("w1.last", -1) >= 0) ++reads;
