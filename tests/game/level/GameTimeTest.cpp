@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/platform/Analytics.h"
 #include "engine/scene/Engine.h"
 #include "game/level/GameTime.h"
@@ -23,7 +24,10 @@ class GameTimeTest : public ::testing::Test {
     clock = engine.scene().createNode("GameManager")->addComponent<GameTime>();
     clock->timeLimit = true;
   }
-  void TearDown() override { engine::Analytics::reset(); }
+  void TearDown() override {
+    engine::Analytics::reset();
+    engine::AudioSource::resetGlobals();
+  }
   void limit(float m, float s) {
     clock->mins = {m};
     clock->secs = {s};
@@ -107,12 +111,14 @@ TEST_F(GameTimeTest, PauseFreezesTheClockAndResumeContinuesIt) {
   EXPECT_FLOAT_EQ(clock->seconds, before);
   EXPECT_EQ(clock->shownText(), shown);
   EXPECT_FALSE(gui->hide_state);
+  EXPECT_TRUE(engine::AudioSource::globalPause());
   EXPECT_EQ(engine::Analytics::count("GamePause"), 1u);
 
   gui->resumeButton();
   frames(1);
   EXPECT_FLOAT_EQ(clock->seconds, before - kFrame);
   EXPECT_TRUE(gui->hide_state);
+  EXPECT_FALSE(engine::AudioSource::globalPause());
 }
 
 TEST_F(GameTimeTest, WithoutALimitForTheLevelTheClockIsOff) {
