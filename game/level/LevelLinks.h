@@ -1,0 +1,16 @@
+#pragma once
+// Calls from the HUD into level pieces that land separately; each becomes a direct call as soon
+// as its class exists.
+#include <string>
+
+namespace engine {
+class Component;
+}
+
+namespace game::levellinks {
+
+int currentLevel();
+void showRewardedPanel();
+void setUiText(engine::Component& owner, const std::string& text);
+
+}  // namespace game::levellinks
