@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/platform/Analytics.h"
 #include "engine/scene/Engine.h"
+#include "game/flow/MainMenu.h"
 #include "game/level/GameTime.h"
 #include "game/level/Gui.h"
 
@@ -25,6 +26,7 @@ class GameTimeTest : public ::testing::Test {
     clock->timeLimit = true;
   }
   void TearDown() override {
+    MainMenu::resetStatics();
     engine::Analytics::reset();
     engine::AudioSource::resetGlobals();
   }
@@ -119,6 +121,15 @@ TEST_F(GameTimeTest, PauseFreezesTheClockAndResumeContinuesIt) {
   EXPECT_FLOAT_EQ(clock->seconds, before - kFrame);
   EXPECT_TRUE(gui->hide_state);
   EXPECT_FALSE(engine::AudioSource::globalPause());
+}
+
+TEST_F(GameTimeTest, EachLevelTakesItsOwnLimit) {
+  clock->mins = {0, 3, 1};
+  clock->secs = {0, 20, 45};
+  MainMenu::CurrentLevel = 2;
+  frames(1);
+  EXPECT_FLOAT_EQ(clock->minutes, 1.0f);
+  EXPECT_EQ(clock->shownText(), "01:44");
 }
 
 TEST_F(GameTimeTest, WithoutALimitForTheLevelTheClockIsOff) {
