@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/content/ContentFolder.h"
 #include "engine/gui/GuiRenderer.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInput.h"
@@ -21,7 +22,7 @@
 namespace app {
 
 int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
-  CommandLine cl(args, {"scene", "level", "screenshot", "screenshot-after", "frames", "frame-length", "input", "data-dir", "size"},
+  CommandLine cl(args, {"scene", "level", "screenshot", "screenshot-after", "frames", "frame-length", "input", "data-dir", "content-dir", "size"},
                  {"fullscreen", "no-vsync", "quiet"});
   std::optional<std::string> scene = cl.value("scene");
   auto level = cl.integer("level", 1, 1000);
@@ -64,8 +65,16 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
   wo.fullscreen = cl.has("fullscreen");
   wo.vsync = !cl.has("no-vsync") && !fixedFrame;
 
+  std::string contentError;
+  if (!engine::ContentFolder::select(cl.value("content-dir").value_or(""), contentError)) {
+    err << "airborne: " << contentError << "\n";
+    return 2;
+  }
   engine::Engine engine;
-  registerScenes(engine.scenes());
+  if (!registerScenes(engine.scenes(), contentError)) {
+    err << "airborne: " << contentError << "\n";
+    return 2;
+  }
   std::string name = scene.value_or(engine.scenes().sceneCount() > 0 ? engine.scenes().nameAt(0) : "");
   if (engine.scenes().indexOf(name) < 0) {
     err << "airborne: scene \"" << name << "\" is not in the build\n";

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/content/ContentFolder.h"
 #include "engine/log/Log.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -42,6 +43,12 @@ std::string& folderRef() {
     return base + "/content/textures";
   }();
   return f;
+}
+
+bool gFolderSet = false;
+std::string folderFor() {
+  if (!gFolderSet && !ContentFolder::current().empty()) return (ContentFolder::current() / "textures").string();
+  return folderRef();
 }
 
 bool plainName(std::string_view n) {
@@ -126,7 +133,7 @@ Texture* Texture::find(std::string_view name) {
       Log::warning("gui: \"" + std::string(name) + "\" is not a texture name (letters, digits, _ and - only)");
       t.reset();
     } else {
-      std::string path = folderRef() + "/" + std::string(name) + ".png";
+      std::string path = folderFor() + "/" + std::string(name) + ".png";
       int w = 0, h = 0, ch = 0;
       unsigned char* px = stbi_load(path.c_str(), &w, &h, &ch, 4);
       if (!px || w <= 0 || h <= 0 || w > 4096 || h > 4096) {
@@ -146,9 +153,10 @@ Texture* Texture::find(std::string_view name) {
 void Texture::setFolder(std::string folder) {
   std::lock_guard lock(gMutex);
   folderRef() = std::move(folder);
+  gFolderSet = true;
 }
 
-const std::string& Texture::folder() { return folderRef(); }
+std::string Texture::folder() { return folderFor(); }
 
 std::vector<Texture*> Texture::loaded() {
   std::lock_guard lock(gMutex);

@@ -18,9 +18,9 @@ struct Texture {
   /// The texture of that name; null (and one log line) when it is neither built in nor a
   /// readable PNG in the textures folder.
   static Texture* find(std::string_view name);
-  /// The folder of PNG files; AIRBORNE_SOURCE_DIR/content/textures by default.
+  /// The folder of PNG files: "textures" in the content folder by default.
   static void setFolder(std::string folder);
-  static const std::string& folder();
+  static std::string folder();
   /// Every texture made so far (the back-end uploads them).
   static std::vector<Texture*> loaded();
   /// Forgets GPU handles (the context went away); pixels stay.
