@@ -1,13 +1,27 @@
 #include "app/HeadlessRunner.h"
 
+#include "engine/content/BuildList.h"
+#include "engine/content/ContentFolder.h"
+#include "engine/content/SceneFiles.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/log/Log.h"
 #include "engine/scene/RunReport.h"
 
 namespace app {
 
-void registerDemoScenes(engine::SceneManager& scenes);
+bool registerScenes(engine::SceneManager& scenes, std::string& error) {
+  if (engine::ContentFolder::current().empty() && !engine::ContentFolder::select("", error)) return false;
+  engine::BuildList build;
+  if (!build.load(engine::ContentFolder::current(), error)) return false;
+  build.registerWith(scenes);
+  return true;
+}
 
-void registerScenes(engine::SceneManager& scenes) { registerDemoScenes(scenes); }
+void registerScenes(engine::SceneManager& scenes) {
+  std::string error;
+  if (!registerScenes(scenes, error)) engine::Log::error(error);
+}
 
 bool HeadlessRunner::run(const HeadlessOptions& o, nlohmann::json& report, std::string& error) {
   engine::SceneManager& scenes = engine_.scenes();
@@ -17,8 +31,23 @@ bool HeadlessRunner::run(const HeadlessOptions& o, nlohmann::json& report, std::
     return false;
   }
   std::size_t logBefore = engine::Log::count();
+  engine::Input::reset();
+  std::optional<engine::ScriptedInput> input;
+  if (o.input) {
+    input.emplace(*o.input);
+    engine_.addModule(&*input);
+  }
+  struct Detach {
+    engine::Engine& e;
+    std::optional<engine::ScriptedInput>& in;
+    ~Detach() {
+      if (in) e.removeModule(&*in);
+    }
+  } detach{engine_, input};
+  engine::SceneFiles::resetStatics();
   if (!scenes.loadSceneNow(name)) {
-    error = "scene \"" + name + "\" could not be loaded";
+    error = engine::SceneFiles::lastError().empty() ? "scene \"" + name + "\" could not be loaded"
+                                                    : engine::SceneFiles::lastError();
     return false;
   }
   engine::Clock& clock = engine_.clock();

@@ -19,7 +19,7 @@ struct SceneSource {
   std::function<bool(Scene&, const Prepared&)> build;
 };
 
-struct AsyncLoad {
+struct AsyncLoad : std::enable_shared_from_this<AsyncLoad> {
   std::string sceneName;
   float progress = 0.0f;  ///< 0..1
   bool isDone = false;

@@ -40,7 +40,7 @@ bool WaitLoad::await_ready() const noexcept { return !load || load->isDone; }
 void WaitLoad::await_suspend(Sequence::Handle h) const noexcept {
   auto& p = h.promise();
   p.wait = Sequence::Wait::Load;
-  p.load = load;
+  p.load = load ? load->shared_from_this() : nullptr;
   p.suspendedFrame = Time::frameCount();
 }
 

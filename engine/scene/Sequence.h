@@ -74,9 +74,11 @@ struct WaitEndOfFrame {
   void await_resume() const noexcept {}
 };
 
-/// Resumes once an asynchronous scene load is done.
+/// Resumes once an asynchronous scene load is done. Awaiters stay trivially destructible: GCC 12
+/// may destroy a co_await temporary twice when a suspended sequence is dropped.
 struct WaitLoad {
-  std::shared_ptr<AsyncLoad> load;
+  WaitLoad(const std::shared_ptr<AsyncLoad>& op) : load(op.get()) {}  // NOLINT: reads like a wait
+  AsyncLoad* load;
   bool await_ready() const noexcept;
   void await_suspend(Sequence::Handle h) const noexcept;
   void await_resume() const noexcept {}

@@ -111,8 +111,8 @@ TEST(Lifecycle, CallbackSequencesForChangesDuringTheFrame) {
          Recorder* a = f.add(n, "a");
          Node* m = f.scene().createNode("m");
          f.add(m, "b");
-         a->hook = [&f, m](Recorder&, const char* what) {
-           if (std::string(what) == "FixedUpdate") f.scene().destroy(m);
+         a->hook = [&f, m = Ref<Node>(m)](Recorder&, const char* what) {
+           if (std::string(what) == "FixedUpdate") f.scene().destroy(m.get());
          };
        },
        2,
