@@ -1,6 +1,7 @@
 #include "engine/platform/Analytics.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log/Log.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/RunReport.h"
 
@@ -15,8 +17,17 @@ namespace engine {
 
 namespace {
 
+bool offByEnvironment() {
+  const char* v = std::getenv("AIRBORNE_ANALYTICS");
+  if (!v) return false;
+  const std::string s = v;
+  return s == "off" || s == "0" || s == "false" || s == "no";
+}
+
 struct State {
+  State() { settings.enabled = !offByEnvironment(); }
   AnalyticsSettings settings;
+  bool configured = false;  // an explicit folder choice; otherwise the preference store's folder
   std::vector<AnalyticsEvent> recent;
   bool warned = false;  // one log line per folder that cannot be written
 };
@@ -37,6 +48,7 @@ std::string utcNow() {
 
 void append(const AnalyticsEvent& e) {
   State& s = state();
+  if (!s.configured && s.settings.folder.empty() && Prefs::isOpen()) s.settings.folder = Prefs::dataDir().string();
   if (s.settings.folder.empty()) return;
   nlohmann::json line = {{"event", e.name}, {"time", e.time}, {"frame", e.frame}};
   if (!e.scene.empty()) line["scene"] = e.scene;
@@ -60,6 +72,7 @@ void append(const AnalyticsEvent& e) {
 
 void Analytics::configure(AnalyticsSettings settings) {
   state().settings = std::move(settings);
+  state().configured = true;
   state().warned = false;
 }
 

@@ -9,9 +9,10 @@
 namespace engine {
 
 struct AnalyticsSettings {
-  /// Off: events are dropped, no file is touched.
+  /// Off: events are dropped, no file is touched. AIRBORNE_ANALYTICS=off sets the default.
   bool enabled = true;
-  /// The folder of the events file; empty keeps events in memory only.
+  /// The folder of the events file. Until configure() is called, the preference store's data
+  /// folder once the store is open; empty keeps events in memory only.
   std::string folder;
   /// Adds the wall-clock time in UTC. Off in headless runs, which never read the wall clock.
   bool wallClock = false;
@@ -39,7 +40,7 @@ class Analytics {
   /// The latest events (bounded; the oldest go first), for reports and tests.
   static const std::vector<AnalyticsEvent>& recent();
   static std::size_t count(std::string_view name);
-  /// Back to the defaults, no folder, nothing recorded.
+  /// Back to the defaults (not configured), nothing recorded.
   static void reset();
 };
 

@@ -4,6 +4,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
+#include "game/flow/MainMenu.h"
 #include "game/level/Gui.h"
 #include "game/level/LevelLinks.h"
 
@@ -24,7 +25,7 @@ void GameTime::describe(engine::ClassBuilder<GameTime>& c) {
 }
 
 void GameTime::Start() {
-  const int level = levellinks::currentLevel();
+  const int level = MainMenu::CurrentLevel;
   if (level >= 0 && level < static_cast<int>(secs.size()) && level < static_cast<int>(mins.size())) {
     seconds = secs[level];
     minutes = mins[level];

@@ -1,5 +1,6 @@
 #include "game/level/Gui.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/platform/Analytics.h"
 #include "engine/scene/Engine.h"
 #include "engine/time/Time.h"
@@ -83,10 +84,12 @@ void Gui::pauseButtonPress() {
   setActive(radar, false);
   setActive(Touch_control, false);
   hide_state = false;
+  engine::AudioSource::setGlobalPause(true);
   engine::Analytics::customEvent("GamePause");
 }
 
 void Gui::resumeButton() {
+  engine::AudioSource::setGlobalPause(false);
   setActive(PausePanel, false);
   setActive(radar, true);
   setActive(Touch_control, true);
@@ -109,13 +112,14 @@ void Gui::No_Button() {
   hide_state = true;
 }
 
-void Gui::congButtonPress() {}
+void Gui::congButtonPress() { engine::AudioSource::setGlobalPause(false); }
 
 void Gui::retryButtonPress() {
   setActive(PausePanel, false);
   ShowTime = 0.0f;
   engine::Time::setTimeScale(1.0f);
   invoke("retryTime", 1.5f);
+  engine::AudioSource::setGlobalPause(false);
 }
 
 void Gui::retryTime() {
@@ -128,12 +132,14 @@ void Gui::retryTime() {
 void Gui::NextButton() {
   setActive(Touch_control, false);
   ShowTime = 0.0f;
+  engine::AudioSource::setGlobalPause(false);
   engine::Engine::current().scenes().loadScene("SelectPlanes");
 }
 
 void Gui::NextRescueButton() {
   setActive(Touch_control, false);
   ShowTime = 0.0f;
+  engine::AudioSource::setGlobalPause(false);
   engine::Engine::current().scenes().reloadScene();
 }
 

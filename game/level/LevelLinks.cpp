@@ -2,7 +2,6 @@
 
 namespace game::levellinks {
 
-int currentLevel() { return 0; }
 void showRewardedPanel() {}
 void setUiText(engine::Component&, const std::string&) {}
 

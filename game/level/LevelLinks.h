@@ -9,7 +9,6 @@ class Component;
 
 namespace game::levellinks {
 
-int currentLevel();
 void showRewardedPanel();
 void setUiText(engine::Component& owner, const std::string& text);
 

@@ -12,6 +12,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/platform/Analytics.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 
 using namespace engine;
@@ -104,4 +105,30 @@ TEST_F(AnalyticsTest, AnUnwritableFolderWarnsOnceAndKeepsEventsInMemory) {
   for (const LogLine& l : Log::lines())
     if (l.text.find("analytics: cannot write") != std::string::npos) ++warnings;
   EXPECT_EQ(warnings, 1u);
+}
+
+TEST_F(AnalyticsTest, FollowsThePreferenceStoresFolderUntilConfigured) {
+  Analytics::customEvent("before the store opens");
+  Prefs::setDataDir(dir_);
+  ASSERT_TRUE(Prefs::open());
+  Analytics::customEvent("GamePause");
+  Prefs::reset();
+  const auto got = lines();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0]["event"], "GamePause");
+}
+
+TEST_F(AnalyticsTest, TheEnvironmentSwitchesItOff) {
+  struct Row {
+    const char* value;
+    bool enabled;
+  };
+  for (const Row& r : {Row{"off", false}, Row{"0", false}, Row{"false", false}, Row{"on", true}, Row{"1", true}}) {
+    ::setenv("AIRBORNE_ANALYTICS", r.value, 1);
+    Analytics::reset();
+    EXPECT_EQ(Analytics::settings().enabled, r.enabled) << r.value;
+  }
+  ::unsetenv("AIRBORNE_ANALYTICS");
+  Analytics::reset();
+  EXPECT_TRUE(Analytics::settings().enabled);
 }

@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/platform/Analytics.h"
 #include "engine/scene/Engine.h"
+#include "game/flow/MainMenu.h"
 #include "game/level/GameTime.h"
 #include "game/level/Gui.h"
 
@@ -23,7 +25,11 @@ class GameTimeTest : public ::testing::Test {
     clock = engine.scene().createNode("GameManager")->addComponent<GameTime>();
     clock->timeLimit = true;
   }
-  void TearDown() override { engine::Analytics::reset(); }
+  void TearDown() override {
+    MainMenu::resetStatics();
+    engine::Analytics::reset();
+    engine::AudioSource::resetGlobals();
+  }
   void limit(float m, float s) {
     clock->mins = {m};
     clock->secs = {s};
@@ -107,12 +113,23 @@ TEST_F(GameTimeTest, PauseFreezesTheClockAndResumeContinuesIt) {
   EXPECT_FLOAT_EQ(clock->seconds, before);
   EXPECT_EQ(clock->shownText(), shown);
   EXPECT_FALSE(gui->hide_state);
+  EXPECT_TRUE(engine::AudioSource::globalPause());
   EXPECT_EQ(engine::Analytics::count("GamePause"), 1u);
 
   gui->resumeButton();
   frames(1);
   EXPECT_FLOAT_EQ(clock->seconds, before - kFrame);
   EXPECT_TRUE(gui->hide_state);
+  EXPECT_FALSE(engine::AudioSource::globalPause());
+}
+
+TEST_F(GameTimeTest, EachLevelTakesItsOwnLimit) {
+  clock->mins = {0, 3, 1};
+  clock->secs = {0, 20, 45};
+  MainMenu::CurrentLevel = 2;
+  frames(1);
+  EXPECT_FLOAT_EQ(clock->minutes, 1.0f);
+  EXPECT_EQ(clock->shownText(), "01:44");
 }
 
 TEST_F(GameTimeTest, WithoutALimitForTheLevelTheClockIsOff) {
