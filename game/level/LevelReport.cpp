@@ -9,6 +9,7 @@
 #include "game/level/BrakeGUIControl.h"
 #include "game/level/GameLogic.h"
 #include "game/level/GameManager.h"
+#include "game/level/GameTime.h"
 #include "game/level/PlaneController.h"
 
 namespace game {
@@ -56,6 +57,9 @@ const char* outcome(const GameLogic& logic, const GameManager* gm) {
     level["failPanel"] = gm->failPanel && gm->failPanel->activeInHierarchy();
     level["rewardedPanel"] = gm->RewardedPanel && gm->RewardedPanel->activeInHierarchy();
     level["checkpointsLeft"] = static_cast<int>(gm->checkPoint.size()) - gm->checkpointIndex;
+    if (auto* clock = gm->getComponent<GameTime>()) {
+      level["clock"] = {{"minutes", clock->minutes}, {"seconds", clock->seconds}, {"timeLimit", clock->timeLimit}};
+    }
   }
   level["coins"] = engine::Prefs::getInt(PrefKeys::kCoins);
   std::string mode = engine::Prefs::getString(PrefKeys::kGameMode);

@@ -5,7 +5,7 @@
 #include "engine/input/TouchStick.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/LayerMask.h"
+#include "engine/content/LayerNames.h"
 #include "engine/scene/Engine.h"
 #include "game/level/PlaneController.h"
 
@@ -15,7 +15,7 @@ ENGINE_REGISTER_COMPONENT(groundtrigger)
 
 namespace {
 bool onLayer(const engine::Node& n, const char* name) {
-  int layer = engine::LayerMask::nameToLayer(name);
+  int layer = engine::LayerNames::find(name);
   return layer >= 0 && n.layer() == layer;
 }
 
