@@ -1,0 +1,317 @@
+#include "game/level/Gui.h"
+
+#include <cmath>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/gui/CanvasUI.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/ScreenSpace.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Analytics.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Engine.h"
+#include "engine/time/Time.h"
+#include "game/flow/MainMenu.h"
+#include "game/level/GameLogic.h"
+#include "game/level/PlaneController.h"
+#include "game/services/AdManager.h"
+
+namespace game {
+
+ENGINE_REGISTER_COMPONENT(Gui)
+
+Gui* Gui::instance = nullptr;
+
+using State = GameLogic::enumGameState;
+
+void Gui::describe(engine::ClassBuilder<Gui>& c) {
+  c.field("skin", &Gui::skin);
+  c.field("radar", &Gui::radar);
+  c.field("Touch_control", &Gui::Touch_control);
+  c.field("PausePanel", &Gui::PausePanel);
+  c.field("mainarrow", &Gui::mainarrow);
+  c.field("_camera_obj", &Gui::_camera_obj);
+  c.field("EngineStarting", &Gui::EngineStarting);
+  c.field("timeCount", &Gui::timeCount);
+  c.field("Notify_str", &Gui::Notify_str);
+  c.field("Notify", &Gui::Notify);
+  c.field("timeLimit", &Gui::timeLimit);
+  c.field("TimeDownMenu", &Gui::TimeDownMenu);
+  c.field("hide_state", &Gui::hide_state);
+  c.field("currentActiveObject", &Gui::currentActiveObject);
+  c.method("LimitedTime", &Gui::LimitedTime);
+  c.method("ResetText", &Gui::ResetText);
+  c.method("ResetDone", &Gui::ResetDone);
+  c.method("SoundTime", &Gui::SoundTime);
+  c.method("setElapseTime", &Gui::setElapseTime);
+  c.method("pauseButtonPress", &Gui::pauseButtonPress);
+  c.method("resumeButton", &Gui::resumeButton);
+  c.method("quitButtonPress", &Gui::quitButtonPress);
+  c.method("MainMenuButtonPress", &Gui::MainMenuButtonPress);
+  c.method("Yes_Button", &Gui::Yes_Button);
+  c.method("No_Button", &Gui::No_Button);
+  c.method("congButtonPress", &Gui::congButtonPress);
+  c.method("retryButtonPress", &Gui::retryButtonPress);
+  c.method("retryTime", &Gui::retryTime);
+  c.method("NextButton", &Gui::NextButton);
+  c.method("NextRescueButton", &Gui::NextRescueButton);
+  c.method("camera_button", &Gui::camera_button);
+  c.method("limit", &Gui::limit);
+}
+
+Gui* Gui::Instance() {
+  engine::Engine* engine = engine::Engine::find();
+  instance = engine ? engine->scene().findFirst<Gui>() : nullptr;
+  return instance;
+}
+
+void Gui::resetStatics() { instance = nullptr; }
+
+void Gui::setActive(const engine::Ref<engine::Node>& node, bool on) {
+  if (node) node->setActive(on);
+}
+
+void Gui::clear(const engine::Ref<engine::GUIText>& text) {
+  if (text) text->text.clear();
+}
+
+void Gui::setNotify(const std::string& text) {
+  notifyText = text;
+  if (Notify) Notify->text = text;
+}
+
+void Gui::clearPlaneNotices() {
+  if (planesound) {
+    planesound->UPtextString.clear();
+    planesound->ringNotifyString.clear();
+  }
+}
+
+void Gui::playEngine() {
+  if (planesound && planesound->engineAudioSource) planesound->engineAudioSource->Play();
+}
+
+void Gui::hideRectangleBanner() {
+  if (AdManager* ads = AdManager::Instance()) ads->HideTamarinBannerRectangle();
+}
+
+void Gui::Start() {
+  engine::Scene& s = scene();
+  if (engine::Node* n = s.findNode("GameControl", true)) gameLogic = n->getComponent<GameLogic>();
+  if (engine::Node* n = s.findNode("plane", true)) planesound = n->getComponent<PlaneController>();
+  setNotify("");
+  setActive(TimeDownMenu, timeLimit);
+  setActive(PausePanel, false);
+  hideRectangleBanner();
+}
+
+void Gui::FixedUpdate() {
+  elapsedTime += engine::Time::deltaTime();
+  if (engine::Input::getKey(engine::KeyCode::Escape)) pauseButtonPress();
+  if (!gameLogic) return;
+  if (gameLogic->gameState == State::Win) {
+    engine::AudioSource::setGlobalPause(true);
+    setActive(radar, false);
+    setActive(Touch_control, false);
+    SoundTime();
+  } else if (gameLogic->gameState == State::Failed) {
+    setActive(radar, false);
+    hide_state = false;
+    gameLogic->ControlsHide(true);
+    if (!isInvoking("SoundTime")) invoke("SoundTime", 1.5f);
+  }
+}
+
+void Gui::OnGUI() {
+  engine::GUI::setSkin(&engine::GUISkin::find(skin));
+  drawPlaneNotices();
+  if (!gameLogic) return;
+  const float W = static_cast<float>(engine::GUI::screenWidth());
+  const float H = static_cast<float>(engine::GUI::screenHeight());
+  if (gameLogic->gameState == State::Starting) {
+    if (!hide_state) return;
+    sec = static_cast<int>(gameLogic->startTime - engine::Time::fixedTime());
+    if (sec != 0) strLabel = std::to_string(sec);
+    engine::GUIStyle big = engine::GUI::skin().label;
+    big.fontSize = static_cast<int>(std::floor(96.0f * H / 480.0f));
+    big.alignment = engine::TextAnchor::MiddleCenter;
+    // The rectangle leans right of centre by 50 pixels; the label is centred in it.
+    engine::GUI::Label({0.5f * W - 250.0f, 0.25f * H - 50.0f, 600.0f, 300.0f}, strLabel, big);
+  } else if (gameLogic->gameState == State::Ingame) {
+    if (ShowTime < 8.0f) {
+      ShowTime += engine::Time::deltaTime();
+      if (EngineStarting) {
+        engine::Color c = EngineStarting->color;
+        if (ShowTime < 5.0f) c.a = ShowTime;
+        else if (ShowTime > 5.0f && ShowTime < 8.0f) c.a = 8.0f - ShowTime - 0.7f;
+        EngineStarting->color = c;
+        EngineStarting->text = "Lift Up The GEAR!";
+      }
+    }
+  }
+}
+
+void Gui::drawPlaneNotices() {
+  if (!planesound) return;
+  const float W = static_cast<float>(engine::GUI::screenWidth());
+  const float H = static_cast<float>(engine::GUI::screenHeight());
+  engine::GUIStyle style = engine::GUI::skin().label;
+  style.alignment = engine::TextAnchor::MiddleCenter;
+  if (!planesound->UPtextString.empty() && planesound->UPtextColor.a > 0.0f) {
+    style.fontSize = static_cast<int>(std::floor(48.0f * H / 480.0f));
+    style.textColor = planesound->UPtextColor;
+    engine::GUI::Label({0.0f, 0.30f * H, W, 0.15f * H}, planesound->UPtextString, style);
+  }
+  if (!planesound->ringNotifyString.empty()) {
+    style.fontSize = static_cast<int>(std::floor(20.0f * H / 480.0f));
+    style.textColor = {1.0f, 0.85f, 0.3f, 1.0f};
+    engine::GUI::Label({0.0f, 0.12f * H, W, 0.08f * H}, planesound->ringNotifyString, style);
+  }
+}
+
+void Gui::LimitedTime() {
+  setNotify(limitedTimeText());
+  // The clock warns on every frame; each warning restarts the 3 s, so the notice stays up while
+  // the warnings last instead of an older call clearing it right after it is set.
+  cancelInvoke("ResetDone");
+  invoke("ResetDone", 3.0f);
+}
+
+void Gui::ResetText() { invoke("ResetDone", 3.0f); }
+void Gui::ResetDone() { setNotify(""); }
+
+void Gui::SoundTime() {
+  if (planesound && planesound->engineAudioSource) {
+    planesound->engineAudioSource->Stop();
+    planesound->engineAudioSource->clip = {};
+  }
+}
+
+void Gui::setElapseTime(float value) { elapsedTime = value; }
+
+void Gui::pauseButtonPress() {
+  engine::Time::setTimeScale(0.0f);
+  setActive(PausePanel, true);
+  setActive(radar, false);
+  setActive(Touch_control, false);
+  hide_state = false;
+  if (planesound && planesound->engineAudioSource) planesound->engineAudioSource->Stop();
+  engine::AudioSource::setGlobalPause(true);
+  engine::Analytics::customEvent("GamePause");
+}
+
+void Gui::resumeButton() {
+  engine::AudioSource::setGlobalPause(false);
+  setActive(PausePanel, false);
+  setActive(radar, true);
+  setActive(Touch_control, true);
+  hide_state = true;
+  engine::Time::setTimeScale(1.0f);
+  playEngine();
+  hideRectangleBanner();
+}
+
+void Gui::quitButtonPress() { setActive(PausePanel, false); }
+
+void Gui::MainMenuButtonPress() {
+  engine::Prefs::setInt("nextlevelplay", 0);
+  engine::Time::setTimeScale(1.0f);
+  engine::Engine::current().scenes().loadScene("Main");
+}
+
+void Gui::Yes_Button() { MainMenuButtonPress(); }
+
+void Gui::No_Button() {
+  if (gameLogic) gameLogic->RestartLevel();
+  clear(timeCount);
+  clear(Notify_str);
+  clearPlaneNotices();
+  setActive(Touch_control, true);
+  engine::Time::setTimeScale(1.0f);
+  hide_state = true;
+  playEngine();
+}
+
+void Gui::congButtonPress() {
+  playEngine();
+  engine::AudioSource::setGlobalPause(false);
+}
+
+void Gui::retryButtonPress() {
+  clear(timeCount);
+  clear(Notify_str);
+  clear(EngineStarting);
+  if (gameLogic) gameLogic->RestartLevel();
+  setActive(PausePanel, false);
+  ShowTime = 0.0f;
+  engine::Time::setTimeScale(1.0f);
+  clearPlaneNotices();
+  invoke("retryTime", 1.5f);
+  if (planesound && planesound->engineAudioSource) {
+    planesound->engineAudioSource->volume = 0.0f;
+    planesound->engineAudioSource->pitch = 1.0f;
+  }
+  engine::AudioSource::setGlobalPause(false);
+  hideRectangleBanner();
+}
+
+void Gui::retryTime() {
+  setActive(Touch_control, true);
+  setActive(radar, true);
+  hide_state = true;
+  playEngine();
+  hideRectangleBanner();
+  engine::Analytics::customEvent("Level Replay");
+}
+
+void Gui::NextButton() {
+  engine::Prefs::setInt("nextlevelplay", 1);
+  setActive(Touch_control, false);
+  ShowTime = 0.0f;
+  clear(Notify_str);
+  clear(timeCount);
+  if (gameLogic) {
+    gameLogic->ControlsHide(false);
+    gameLogic->NextLevel();
+  }
+  if (planesound && planesound->engineAudioSource) {
+    planesound->engineAudioSource->volume = 0.0f;
+    planesound->engineAudioSource->pitch = 1.0f;
+  }
+  engine::AudioSource::setGlobalPause(false);
+  hideRectangleBanner();
+  engine::Engine::current().scenes().loadScene("SelectPlanes");
+  MainMenu::CurrentLevel += 1;
+}
+
+void Gui::NextRescueButton() {
+  setActive(Touch_control, false);
+  ShowTime = 0.0f;
+  clear(Notify_str);
+  clear(timeCount);
+  if (gameLogic) {
+    gameLogic->ControlsHide(false);
+    gameLogic->NextLevel();
+  }
+  if (planesound && planesound->engineAudioSource) {
+    planesound->engineAudioSource->volume = 0.0f;
+    planesound->engineAudioSource->pitch = 1.0f;
+  }
+  engine::AudioSource::setGlobalPause(false);
+  hideRectangleBanner();
+  engine::Engine::current().scenes().reloadScene();
+  MainMenu::CurrentLevel += 1;
+}
+
+void Gui::camera_button() {
+  const int views = static_cast<int>(_camera_obj.size());
+  int next = currentActiveObject + 1;
+  if (next >= views) next = 0;
+  for (int i = 0; i < views; ++i) setActive(_camera_obj[i], i == next);
+  currentActiveObject = next;
+  setActive(mainarrow, next != 1);
+}
+
+void Gui::limit() { engine::Time::setTimeScale(0.0f); }
+
+}  // namespace game
