@@ -525,11 +525,11 @@ class Reader {
         continue;
       }
       if (step == "..") {
-        if (at == -2 || isTopOf(scope, at)) {
+        if (at == -2) {
           why = "the path " + inQuotes(r.path) + " leads out of its file";
           return -1;
         }
-        at = out_.nodes[static_cast<std::size_t>(at)].parent;
+        at = isTopOf(scope, at) ? -2 : out_.nodes[static_cast<std::size_t>(at)].parent;
         continue;
       }
       int next = -1;

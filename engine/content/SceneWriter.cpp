@@ -1,5 +1,6 @@
 // Saving scenes and subtrees in the file format that SceneReader reads, through the same field
 // tables; only values that differ from a new component's defaults are written.
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -21,6 +22,17 @@ struct Failure {
 
 json vec(const Vector3& v) { return json::array({v.x, v.y, v.z}); }
 
+/// Euler angles read back from a rotation carry float noise; a ten-thousandth of a degree is
+/// finer than anything placed by hand and keeps a saved file stable when saved again.
+json angles(const Vector3& e) {
+  auto tidy = [](float a) {
+    double r = std::round(static_cast<double>(a) * 10000.0) / 10000.0;
+    if (r >= 360.0) r -= 360.0;
+    return r == 0.0 ? 0.0 : r;
+  };
+  return json::array({tidy(e.x), tidy(e.y), tidy(e.z)});
+}
+
 class Writer {
  public:
   /// `tops`: the nodes that paths starting with "/" begin from.
@@ -38,8 +50,8 @@ class Writer {
     json t = json::object();
     const Transform& tr = n.transform();
     if (!(tr.localPosition() == Vector3::zero())) t["position"] = vec(tr.localPosition());
-    Vector3 e = tr.localEulerAngles();
-    if (!(e == Vector3::zero())) t["rotation"] = vec(e);
+    json e = angles(tr.localEulerAngles());
+    if (e != json::array({0.0, 0.0, 0.0})) t["rotation"] = std::move(e);
     if (!(tr.localScale() == Vector3::one())) t["scale"] = vec(tr.localScale());
     if (!t.empty()) j["transform"] = std::move(t);
 
