@@ -78,6 +78,16 @@ TEST(SceneErrors, EachKindOfFaultGivesOneMessageAndBuildsNothing) {
   }
 }
 
+TEST(SceneErrors, TreesDeeperThanAnySceneAreRefusedNotRecursedInto) {
+  std::string text = R"({"nodes": [)", ptr = "/nodes/0";
+  for (int i = 0; i < 5000; ++i) text += R"({"name": "n", "children": [)";
+  for (int i = 0; i < 5000; ++i) text += "]}";
+  text += "]}";
+  for (int i = 0; i < 200; ++i) ptr += "/children/0";
+  engine::Scene scene("Deep");
+  EXPECT_EQ(content_test::buildText(scene, text), "test.json: " + ptr + ": nodes nested more than 200 deep");
+}
+
 using PrefabErrors = content_test::ScratchContent;
 
 TEST_F(PrefabErrors, FaultsOfPlacedFilesNameTheFileAndWhereItWasPlaced) {

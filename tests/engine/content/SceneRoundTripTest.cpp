@@ -1,6 +1,8 @@
 // A scene with every kind of field read, saved and read again is the same scene.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/content/SceneFiles.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
@@ -165,6 +167,12 @@ TEST(SceneRoundTrip, ReferencesAPathCannotNameAreRefusedWhenSaving) {
   std::string error;
   EXPECT_FALSE(engine::SceneFiles::save(scene, out, error));
   EXPECT_NE(error.find("an earlier node is also named Twin"), std::string::npos) << error;
+
+  k->buddy = nullptr;
+  k->weights = {1.0f, std::numeric_limits<float>::quiet_NaN()};
+  EXPECT_FALSE(engine::SceneFiles::save(scene, out, error));
+  EXPECT_EQ(error, "scene Refs: /B Kinds.weights: a field holds a number that is not finite");
+  k->weights.clear();
 
   // A prefab saved alone cannot point outside itself.
   k->buddy = scene.findByPath("/A");
