@@ -77,7 +77,6 @@ TEST(RunCommand, InputScriptFaultsStopTheRun) {
   }
   EXPECT_EQ(run("run --scene Demo --frames 1 --input /nonexistent.json").status, 2);
   std::remove(path.c_str());
-  std::filesystem::remove_all(dir);
 }
 
 TEST(RunCommand, MissionLevelReportWithScriptedTakeOff) {
