@@ -6,7 +6,7 @@ namespace app {
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
-      {"run", "run [--scene NAME] [--frames N | --seconds S] [--frame-length S] [--data-dir DIR]",
+      {"run", "run [--scene NAME] [--frames N | --seconds S] [--frame-length S] [--data-dir DIR] [--input FILE]",
        "run a scene headless and print a JSON report", &runCommand},
   };
   return list;

@@ -1,5 +1,7 @@
 #include "app/HeadlessRunner.h"
 
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/log/Log.h"
 #include "engine/scene/RunReport.h"
 
@@ -17,6 +19,19 @@ bool HeadlessRunner::run(const HeadlessOptions& o, nlohmann::json& report, std::
     return false;
   }
   std::size_t logBefore = engine::Log::count();
+  engine::Input::reset();
+  std::optional<engine::ScriptedInput> input;
+  if (o.input) {
+    input.emplace(*o.input);
+    engine_.addModule(&*input);
+  }
+  struct Detach {
+    engine::Engine& e;
+    std::optional<engine::ScriptedInput>& in;
+    ~Detach() {
+      if (in) e.removeModule(&*in);
+    }
+  } detach{engine_, input};
   if (!scenes.loadSceneNow(name)) {
     error = "scene \"" + name + "\" could not be loaded";
     return false;

@@ -1,10 +1,12 @@
 #pragma once
 // The headless frame loop: no window, no sound device, a fixed frame length, as fast as the
 // machine goes; deterministic for the same scene, input and settings.
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/input/InputScript.h"
 #include "engine/scene/Engine.h"
 
 namespace app {
@@ -15,6 +17,7 @@ struct HeadlessOptions {
   double seconds = -1.0;       ///< or after this much game time
   float frameLength = 1.0f / 60.0f;  ///< s of real time per frame
   long long maxFrames = 10'000'000;  ///< safety stop
+  std::optional<engine::InputScript> input;  ///< played from the first frame
 };
 
 class HeadlessRunner {

@@ -8,7 +8,7 @@
 namespace app {
 
 int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
-  CommandLine cl(args, {"scene", "frames", "seconds", "frame-length", "data-dir"}, {"quiet"});
+  CommandLine cl(args, {"scene", "frames", "seconds", "frame-length", "data-dir", "input"}, {"quiet"});
   HeadlessOptions o;
   if (auto s = cl.value("scene")) o.scene = *s;
   if (auto f = cl.integer("frames", 0, 100'000'000)) o.frames = *f;
@@ -20,6 +20,15 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
     return 2;
   }
   if (o.frames < 0 && o.seconds < 0.0) o.frames = 600;
+  if (auto path = cl.value("input")) {
+    engine::InputScript script;
+    std::string error;
+    if (!engine::InputScript::load(*path, script, error)) {
+      err << "airborne run: " << error << "\n";
+      return 2;
+    }
+    o.input = std::move(script);
+  }
   if (cl.has("quiet")) engine::Log::setEcho(false);
 
   engine::Engine engine;

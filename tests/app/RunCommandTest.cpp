@@ -56,3 +56,24 @@ TEST(RunCommand, HeadlessReportOfTheDemoScene) {
   // Same inputs, same result.
   EXPECT_EQ(run("run --scene Demo --seconds 1 --frame-length 0.02").out, s.out);
 }
+
+TEST(RunCommand, InputScriptFaultsStopTheRun) {
+  std::string path = ::testing::TempDir() + "run-input.json";
+  struct Case {
+    const char* text;
+    int status;
+  };
+  for (Case c : {Case{R"({"events":[{"t":0.1,"keyDown":"Space"}]})", 0},
+                 Case{R"({"events":[{"t":0.1,"keyDown":"Spcae"}]})", 2}, Case{"{", 2}}) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs(c.text, f);
+    std::fclose(f);
+    Result r = run("run --scene Demo --frames 10 --input " + path);
+    EXPECT_EQ(r.status, c.status) << c.text;
+    if (c.status == 0) {
+      EXPECT_EQ(nlohmann::json::parse(r.out)["input"]["eventsApplied"], 1);
+    }
+  }
+  EXPECT_EQ(run("run --scene Demo --frames 1 --input /nonexistent.json").status, 2);
+  std::remove(path.c_str());
+}

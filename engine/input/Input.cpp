@@ -1,0 +1,268 @@
+#include "engine/input/Input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/time/Time.h"
+
+namespace engine {
+namespace {
+
+constexpr float kAxisSensitivity = 3.0f;  // per second toward a held direction
+constexpr float kAxisGravity = 3.0f;      // per second back toward 0
+constexpr int kMouseButtons = 3;
+
+// When a change becomes visible: in frame `frame`, and in the physics step that runs while
+// fixedStepCount equals `step`.
+struct Edge {
+  long long frame = -1;
+  long long step = -1;
+};
+
+struct ButtonState {
+  bool held = false;
+  Edge down, up;
+};
+
+struct TouchRecord {
+  Touch touch;
+  bool endPending = false;
+  bool cancelPending = false;
+};
+
+struct SmoothAxis {
+  KeyCode negative[2];
+  KeyCode positive[2];
+  float value = 0.0f;
+};
+
+struct State {
+  ButtonState keys[kKeyCodeCount];
+  ButtonState mouse[kMouseButtons];
+  std::map<std::string, float, std::less<>> axisSources;
+  SmoothAxis horizontal{{KeyCode::LeftArrow, KeyCode::A}, {KeyCode::RightArrow, KeyCode::D}};
+  SmoothAxis vertical{{KeyCode::DownArrow, KeyCode::S}, {KeyCode::UpArrow, KeyCode::W}};
+  double smoothedAt = 0.0;  // real time the smoothing has been advanced to
+  Vector3 acceleration;
+  std::vector<TouchRecord> touchRecords;
+  std::vector<Touch> touches;
+  Vector2 mousePosition;
+  int screenWidth = 800;
+  int screenHeight = 480;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+Edge nextEdge() {
+  const Clock& c = Time::clock();
+  return {c.frameCount + 1, c.fixedStepCount + (c.inFixedStep ? 1 : 0)};
+}
+
+bool edgeVisible(const Edge& e) {
+  const Clock& c = Time::clock();
+  return c.inFixedStep ? e.step == c.fixedStepCount : e.frame == c.frameCount;
+}
+
+void setButton(ButtonState& b, bool down) {
+  if (b.held == down) return;
+  b.held = down;
+  (down ? b.down : b.up) = nextEdge();
+}
+
+float rawOf(const SmoothAxis& a) {
+  float v = 0.0f;
+  const ButtonState* keys = state().keys;
+  if (keys[static_cast<int>(a.negative[0])].held || keys[static_cast<int>(a.negative[1])].held) v -= 1.0f;
+  if (keys[static_cast<int>(a.positive[0])].held || keys[static_cast<int>(a.positive[1])].held) v += 1.0f;
+  return v;
+}
+
+float moveTowards(float v, float target, float step) {
+  if (std::fabs(target - v) <= step) return target;
+  return v + (target > v ? step : -step);
+}
+
+// Smoothing runs lazily on read, over the real time since the last read, so it needs no frame
+// hook and loses nothing when no one reads an axis for a while.
+void advanceSmoothing() {
+  State& s = state();
+  double now = Time::clock().realTime;
+  float dt = static_cast<float>(now - s.smoothedAt);
+  if (!(dt > 0.0f)) {
+    s.smoothedAt = std::min(s.smoothedAt, now);
+    return;
+  }
+  s.smoothedAt = now;
+  for (SmoothAxis* a : {&s.horizontal, &s.vertical}) {
+    float raw = rawOf(*a);
+    if (raw != 0.0f) {
+      if (a->value * raw < 0.0f) a->value = 0.0f;
+      a->value = moveTowards(a->value, raw, kAxisSensitivity * dt);
+    } else {
+      a->value = moveTowards(a->value, 0.0f, kAxisGravity * dt);
+    }
+  }
+}
+
+float sourceOf(std::string_view name) {
+  const auto& m = state().axisSources;
+  auto it = m.find(name);
+  return it == m.end() ? 0.0f : it->second;
+}
+
+float larger(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
+
+bool validKey(KeyCode k) { return static_cast<int>(k) > 0 && static_cast<int>(k) < kKeyCodeCount; }
+
+void rebuildTouches() {
+  State& s = state();
+  s.touches.clear();
+  for (const TouchRecord& r : s.touchRecords) s.touches.push_back(r.touch);
+}
+
+TouchRecord* findTouch(int fingerId) {
+  for (TouchRecord& r : state().touchRecords)
+    if (r.touch.fingerId == fingerId && r.touch.phase != TouchPhase::Ended && r.touch.phase != TouchPhase::Canceled)
+      return &r;
+  return nullptr;
+}
+
+bool finite(Vector2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+}  // namespace
+
+bool Input::getKey(KeyCode key) { return validKey(key) && state().keys[static_cast<int>(key)].held; }
+bool Input::getKeyDown(KeyCode key) { return validKey(key) && edgeVisible(state().keys[static_cast<int>(key)].down); }
+bool Input::getKeyUp(KeyCode key) { return validKey(key) && edgeVisible(state().keys[static_cast<int>(key)].up); }
+
+float Input::getAxis(std::string_view name) {
+  State& s = state();
+  if (name == "Horizontal" || name == "Vertical") {
+    advanceSmoothing();
+    const SmoothAxis& a = name == "Horizontal" ? s.horizontal : s.vertical;
+    return larger(a.value, sourceOf(name));
+  }
+  return sourceOf(name);
+}
+
+float Input::getAxisRaw(std::string_view name) {
+  State& s = state();
+  if (name == "Horizontal") return larger(rawOf(s.horizontal), sourceOf(name));
+  if (name == "Vertical") return larger(rawOf(s.vertical), sourceOf(name));
+  return sourceOf(name);
+}
+
+Vector3 Input::acceleration() { return state().acceleration; }
+int Input::touchCount() { return static_cast<int>(state().touches.size()); }
+Touch Input::getTouch(int index) {
+  const auto& t = state().touches;
+  return (index >= 0 && index < static_cast<int>(t.size())) ? t[index] : Touch{};
+}
+const std::vector<Touch>& Input::touches() { return state().touches; }
+Vector2 Input::mousePosition() { return state().mousePosition; }
+bool Input::getMouseButton(int b) { return b >= 0 && b < kMouseButtons && state().mouse[b].held; }
+bool Input::getMouseButtonDown(int b) { return b >= 0 && b < kMouseButtons && edgeVisible(state().mouse[b].down); }
+bool Input::getMouseButtonUp(int b) { return b >= 0 && b < kMouseButtons && edgeVisible(state().mouse[b].up); }
+int Input::screenWidth() { return state().screenWidth; }
+int Input::screenHeight() { return state().screenHeight; }
+
+void Input::newFrame() {
+  State& s = state();
+  std::erase_if(s.touchRecords, [](const TouchRecord& r) {
+    return r.touch.phase == TouchPhase::Ended || r.touch.phase == TouchPhase::Canceled;
+  });
+  for (TouchRecord& r : s.touchRecords) {
+    r.touch.deltaPosition = {};
+    if (r.endPending || r.cancelPending) {
+      r.touch.phase = r.cancelPending ? TouchPhase::Canceled : TouchPhase::Ended;
+      r.endPending = r.cancelPending = false;
+    } else {
+      r.touch.phase = TouchPhase::Stationary;
+    }
+  }
+  rebuildTouches();
+}
+
+void Input::setKey(KeyCode key, bool down) {
+  if (!validKey(key)) return;
+  advanceSmoothing();  // the time before the change is smoothed with the old keys
+  setButton(state().keys[static_cast<int>(key)], down);
+}
+
+void Input::setAxisSource(std::string_view name, float value) {
+  if (!std::isfinite(value)) value = 0.0f;
+  value = std::clamp(value, -1.0f, 1.0f);
+  auto& m = state().axisSources;
+  auto it = m.find(name);
+  if (value == 0.0f) {
+    if (it != m.end()) m.erase(it);
+  } else if (it != m.end()) {
+    it->second = value;
+  } else {
+    m.emplace(std::string(name), value);
+  }
+}
+
+void Input::setAcceleration(const Vector3& g) {
+  if (std::isfinite(g.x) && std::isfinite(g.y) && std::isfinite(g.z)) state().acceleration = g;
+}
+
+void Input::beginTouch(int fingerId, Vector2 position) {
+  if (!finite(position)) return;
+  if (findTouch(fingerId)) {
+    moveTouch(fingerId, position);
+    return;
+  }
+  Touch t;
+  t.fingerId = fingerId;
+  t.position = position;
+  t.phase = TouchPhase::Began;
+  state().touchRecords.push_back({t});
+  rebuildTouches();
+}
+
+void Input::moveTouch(int fingerId, Vector2 position) {
+  TouchRecord* r = findTouch(fingerId);
+  if (!r || !finite(position)) return;
+  r->touch.deltaPosition = r->touch.deltaPosition + (position - r->touch.position);
+  r->touch.position = position;
+  if (r->touch.phase != TouchPhase::Began) r->touch.phase = TouchPhase::Moved;
+  rebuildTouches();
+}
+
+void Input::endTouch(int fingerId, bool canceled) {
+  TouchRecord* r = findTouch(fingerId);
+  if (!r) return;
+  if (r->touch.phase == TouchPhase::Began) {
+    (canceled ? r->cancelPending : r->endPending) = true;
+  } else {
+    r->touch.phase = canceled ? TouchPhase::Canceled : TouchPhase::Ended;
+  }
+  rebuildTouches();
+}
+
+void Input::setMousePosition(Vector2 position) {
+  if (finite(position)) state().mousePosition = position;
+}
+
+void Input::setMouseButton(int button, bool down) {
+  if (button >= 0 && button < kMouseButtons) setButton(state().mouse[button], down);
+}
+
+void Input::setScreenSize(int width, int height) {
+  if (width < 1 || height < 1) return;
+  state().screenWidth = width;
+  state().screenHeight = height;
+}
+
+void Input::reset() {
+  State& s = state();
+  s = State{};
+  s.smoothedAt = Time::clock().realTime;
+}
+
+}  // namespace engine

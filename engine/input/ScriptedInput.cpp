@@ -1,0 +1,108 @@
+#include "engine/input/ScriptedInput.h"
+
+#include <vector>
+
+#include "engine/input/TouchStick.h"
+#include "engine/log/Log.h"
+#include "engine/scene/RunReport.h"
+
+namespace engine {
+namespace {
+ScriptedInput* gCurrent = nullptr;
+
+[[maybe_unused]] const bool kReported = RunReport::addContributor("input", [](Engine&, nlohmann::json& r) {
+  if (!gCurrent) return;
+  r["input"] = {{"eventsApplied", gCurrent->applied()},
+                {"eventsPending", gCurrent->pending()},
+                {"failedPresses", gCurrent->failedPresses()}};
+});
+}  // namespace
+
+ScriptedInput::ScriptedInput(InputScript script) : script_(std::move(script)), done_(script_.events.size(), false) {
+  if (script_.screenWidth > 0) Input::setScreenSize(script_.screenWidth, script_.screenHeight);
+  gCurrent = this;
+}
+
+ScriptedInput::~ScriptedInput() {
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+ScriptedInput* ScriptedInput::current() { return gCurrent; }
+
+void ScriptedInput::poll() {
+  double now = Time::clock().realTime;
+  if (frame_ == 0) startReal_ = now;
+  double elapsed = now - startReal_;
+  for (std::size_t i = 0; i < script_.events.size(); ++i) {
+    if (done_[i]) continue;
+    const InputEvent& e = script_.events[i];
+    bool due = e.frame >= 0 ? frame_ >= e.frame : elapsed + 1e-9 >= e.time;
+    if (!due) continue;
+    done_[i] = true;
+    ++applied_;
+    apply(e);
+  }
+  ++frame_;
+}
+
+void ScriptedInput::apply(const InputEvent& e) {
+  switch (e.kind) {
+    case InputEvent::Kind::KeyDown: Input::setKey(e.key, true); break;
+    case InputEvent::Kind::KeyUp: Input::setKey(e.key, false); break;
+    case InputEvent::Kind::Axis:
+      for (const auto& [name, value] : e.axes) Input::setAxisSource(name, value);
+      break;
+    case InputEvent::Kind::Stick: {
+      std::vector<TouchStick*> sticks;
+      if (Engine* engine = Engine::find()) engine->scene().findAll(sticks, true);
+      bool found = false;
+      for (TouchStick* s : sticks)
+        if (s->stickName == e.name) {
+          s->setHeldValue(e.position);
+          found = true;
+        }
+      if (!found) Log::warning("input script " + e.pointer + ": no stick named \"" + e.name + "\"");
+      break;
+    }
+    case InputEvent::Kind::Touch:
+      if (e.phase == TouchPhase::Began) Input::beginTouch(e.finger, e.position);
+      else if (e.phase == TouchPhase::Moved) Input::moveTouch(e.finger, e.position);
+      else {
+        if (e.hasPosition) Input::moveTouch(e.finger, e.position);
+        Input::endTouch(e.finger, e.phase == TouchPhase::Canceled);
+      }
+      break;
+    case InputEvent::Kind::Accel: Input::setAcceleration(e.acceleration); break;
+    case InputEvent::Kind::Mouse:
+      if (e.hasPosition) Input::setMousePosition(e.position);
+      if (e.button >= 0) Input::setMouseButton(e.button, e.down);
+      break;
+    case InputEvent::Kind::Press: press(e); break;
+  }
+}
+
+// A press acts like a button on screen: only a node that is active in the scene can be pressed.
+void ScriptedInput::press(const InputEvent& e) {
+  Engine* engine = Engine::find();
+  Node* node = engine ? engine->scene().findByPath(e.node) : nullptr;
+  std::string where = "input script " + e.pointer + ": ";
+  if (!node) {
+    ++failedPresses_;
+    Log::warning(where + "no node \"" + e.node + "\"");
+    return;
+  }
+  if (!node->activeInHierarchy()) {
+    ++failedPresses_;
+    Log::warning(where + "node \"" + e.node + "\" is not active; press ignored");
+    return;
+  }
+  for (const auto& c : node->components()) {
+    if (c->isDestroying() || !c->enabled()) continue;
+    if (!e.component.empty() && c->classInfo().name != e.component) continue;
+    if (c->call(e.call, e.arg)) return;
+  }
+  ++failedPresses_;
+  Log::warning(where + "no enabled component of \"" + e.node + "\" has the operation \"" + e.call + "\"");
+}
+
+}  // namespace engine

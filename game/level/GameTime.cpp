@@ -1,0 +1,86 @@
+#include "game/level/GameTime.h"
+
+#include <cmath>
+
+#include "engine/log/Log.h"
+#include "engine/time/Time.h"
+#include "game/flow/MainMenu.h"
+#include "game/level/Gui.h"
+#include "game/level/LevelLinks.h"
+
+namespace game {
+
+ENGINE_REGISTER_COMPONENT(GameTime)
+
+void GameTime::describe(engine::ClassBuilder<GameTime>& c) {
+  c.field("timeLimit", &GameTime::timeLimit);
+  c.field("TimeDownMenu", &GameTime::TimeDownMenu);
+  c.field("mins", &GameTime::mins);
+  c.field("secs", &GameTime::secs);
+  c.field("minutes", &GameTime::minutes);
+  c.field("seconds", &GameTime::seconds);
+  c.field("GameOverFlag", &GameTime::GameOverFlag);
+  c.method("TimeDown", &GameTime::TimeDown);
+  c.method("TimeFailed", &GameTime::TimeFailed);
+}
+
+void GameTime::Start() {
+  const int level = MainMenu::CurrentLevel;
+  if (level >= 0 && level < static_cast<int>(secs.size()) && level < static_cast<int>(mins.size())) {
+    seconds = secs[level];
+    minutes = mins[level];
+  } else if (timeLimit) {
+    // A broken level set-up: rather than read past the tables, the level runs without a clock.
+    engine::Log::error("GameTime: no time limit for level " + std::to_string(level) + " on \"" + node().name() +
+                       "\"; the clock is off");
+    timeLimit = false;
+  }
+  if (TimeDownMenu) TimeDownMenu->setActive(timeLimit);
+  GameOverFlag = false;
+}
+
+void GameTime::Update() {
+  if (timeLimit) TimeDown();
+}
+
+void GameTime::TimeDown() {
+  if (seconds <= 0.0f) {
+    seconds = 59.0f;
+    if (minutes >= 1.0f) {
+      minutes -= 1.0f;
+    } else {
+      seconds = 0.0f;
+      minutes = 0.0f;
+      show("0:00");
+    }
+  } else {
+    seconds -= engine::Time::deltaTime();
+    show(format(minutes, seconds));
+  }
+  if (minutes <= 0.0f && seconds <= 10.0f)
+    if (Gui* gui = Gui::Instance()) gui->LimitedTime();
+  if (minutes <= 0.0f && seconds <= 0.0f) TimeFailed();
+}
+
+void GameTime::TimeFailed() {
+  if (GameOverFlag) return;
+  levellinks::showRewardedPanel();
+  GameOverFlag = true;
+}
+
+std::string GameTime::ReadCurrentTIme() const { return "CurrentTime : " + format(minutes, seconds); }
+
+std::string GameTime::format(float minutes, float seconds) {
+  const long m = std::lround(std::floor(minutes));
+  const long s = std::max(0L, std::lround(std::floor(seconds)));
+  std::string mm = (minutes < 10.0f ? "0" : "") + std::to_string(m);
+  std::string ss = (seconds < 10.0f ? "0" : "") + std::to_string(s);
+  return mm + ":" + ss;
+}
+
+void GameTime::show(std::string text) {
+  shown_ = std::move(text);
+  levellinks::setUiText(*this, shown_);
+}
+
+}  // namespace game

@@ -1,0 +1,71 @@
+#pragma once
+// The in-level screen layer on the node "GUI": the start countdown and the engine-start prompt,
+// the reaction to the level's end and failure, and the actions of the level's panels.
+#include <string>
+#include <vector>
+
+#include "engine/scene/Component.h"
+
+namespace game {
+
+class Gui : public engine::Component {
+  ENGINE_COMPONENT(Gui)
+
+ public:
+  engine::Ref<engine::Node> radar;
+  engine::Ref<engine::Node> Touch_control;
+  engine::Ref<engine::Node> PausePanel;
+  engine::Ref<engine::Node> mainarrow;
+  std::vector<engine::Ref<engine::Node>> _camera_obj;
+  bool timeLimit = false;
+  engine::Ref<engine::Node> TimeDownMenu;
+
+  bool hide_state = true;
+  float ShowTime = 0.0f;     ///< s, age of the engine-start prompt
+  float elapsedTime = 0.0f;  ///< s of level time
+  int sec = 0;               ///< whole seconds left of the start countdown
+  std::string strLabel;
+  int currentActiveObject = 0;
+
+  /// The notice line of the clock warning, as shown.
+  std::string notifyText;
+
+  static void describe(engine::ClassBuilder<Gui>& c);
+
+  /// The live HUD of the loaded scene, or null.
+  static Gui* Instance();
+  static void resetStatics();
+
+  void Start() override;
+  void FixedUpdate() override;
+  void OnGUI() override;
+
+  void LimitedTime();
+  void ResetText();
+  void ResetDone();
+  void SoundTime();
+  void setElapseTime(float value);
+
+  void pauseButtonPress();
+  void resumeButton();
+  void quitButtonPress();
+  void MainMenuButtonPress();
+  void Yes_Button();
+  void No_Button();
+  void congButtonPress();
+  void retryButtonPress();
+  void retryTime();
+  void NextButton();
+  void NextRescueButton();
+  void camera_button();
+  void limit();
+
+  static const char* limitedTimeText() { return "Time\x60s Up, Quick!"; }
+
+ private:
+  static void setActive(const engine::Ref<engine::Node>& node, bool on);
+  void setNotify(const std::string& text);
+  static Gui* instance;
+};
+
+}  // namespace game

@@ -1,0 +1,8 @@
+#include "game/level/LevelLinks.h"
+
+namespace game::levellinks {
+
+void showRewardedPanel() {}
+void setUiText(engine::Component&, const std::string&) {}
+
+}  // namespace game::levellinks

@@ -1,0 +1,340 @@
+#include "kit/aero/LiftDrag.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/log/Log.h"
+#include "engine/math/Mathf.h"
+#include "engine/scene/Transform.h"
+
+namespace kit {
+
+using engine::Quaternion;
+using engine::Vector3;
+
+namespace {
+
+// The twelve lift terms: the face that must be on, the flow axis (which also picks the area
+// and the laminar factor) and the flow sign that makes the term act.
+struct LiftRow {
+  std::uint8_t face, axis;
+  bool positive;
+};
+constexpr LiftRow kLiftRows[12] = {
+    {kXPos, 1, true}, {kXNeg, 1, false}, {kXPos, 2, true}, {kXNeg, 2, false},
+    {kYPos, 0, true}, {kYNeg, 0, false}, {kYPos, 2, true}, {kYNeg, 2, false},
+    {kZPos, 0, true}, {kZNeg, 0, false}, {kZPos, 1, true}, {kZNeg, 1, false},
+};
+
+inline float powAbs(float v, float e, bool quadratic) {
+  const float a = std::fabs(v);
+  return quadratic ? a * a : std::pow(a, e);
+}
+
+}  // namespace
+
+void LiftDragModel::worldPose(const engine::Transform& t, Vector3& position, Quaternion& rotation) {
+  position = t.localPosition();
+  rotation = t.localRotation();
+  for (const engine::Transform* p = t.parent(); p; p = p->parent()) {
+    position = p->localRotation() * Vector3::Scale(p->localScale(), position) + p->localPosition();
+    rotation = p->localRotation() * rotation;
+  }
+}
+
+bool LiftDragModel::addResolved(const FaceData& f, engine::Transform& transform, Vector3* lastPosition, Vector3* drag,
+                                Vector3* lift, float exponent, float propWashFactor, bool debug,
+                                const std::string& name, const LiftDragSettings& settings) {
+  if (count_ >= kCapacity) return false;
+  AeroSurface& a = surfaces_[static_cast<std::size_t>(count_++)];
+  a = AeroSurface{};
+  a.transform = &transform;
+  a.lastPosition = lastPosition;
+  a.drag = drag;
+  a.lift = lift;
+  a.name = &name;
+  a.debug = debug;
+  a.exponent = exponent;
+  a.quadratic = exponent == 2.0f;
+  a.propWashFactor = propWashFactor;
+  for (int i = 0; i < 3; ++i) a.area[i] = f.area[i];
+
+  const TSurfaceShapeType parent = settings.globalShapeDefaultSurface;
+  for (int face = 0; face < 6; ++face) {
+    a.dragCoefficient[face] = SurfaceShapes::dragFromTSurfaceShapeTypeV(f.shape[face], parent, f.customDrag[face], 1.0f);
+    const TSurfaceBehaviourType b = SurfaceShapes::behaviourFromTSurfaceBehaviourType(
+        f.behaviour[face], settings.globalDefaultBehaviour, TSurfaceBehaviourType::default_behaviour);
+    if (SurfaceShapes::laminarFromTSurfaceBehaviourType(b)) a.laminar |= static_cast<std::uint8_t>(1u << face);
+  }
+
+  // Lift coefficients in field order: which face's shape and which table column decide each.
+  struct LiftSource {
+    std::uint8_t face;
+    bool vertical;
+    float def;
+  };
+  static constexpr LiftSource kFieldSources[12] = {
+      {kYPos, false, 0.0f}, {kYNeg, false, 0.0f}, {kZPos, false, 0.0f}, {kZNeg, false, 0.0f},
+      {kXPos, true, 0.0f},  {kXNeg, true, 0.0f},  {kZPos, true, 0.0f},  {kZNeg, true, 0.1f},
+      {kXPos, false, 0.0f}, {kXNeg, false, 0.0f}, {kYPos, false, 0.0f}, {kYNeg, false, 0.0f},
+  };
+  float byField[12];
+  for (int i = 0; i < 12; ++i) {
+    const LiftSource& src = kFieldSources[i];
+    byField[i] = src.vertical
+                     ? SurfaceShapes::liftFromTSurfaceShapeTypeV(f.shape[src.face], parent, f.customLift[i], src.def)
+                     : SurfaceShapes::liftFromTSurfaceShapeTypeH(f.shape[src.face], parent, f.customLift[i], src.def);
+  }
+  // Each table row reads the field of the opposite flow sign: row r takes field r ^ 1.
+  for (int r = 0; r < 12; ++r) a.liftCoefficient[r] = byField[r ^ 1];
+
+  // Switched-on faces depend only on the switches and the box, so they are settled here.
+  std::uint8_t on = 0;
+  for (int face = 0; face < 6; ++face)
+    if (f.on[face]) on |= static_cast<std::uint8_t>(1u << face);
+  if (f.thin) {
+    const float x = f.scale[0], y = f.scale[1], z = f.scale[2];
+    int thin = -1;
+    if (x < y && x < z) thin = 0;
+    else if (y < x && y < z) thin = 1;
+    else if (z < x && z < y) thin = 2;
+    a.thinAxis = static_cast<std::int8_t>(thin);
+    if (thin >= 0) {
+      if (f.positive) on |= static_cast<std::uint8_t>(1u << (thin * 2));
+      if (f.negative) on |= static_cast<std::uint8_t>(1u << (thin * 2 + 1));
+    }
+  } else {
+    if (f.positive) on |= (1u << kXPos) | (1u << kYPos) | (1u << kZPos);
+    if (f.negative) on |= (1u << kXNeg) | (1u << kYNeg) | (1u << kZNeg);
+  }
+  a.faceOn = on;
+  return true;
+}
+
+void LiftDragModel::step(const LiftDragStep& in, const LiftDragSettings& settings, LiftDragState& state) const {
+  state.neg_windspeed = -in.wind - in.vibration;
+  state.airdensity = 1.196f * std::pow(0.00055f, (in.height + in.aircraftPosition.y) / 60000.0f);
+  state.kdrag = 0.5f * state.airdensity * settings.globalDragMultiplier;
+  state.klift = 0.5f * state.airdensity * settings.globalLiftMultiplier;
+  if (in.groundHit) {
+    state.distanceToGround = in.groundDistance;
+    state.yPositionOfGround = in.groundY;
+  } else {
+    state.distanceToGround = 1000000000.0f;
+  }
+  state.stalled_surfaces = state.laminar_surfaces = state.analysis_surfaces = state.total_surfaces = 0.0f;
+  state.appliedForce = state.appliedTorque = state.totalLift = state.totalDrag = Vector3::zero();
+
+  // Poses are needed by both passes; computing them once keeps the second pass trivial.
+  const bool apply = in.simulationForcesActive && in.globalApplyForceVectors && !in.forcesHeldOff;
+  const float s = in.globalSimulationScale;
+  for (int i = 0; i < count_; ++i) {
+    const AeroSurface& a = surfaces_[static_cast<std::size_t>(i)];
+    Vector3 pos;
+    Quaternion rot;
+    worldPose(*a.transform, pos, rot);
+    computeSurface(a, in, settings, state, pos, rot);
+    const Vector3 f = (*a.drag + *a.lift) * s;
+    state.totalLift += *a.lift * s;
+    state.totalDrag += *a.drag * s;
+    if (apply) {
+      state.appliedForce += f;
+      state.appliedTorque += Vector3::Cross(pos - in.worldCenterOfMass, f);
+    }
+  }
+  state.stall = state.analysis_surfaces > 0.0f ? state.stalled_surfaces / state.analysis_surfaces : 0.0f;
+  state.max_magnitude = std::max(0.999f * state.max_magnitude + 0.001f * state.max_magnitude_now, 0.1f);
+}
+
+void LiftDragModel::computeSurface(const AeroSurface& a, const LiftDragStep& in, const LiftDragSettings& st,
+                                   LiftDragState& state, const Vector3& pos, const Quaternion& rot) const {
+  const float s = in.globalSimulationScale;
+  const float e = a.exponent;
+  float kliftGround = 1.0f;
+  if (in.dropPointVelocity) *a.lastPosition = pos;
+
+  const Vector3 right = rot * Vector3::right();
+  const Vector3 up = rot * Vector3::up();
+  const Vector3 forward = rot * Vector3::forward();
+
+  // Propeller wash at this surface.
+  float w = 0.0f;
+  for (int i = 0; i < in.washCount; ++i) {
+    const WashSource& src = in.wash[i];
+    const Vector3 d = (pos - src.position) * s;
+    const float x = Vector3::Dot(d, src.right), y = Vector3::Dot(d, src.up), z = Vector3::Dot(d, src.forward);
+    const float x2 = x * x;
+    const float q = y * y + x2 * x2 + (z > 0.0f ? z * z * z * z * z * z : 0.1f * z * z);
+    const float c = std::min(std::fabs(1.0f / q), st.kineticsPropwashLimit * s);
+    w += c * src.bladeWashSpeed * (st.kineticsPropwashMultiplier / st.kineticsPropwashLimit) * 0.18f;
+  }
+  state.kineticsPropwash_internal = w * s;
+
+  const float fd = st.kineticsSurfaceDeltaFilter * s;
+  const Vector3 last = *a.lastPosition * (1.0f - fd) + pos * fd;
+
+  Vector3 v;
+  const TSurfaceMethod method = st.kineticsSurfaceMethod;
+  if (method == TSurfaceMethod::rigidbodyGetPointVelocity ||
+      method == TSurfaceMethod::rigidbodyGetPointVelocityWithPropwash) {
+    v = in.bodyVelocity + Vector3::Cross(in.bodyAngularVelocity, pos - in.worldCenterOfMass) + state.neg_windspeed;
+  } else {
+    v = (pos - last) / in.fixedDeltaTime + state.neg_windspeed;
+  }
+  if ((method == TSurfaceMethod::rigidbodyGetPointVelocityWithPropwash ||
+       method == TSurfaceMethod::deltaFilteredWithPropwash) &&
+      state.kineticsPropwash_internal > 0.0f)
+    v += in.aircraftForward * (state.kineticsPropwash_internal * a.propWashFactor);
+
+  // Ground effect.
+  if (state.distanceToGround < st.kineticsGroundEffectProbeMaxDistance) {
+    const float h = pos.y - state.yPositionOfGround;
+    const float c = st.kineticsGroundEffectCoeficient, D = st.kineticsGroundEffectCoeficientDistance;
+    const float M = st.kineticsGroundEffectMaxValue;
+    const bool soft = method == TSurfaceMethod::deltaFilteredWithPropwash;
+    switch (st.kineticsGroundEffect) {
+      case TGroundEffectType::airplane:
+        v.y -= std::sqrt(v.x * v.x + v.z * v.z) * M * std::pow(c, h / D);
+        break;
+      case TGroundEffectType::helicopter:
+        v.y -= in.kineticsGroundEffectForce * M * std::pow(c, h / D);
+        break;
+      case TGroundEffectType::airplanesoft:
+        // At or below the ground the ratio has no meaning; the strongest effect is M.
+        if (soft) kliftGround = h > 0.0f ? engine::Mathf::Clamp(c * D / h, 1.0f, std::max(M, 1.0f)) : std::max(M, 1.0f);
+        break;
+      case TGroundEffectType::airplanesoft2:
+      case TGroundEffectType::helicoptersoft:
+        if (soft) kliftGround = engine::Mathf::Clamp(M * std::pow(M / c, -h / D), 1.0f, std::max(M, 1.0f));
+        break;
+      default:
+        break;
+    }
+  }
+  if (!v.isFinite()) v = Vector3::zero();
+
+  v = in.dropPointVelocity ? Vector3::zero() : v / s;
+  const float u[3] = {Vector3::Dot(v, right), Vector3::Dot(v, up), Vector3::Dot(v, forward)};
+  state.tmp_x = u[0];
+  state.tmp_y = u[1];
+  state.tmp_z = u[2];
+  state.ProcessLiftnDragOfElement_klift = kliftGround;
+
+  // Laminar analysis per axis.
+  float k[3] = {1.0f, 1.0f, 1.0f}, turbulence[3] = {0.0f, 0.0f, 0.0f};
+  bool analysed[3] = {false, false, false}, stalled[3] = {false, false, false};
+  if (st.globalAnalysisLaminarEnabled && a.laminar) {
+    const float lam = st.globalDefaultLaminarLimitAngle * engine::Mathf::kDeg2Rad;
+    const float turb = st.globalDefaultTurbulentLimitAngle * engine::Mathf::kDeg2Rad;
+    const float stallAngle = st.globalDefaultStallLimitAngle * engine::Mathf::kDeg2Rad;
+    for (int ax = 0; ax < 3; ++ax) {
+      const float n = u[ax];
+      const bool posLaminar = a.laminar & (1u << (ax * 2)), negLaminar = a.laminar & (1u << (ax * 2 + 1));
+      // With no normal flow no face of the axis acts, but its factor still reads as fully
+      // turbulent (the flow is along the face) when either face asks for the analysis.
+      const bool factorWanted = (n > 0.0f && posLaminar) || (n < 0.0f && negLaminar) ||
+                                (n == 0.0f && (posLaminar || negLaminar));
+      if (!factorWanted) continue;
+      analysed[ax] = n != 0.0f;
+      const float t = std::sqrt(u[(ax + 1) % 3] * u[(ax + 1) % 3] + u[(ax + 2) % 3] * u[(ax + 2) % 3]);
+      const float theta = n == 0.0f ? engine::Mathf::kPi * 0.5f : std::atan(std::fabs(t / n));
+      float b;
+      if (theta < lam) b = 0.0f;
+      else if (theta > turb) b = 1.0f;
+      else b = turb > lam ? (theta - lam) / (turb - lam) : 1.0f;
+      turbulence[ax] = b;
+      k[ax] = engine::Mathf::Clamp01(1.0f - std::pow(b, st.globalAnalysisLaminarStallExponent) *
+                                                st.globalAnalysisLaminarStallMultiplier);
+      stalled[ax] = theta > stallAngle && std::fabs(n) > 5.0f;
+    }
+  }
+  state.ProcessLiftnDragOfElement_turbulencex = turbulence[0];
+  state.ProcessLiftnDragOfElement_turbulencey = turbulence[1];
+  state.ProcessLiftnDragOfElement_turbulencez = turbulence[2];
+  state.ProcessLiftnDragOfElement_kturbulencex = k[0];
+  state.ProcessLiftnDragOfElement_kturbulencey = k[1];
+  state.ProcessLiftnDragOfElement_kturbulencez = k[2];
+
+  auto count = [&](int ax) {
+    const float area = a.area[ax];
+    state.total_surfaces += area;
+    if (stalled[ax]) state.stalled_surfaces += area;
+    if (analysed[ax]) {
+      state.analysis_surfaces += area;
+      state.laminar_surfaces += area * k[ax];
+    }
+  };
+
+  // Drag, face by face, as components along the local axes.
+  std::uint32_t flags = 0;  // one bit per face-and-flow test, for the diagnostic line
+  float dragLocal[3] = {0.0f, 0.0f, 0.0f};
+  for (int face = 0; face < 6; ++face) {
+    const int ax = face >> 1;
+    const bool positive = (face & 1) == 0;
+    const float n = u[ax];
+    if (!(a.faceOn & (1u << face)) || (positive ? !(n > 0.0f) : !(n < 0.0f))) continue;
+    flags |= 1u << face;
+    const float mag = a.quadratic ? std::fabs(n) : std::pow(std::fabs(n), e - 1.0f);
+    dragLocal[ax] -= n * mag * a.dragCoefficient[face] * a.area[ax] * state.kdrag * k[ax];
+    count(ax);
+  }
+  const Vector3 dragNow = right * dragLocal[0] + up * dragLocal[1] + forward * dragLocal[2];
+
+  // Lift: every term pushes along up.
+  float liftNow = 0.0f;
+  const float kl = state.klift * kliftGround;
+  for (int r = 0; r < 12; ++r) {
+    const LiftRow& row = kLiftRows[r];
+    const float n = u[row.axis];
+    if (!(a.faceOn & (1u << row.face)) || (row.positive ? !(n > 0.0f) : !(n < 0.0f))) continue;
+    flags |= 1u << (6 + r);
+    liftNow += powAbs(n, e, a.quadratic) * a.area[row.axis] * a.liftCoefficient[r] * kl * k[row.axis];
+    count(row.axis);
+  }
+  Vector3 drag = dragNow;
+  Vector3 lift = up * liftNow;
+
+  state.max_magnitude_now = std::max({state.max_magnitude_now, drag.magnitude(), lift.magnitude()});
+
+  if (in.simulationForcesActive && in.globalApplyForceVectors && st.kineticsFiltersEnabled) {
+    const float dragLimit = in.bodyMass * st.kineticsDragForceByMassUnitLimit / s;
+    const float liftLimit = in.bodyMass * st.kineticsLiftForceByMassUnitLimit / s;
+    if (drag.magnitude() > dragLimit) drag = Vector3::ClampMagnitude(drag, dragLimit);
+    if (lift.magnitude() > liftLimit) lift = Vector3::ClampMagnitude(lift, liftLimit);
+  }
+  if (!drag.isFinite()) drag = Vector3::zero();
+  if (!lift.isFinite()) lift = Vector3::zero();
+
+  *a.lastPosition = pos;
+  const float df = st.kineticsDragFilter * s, lf = st.kineticsLiftFilter * s;
+  *a.drag = *a.drag * (1.0f - df) + drag * df;
+  *a.lift = *a.lift * (1.0f - lf) + lift * lf;
+
+  if (a.debug && in.globalDebugMore) {
+    char f[20];
+    int j = 0;
+    for (int b = 0; b < 18; ++b) {
+      f[j++] = (flags & (1u << b)) ? '1' : '0';
+      if (b == 5) f[j++] = '-';
+    }
+    f[j] = '\0';
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "surf name(%s) flags(%s) speed(%g, %g, %g) turbulence(%g, %g, %g) drag-n-lift(%g, %g, %g) "
+                  "shape-lift(%g, %g, %g)",
+                  a.name ? a.name->c_str() : "", f, u[0], u[1], u[2], k[0], k[1], k[2], drag.x, drag.y, drag.z,
+                  lift.x, lift.y, lift.z);
+    engine::Log::info(line);
+  }
+}
+
+void LiftDragModel::filterAngularVelocity(const Vector3& angularVelocity, const LiftDragSettings& settings,
+                                          LiftDragState& state) {
+  const Vector3 target = Vector3::ClampMagnitude(angularVelocity, settings.kineticsAngularVelocityLimit);
+  const float f = settings.kineticsAngularVelocityFilter;
+  const Vector3 next = state.kineticsAngularVelocity_lastValue * (1.0f - f) + target * f;
+  state.kineticsAngularVelocity_lastValue = next.isFinite() ? next : Vector3::zero();
+}
+
+}  // namespace kit

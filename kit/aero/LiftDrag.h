@@ -1,0 +1,269 @@
+#pragma once
+// Lift and drag of an aircraft's surfaces. Each surface is a box on its node's local axes; every
+// physics step measures the flow over it, computes drag on the faces that meet the flow and lift
+// along the node's up, filters and limits the forces, and sums them for the rigid body.
+//
+// The hot loop runs over flat records gathered when the aircraft starts: resolved coefficients,
+// the mask of switched-on faces, areas and a pointer to the node's transform. It looks nothing up
+// by name, makes no virtual call and allocates nothing.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "kit/aero/SurfaceShapes.h"
+
+namespace engine {
+class Transform;
+}
+
+namespace kit {
+
+/// How a surface's velocity is measured.
+enum class TSurfaceMethod : std::int32_t {
+  rigidbodyGetPointVelocity = 0,
+  rigidbodyGetPointVelocityWithPropwash = 1,
+  deltaFiltered = 2,
+  deltaFilteredWithPropwash = 3,
+};
+
+enum class TGroundEffectType : std::int32_t {
+  none = 0, airplane = 1, airplanesoft = 2, airplanesoft2 = 3, helicopter = 4, helicoptersoft = 5, hovercraft = 6,
+};
+
+/// The aircraft's designer settings of lift and drag (GAircraft carries them under these names).
+struct LiftDragSettings {
+  float globalDragMultiplier = 10.0f;
+  float globalLiftMultiplier = 10.0f;
+  TSurfaceBehaviourType globalDefaultBehaviour = TSurfaceBehaviourType::default_behaviour;
+  bool globalAnalysisLaminarEnabled = true;
+  float globalAnalysisLaminarStallMultiplier = 1.0f;
+  float globalAnalysisLaminarStallExponent = 1.65f;
+  TSurfaceShapeType globalShapeDefaultSurface = TSurfaceShapeType::plane;
+  std::string globalShapeDefaultSurfaceParameter;
+  float globalDefaultLaminarLimitAngle = 15.0f;    ///< degrees
+  float globalDefaultTurbulentLimitAngle = 35.0f;  ///< degrees
+  float globalDefaultStallLimitAngle = 33.0f;      ///< degrees
+  TSurfaceMethod kineticsSurfaceMethod = TSurfaceMethod::deltaFilteredWithPropwash;
+  float kineticsSurfaceDeltaFilter = 0.0f;
+  float kineticsPropwashLimit = 0.25f;
+  float kineticsPropwashMultiplier = 1.05f;
+  bool kineticsFiltersEnabled = true;
+  float kineticsDragFilter = 1.0f;  ///< weight of the new force, per step
+  float kineticsLiftFilter = 1.0f;
+  float kineticsDragForceByMassUnitLimit = 1000000.0f;  ///< N per kg
+  float kineticsLiftForceByMassUnitLimit = 1000000.0f;  ///< N per kg
+  TGroundEffectType kineticsGroundEffect = TGroundEffectType::none;
+  std::uint32_t kineticsGroundEffectLayermask = ~((1u << 0) | (1u << 1) | (1u << 2) | (1u << 4));
+  float kineticsGroundEffectProbeMinDistance = 0.01f;  ///< m below the centre of mass
+  float kineticsGroundEffectProbeMaxDistance = 20.0f;  ///< m
+  float kineticsGroundEffectMaxValue = 10.0f;
+  float kineticsGroundEffectCoeficient = 0.01f;
+  float kineticsGroundEffectCoeficientDistance = 10.0f;  ///< m
+  float kineticsAngularVelocityFilter = 1.0f;
+  float kineticsAngularVelocityLimit = 2.0f;  ///< rad/s
+};
+
+/// What the lift-and-drag stage leaves for the rest of the aircraft each step.
+struct LiftDragState {
+  float airdensity = 1.196f;  ///< kg/m³
+  float kdrag = 0.0f;
+  float klift = 0.0f;
+  engine::Vector3 neg_windspeed{};  ///< m/s: −wind − vibration offset
+  float distanceToGround = 1000000000.0f;  ///< m
+  float yPositionOfGround = 0.0f;          ///< m, world y of the last probe hit
+  float stalled_surfaces = 0.0f;  ///< m², area
+  float laminar_surfaces = 0.0f;
+  float analysis_surfaces = 0.0f;
+  float total_surfaces = 0.0f;
+  float stall = 0.0f;  ///< share of the analysed area that is stalled
+  float max_magnitude = 0.1f;      ///< N, scale of drawn force lines
+  float max_magnitude_now = 0.0f;  ///< N
+  float kineticsPropwash_internal = 0.0f;  ///< m/s, wash at the last surface
+  engine::Vector3 kineticsAngularVelocity_lastValue{};  ///< rad/s, filtered each frame
+  // The last surface's working values, for diagnostics.
+  float tmp_x = 0.0f, tmp_y = 0.0f, tmp_z = 0.0f;  ///< m/s, local flow
+  float ProcessLiftnDragOfElement_klift = 1.0f;
+  float ProcessLiftnDragOfElement_turbulencex = 0.0f, ProcessLiftnDragOfElement_turbulencey = 0.0f,
+        ProcessLiftnDragOfElement_turbulencez = 0.0f;
+  float ProcessLiftnDragOfElement_kturbulencex = 1.0f, ProcessLiftnDragOfElement_kturbulencey = 1.0f,
+        ProcessLiftnDragOfElement_kturbulencez = 1.0f;
+  // Sum of this step's applied surface forces (world, N) and their torque about the centre of
+  // mass (N·m); what the second pass hands to the rigid body.
+  engine::Vector3 appliedForce{};
+  engine::Vector3 appliedTorque{};
+  engine::Vector3 totalLift{};  ///< N, stored lift of all surfaces
+  engine::Vector3 totalDrag{};  ///< N
+};
+
+/// A propeller whose wash blows over the surfaces (a labeled drive with its wash on).
+struct WashSource {
+  engine::Vector3 position, right, up, forward;  ///< world frame
+  float bladeWashSpeed = 0.0f;                   ///< m/s, written by the drives
+};
+
+/// Everything the stage needs from the aircraft and the world for one step.
+struct LiftDragStep {
+  engine::Vector3 aircraftPosition{};  ///< world, m
+  engine::Vector3 aircraftForward{0, 0, 1};
+  engine::Vector3 bodyVelocity{};         ///< m/s
+  engine::Vector3 bodyAngularVelocity{};  ///< rad/s, world
+  engine::Vector3 worldCenterOfMass{};
+  float bodyMass = 1.0f;  ///< kg
+  float height = 0.0f;    ///< m, altitude offset of the aircraft
+  float globalSimulationScale = 1.0f;
+  float fixedDeltaTime = 0.02f;  ///< s
+  bool dropPointVelocity = false;
+  bool simulationForcesActive = false;
+  bool globalApplyForceVectors = true;
+  bool forcesHeldOff = false;  ///< the force-off key is held
+  bool globalDebugMore = false;
+  engine::Vector3 wind{};       ///< m/s at the aircraft
+  engine::Vector3 vibration{};  ///< m/s, directional offset
+  bool groundHit = false;
+  float groundDistance = 0.0f;  ///< m, from the probe start
+  float groundY = 0.0f;         ///< m, world y of the hit
+  float kineticsGroundEffectForce = 0.0f;
+  const WashSource* wash = nullptr;
+  int washCount = 0;
+};
+
+/// The per-surface fields the stage reads: the same names on GSurface and LabeledSurfaceDesc.
+struct SurfaceFields {
+  std::string id;
+  engine::Vector3 lastPosition{};
+  engine::Vector3 drag{};
+  engine::Vector3 lift{};
+  bool surfaceEnable = true, surfaceEnableThin = true, surfaceEnablePositive = true, surfaceEnableNegative = true;
+  bool surfaceEnableXPositive = false, surfaceEnableYPositive = false, surfaceEnableZPositive = false;
+  bool surfaceEnableXNegative = false, surfaceEnableYNegative = false, surfaceEnableZNegative = false;
+  TSurfaceShapeType shapeXPositive = TSurfaceShapeType::default_shape;
+  std::string shapeXPositiveParameter;
+  TSurfaceShapeType shapeYPositive = TSurfaceShapeType::default_shape;
+  std::string shapeYPositiveParameter;
+  TSurfaceShapeType shapeZPositive = TSurfaceShapeType::default_shape;
+  std::string shapeZPositiveParameter;
+  TSurfaceShapeType shapeXNegative = TSurfaceShapeType::default_shape;
+  std::string shapeXNegativeParameter;
+  TSurfaceShapeType shapeYNegative = TSurfaceShapeType::default_shape;
+  std::string shapeYNegativeParameter;
+  TSurfaceShapeType shapeZNegative = TSurfaceShapeType::default_shape;
+  std::string shapeZNegativeParameter;
+  TSurfaceBehaviourType behaviourXPositive = TSurfaceBehaviourType::parent_behaviour;
+  TSurfaceBehaviourType behaviourYPositive = TSurfaceBehaviourType::parent_behaviour;
+  TSurfaceBehaviourType behaviourZPositive = TSurfaceBehaviourType::parent_behaviour;
+  TSurfaceBehaviourType behaviourXNegative = TSurfaceBehaviourType::parent_behaviour;
+  TSurfaceBehaviourType behaviourYNegative = TSurfaceBehaviourType::parent_behaviour;
+  TSurfaceBehaviourType behaviourZNegative = TSurfaceBehaviourType::parent_behaviour;
+  float cachedXScale = 1.0f, cachedYScale = 1.0f, cachedZScale = 1.0f;        ///< m
+  float cachedXSurface = 1.0f, cachedYSurface = 1.0f, cachedZSurface = 1.0f;  ///< m²
+  float coefficientXDragWhenXPositiveFlow = 1.0f, coefficientYDragWhenYPositiveFlow = 1.0f,
+        coefficientZDragWhenZPositiveFlow = 1.0f, coefficientXDragWhenXNegativeFlow = 1.0f,
+        coefficientYDragWhenYNegativeFlow = 1.0f, coefficientZDragWhenZNegativeFlow = 1.0f;
+  float coefficientXLiftWhenYPositiveFlow = 0.0f, coefficientXLiftWhenYNegativeFlow = 0.0f,
+        coefficientXLiftWhenZPositiveFlow = 0.0f, coefficientXLiftWhenZNegativeFlow = 0.0f,
+        coefficientYLiftWhenXPositiveFlow = 0.0f, coefficientYLiftWhenXNegativeFlow = 0.0f,
+        coefficientYLiftWhenZPositiveFlow = 0.0f, coefficientYLiftWhenZNegativeFlow = 0.1f,
+        coefficientZLiftWhenXPositiveFlow = 0.0f, coefficientZLiftWhenXNegativeFlow = 0.0f,
+        coefficientZLiftWhenYPositiveFlow = 0.0f, coefficientZLiftWhenYNegativeFlow = 0.0f;
+  float propWashFactor = 1.0f;
+  float coefficientExponent = 2.0f;
+  bool surfaceDebug = false;
+};
+
+/// Face order everywhere below: X+, X−, Y+, Y−, Z+, Z−.
+enum Face : std::uint8_t { kXPos = 0, kXNeg, kYPos, kYNeg, kZPos, kZNeg };
+
+/// One surface as the hot loop reads it; the state (last position, stored forces) stays in the
+/// surface's own fields, reached through the pointers.
+struct AeroSurface {
+  engine::Transform* transform = nullptr;
+  engine::Vector3* lastPosition = nullptr;
+  engine::Vector3* drag = nullptr;
+  engine::Vector3* lift = nullptr;
+  float dragCoefficient[6] = {};  ///< by face
+  float liftCoefficient[12] = {};  ///< by row of the lift table
+  float area[3] = {};              ///< m², across X, Y, Z
+  float exponent = 2.0f;
+  float propWashFactor = 1.0f;
+  std::uint8_t faceOn = 0;   ///< bit per face
+  std::uint8_t laminar = 0;  ///< bit per face: laminar analysis asked for
+  std::int8_t thinAxis = -1;
+  bool debug = false;
+  bool quadratic = true;  ///< exponent exactly 2: no pow in the loop
+  const std::string* name = nullptr;
+};
+
+class LiftDragModel {
+ public:
+  static constexpr int kCapacity = 200;  ///< 100 components + 100 labeled surfaces
+
+  void clear() { count_ = 0; }
+  int count() const { return count_; }
+  const AeroSurface& surface(int i) const { return surfaces_[static_cast<std::size_t>(i)]; }
+
+  /// Flattens one surface (a GSurface or a LabeledSurfaceDesc: any type with the fields of
+  /// SurfaceFields) into the loop's record; false when full.
+  template <class S>
+  bool add(S& s, engine::Transform& transform, const std::string& name, const LiftDragSettings& settings);
+
+  /// Both passes of one physics step.
+  void step(const LiftDragStep& in, const LiftDragSettings& settings, LiftDragState& state) const;
+  /// The per-frame filtered copy of the angular velocity.
+  static void filterAngularVelocity(const engine::Vector3& angularVelocity, const LiftDragSettings& settings,
+                                    LiftDragState& state);
+
+  /// Node world position and rotation without building matrices.
+  static void worldPose(const engine::Transform& t, engine::Vector3& position, engine::Quaternion& rotation);
+
+ private:
+  struct FaceData {
+    TSurfaceShapeType shape[6];
+    TSurfaceBehaviourType behaviour[6];
+    float customDrag[6];
+    float customLift[12];
+    bool on[6];
+    bool thin, positive, negative;
+    float scale[3];
+    float area[3];
+  };
+  bool addResolved(const FaceData& f, engine::Transform& transform, engine::Vector3* lastPosition,
+                   engine::Vector3* drag, engine::Vector3* lift, float exponent, float propWashFactor, bool debug,
+                   const std::string& name, const LiftDragSettings& settings);
+  void computeSurface(const AeroSurface& a, const LiftDragStep& in, const LiftDragSettings& settings,
+                      LiftDragState& state, const engine::Vector3& pos, const engine::Quaternion& rot) const;
+
+  std::array<AeroSurface, kCapacity> surfaces_{};
+  int count_ = 0;
+};
+
+template <class S>
+bool LiftDragModel::add(S& s, engine::Transform& transform, const std::string& name,
+                        const LiftDragSettings& settings) {
+  auto shape = [](auto v) { return static_cast<TSurfaceShapeType>(static_cast<std::int32_t>(v)); };
+  auto behaviour = [](auto v) { return static_cast<TSurfaceBehaviourType>(static_cast<std::int32_t>(v)); };
+  FaceData f{
+      {shape(s.shapeXPositive), shape(s.shapeXNegative), shape(s.shapeYPositive), shape(s.shapeYNegative),
+       shape(s.shapeZPositive), shape(s.shapeZNegative)},
+      {behaviour(s.behaviourXPositive), behaviour(s.behaviourXNegative), behaviour(s.behaviourYPositive),
+       behaviour(s.behaviourYNegative), behaviour(s.behaviourZPositive), behaviour(s.behaviourZNegative)},
+      {s.coefficientXDragWhenXPositiveFlow, s.coefficientXDragWhenXNegativeFlow, s.coefficientYDragWhenYPositiveFlow,
+       s.coefficientYDragWhenYNegativeFlow, s.coefficientZDragWhenZPositiveFlow, s.coefficientZDragWhenZNegativeFlow},
+      {s.coefficientXLiftWhenYPositiveFlow, s.coefficientXLiftWhenYNegativeFlow, s.coefficientXLiftWhenZPositiveFlow,
+       s.coefficientXLiftWhenZNegativeFlow, s.coefficientYLiftWhenXPositiveFlow, s.coefficientYLiftWhenXNegativeFlow,
+       s.coefficientYLiftWhenZPositiveFlow, s.coefficientYLiftWhenZNegativeFlow, s.coefficientZLiftWhenXPositiveFlow,
+       s.coefficientZLiftWhenXNegativeFlow, s.coefficientZLiftWhenYPositiveFlow, s.coefficientZLiftWhenYNegativeFlow},
+      {s.surfaceEnableXPositive, s.surfaceEnableXNegative, s.surfaceEnableYPositive, s.surfaceEnableYNegative,
+       s.surfaceEnableZPositive, s.surfaceEnableZNegative},
+      s.surfaceEnableThin,
+      s.surfaceEnablePositive,
+      s.surfaceEnableNegative,
+      {s.cachedXScale, s.cachedYScale, s.cachedZScale},
+      {s.cachedXSurface, s.cachedYSurface, s.cachedZSurface},
+  };
+  return addResolved(f, transform, &s.lastPosition, &s.drag, &s.lift, s.coefficientExponent, s.propWashFactor,
+                     s.surfaceDebug, name, settings);
+}
+
+}  // namespace kit

@@ -1,0 +1,53 @@
+#pragma once
+// Face shapes and flow behaviours of aerodynamic surfaces: the names read from node labels and
+// the drag and lift coefficients each shape gives.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace kit {
+
+enum class TSurfaceShapeType : std::int32_t {
+  default_shape = 0, custom_shape = 1, parent_shape = 2, plane = 3, sphere = 4, halfsphere = 5, cone = 6, cube = 7,
+  rhombus = 8, cylinder = 9, long_cylinder = 10, short_cylinder = 11, streamline = 12, half_streamline = 13,
+  naca_profile = 14, tsagib_profile = 15, npleq_profile = 16, npleqh_profile = 17, nplec_profile = 18,
+  nplech_profile = 19, parsec_profile = 20, rosner_profile = 21, biconvex = 22, wedge = 23, cambered_plate = 24,
+  vandevooren = 25, newman = 26, joukovsky = 27, helmboldkeune = 28, horten = 29, unknown = 30,
+};
+
+enum class TSurfaceBehaviourType : std::int32_t {
+  default_behaviour = 0, parent_behaviour = 1, non_laminar_analysis = 2, laminar_analysis = 3,
+};
+
+struct SurfaceShapes {
+  /// Drag coefficient of a face; `parent_shape` resolves to `parent_shape_`, `custom_shape` gives
+  /// `custom_value`, table entries without a value give `default_value`.
+  static float dragFromTSurfaceShapeTypeV(TSurfaceShapeType shape, TSurfaceShapeType parent_shape_,
+                                          float custom_value, float default_value);
+  /// Lift coefficient across the face's flow (the "H" family).
+  static float liftFromTSurfaceShapeTypeH(TSurfaceShapeType shape, TSurfaceShapeType parent_shape_,
+                                          float custom_value, float default_value);
+  /// Lift coefficient along the face's up (the "V" family).
+  static float liftFromTSurfaceShapeTypeV(TSurfaceShapeType shape, TSurfaceShapeType parent_shape_,
+                                          float custom_value, float default_value);
+
+  static TSurfaceBehaviourType behaviourFromTSurfaceBehaviourType(TSurfaceBehaviourType behaviour,
+                                                                  TSurfaceBehaviourType parent_behaviour,
+                                                                  TSurfaceBehaviourType default_behaviour);
+  static bool laminarFromTSurfaceBehaviourType(TSurfaceBehaviourType behaviour) {
+    return behaviour == TSurfaceBehaviourType::laminar_analysis;
+  }
+
+  /// The first shape name (in the fixed test order) that `parameter` contains, else `previous`.
+  static TSurfaceShapeType shapeTypeFromParameter(std::string_view parameter, TSurfaceShapeType previous);
+  /// As above; `end` is the position just behind the matched name, 0 when nothing matched.
+  static TSurfaceShapeType shapeTypeFromParameterReturnEndPosition(std::string_view parameter,
+                                                                   TSurfaceShapeType previous, std::size_t& end);
+  static TSurfaceShapeType toTSurfaceShapeType(std::string_view s) {
+    return shapeTypeFromParameter(s, TSurfaceShapeType::unknown);
+  }
+  /// "default", "custom", "parent", then the enumeration's names; "unknown" from 30 on.
+  static const char* fromTSurfaceShapeType(TSurfaceShapeType s);
+};
+
+}  // namespace kit

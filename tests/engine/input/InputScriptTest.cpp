@@ -1,0 +1,140 @@
+// Input scripts: what a faulty file is told, and how a loaded script is played into the input
+// state, the sticks and bound buttons.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/input/TouchStick.h"
+#include "engine/log/Log.h"
+#include "engine/scene/Engine.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+class PauseButton : public Component {
+  ENGINE_COMPONENT(PauseButton)
+ public:
+  int pauses = 0;
+  float last = 0;
+  void Pause() { ++pauses; }
+  void Add(float v) { last = v; }
+  static void describe(ClassBuilder<PauseButton>& c) {
+    c.method("Pause", &PauseButton::Pause);
+    c.method("Add", &PauseButton::Add);
+  }
+};
+ENGINE_REGISTER_COMPONENT(PauseButton)
+
+std::string parseError(const char* text) {
+  InputScript s;
+  std::string error;
+  EXPECT_FALSE(InputScript::parse(json::parse(text), "in.json", s, error)) << text;
+  return error;
+}
+}  // namespace
+
+TEST(InputScript, FaultsNameFilePointerAndReason) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"([])", "in.json: /: expected an object"},
+      {R"({})", "in.json: /: missing field \"events\""},
+      {R"({"events":{}})", "in.json: /events: expected an array"},
+      {R"({"events":[],"extra":1})", "in.json: /extra: unknown field \"extra\""},
+      {R"({"events":[{"keyDown":"B"}]})", "in.json: /events/0: give exactly one of \"t\" (seconds) and \"frame\""},
+      {R"({"events":[{"t":1,"frame":2,"keyDown":"B"}]})", "in.json: /events/0: give exactly one of"},
+      {R"({"events":[{"t":-1,"keyDown":"B"}]})", "in.json: /events/0/t: number out of range"},
+      {R"({"events":[{"frame":1.5,"keyDown":"B"}]})", "in.json: /events/0/frame: expected a frame number >= 0"},
+      {R"({"events":[{"t":1}]})", "in.json: /events/0: no action"},
+      {R"({"events":[{"t":1,"keyDown":"B","keyUp":"B"}]})", "in.json: /events/0: one action per event"},
+      {R"({"events":[{"t":1,"keyDown":"Hom"}]})", "in.json: /events/0/keyDown: unknown key name \"Hom\""},
+      {R"({"events":[{"t":1,"keyDown":"B","when":2}]})", "in.json: /events/0/when: unknown field \"when\""},
+      {R"({"events":[{"t":1,"axis":{"Horizontal":2}}]})", "in.json: /events/0/axis/Horizontal: number out of range"},
+      {R"({"events":[{"t":1,"stick":{"x":0,"y":1}}]})", "in.json: /events/0/stick: missing field \"name\""},
+      {R"({"events":[{"t":1,"touch":{"id":0,"phase":"down","x":1,"y":1}}]})",
+       "in.json: /events/0/touch/phase: unknown phase \"down\""},
+      {R"({"events":[{"t":1,"touch":{"id":0,"phase":"began"}}]})", "in.json: /events/0/touch: missing field \"x\""},
+      {R"({"events":[{"t":1,"accel":[0,1]}]})", "in.json: /events/0/accel: expected [x, y, z] in units of g"},
+      {R"({"events":[{"t":1,"mouse":{"down":true}}]})", "in.json: /events/0/mouse: \"down\" needs a \"button\""},
+      {R"({"events":[{"t":1,"press":{"node":"GUI"}}]})", "in.json: /events/0/press: missing field \"call\""},
+      {R"({"events":[{"t":1,"press":{"node":"GUI","call":"Pause","arg":[1]}}]})",
+       "in.json: /events/0/press/arg: expected a number, a boolean or a text"},
+      {R"({"screen":{"width":0,"height":480},"events":[]})", "in.json: /screen/width: number out of range"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseError(c.text).rfind(c.error, 0), 0u) << parseError(c.text);
+}
+
+TEST(InputScript, FileFaults) {
+  InputScript s;
+  std::string error;
+  EXPECT_FALSE(InputScript::load("/nonexistent/in.json", s, error));
+  EXPECT_EQ(error, "/nonexistent/in.json: cannot be read");
+  std::string path = ::testing::TempDir() + "broken-input.json";
+  std::ofstream(path) << "{\"events\": [";
+  EXPECT_FALSE(InputScript::load(path, s, error));
+  EXPECT_NE(error.find(": /: not valid JSON"), std::string::npos) << error;
+  std::remove(path.c_str());
+}
+
+TEST(ScriptedInput, PlaysEventsAtTheirTimesAndFrames) {
+  Input::reset();
+  Log::clear();
+  {
+    Engine engine;
+    Node* gui = engine.scene().createNode("GUI");
+    auto* button = engine.scene().createNode("PauseButton", gui)->addComponent<PauseButton>();
+    Node* hidden = engine.scene().createNode("Hidden");
+    hidden->addComponent<PauseButton>();
+    hidden->setActive(false);
+    auto* stick = engine.scene().createNode("Stick")->addComponent<TouchStick>();
+    stick->stickName = "ARROW";
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(InputScript::parse(json::parse(R"({"screen":{"width":1600,"height":960},"events":[
+        {"t":0.5,"keyDown":"Home"},
+        {"frame":2,"accel":[0,0.5,-1]},
+        {"t":0.5,"press":{"node":"GUI/PauseButton","call":"Pause"}},
+        {"t":0.6,"press":{"node":"/GUI/PauseButton","call":"Add","arg":2.5}},
+        {"t":0.6,"press":{"node":"Hidden","call":"Pause"}},
+        {"t":0.6,"press":{"node":"GUI","call":"Pause"}},
+        {"t":0.6,"press":{"node":"Nowhere","call":"Pause"}},
+        {"t":0.7,"stick":{"name":"ARROW","x":0.6,"y":-0.8}},
+        {"t":0.7,"axis":{"Vertical":-0.5}},
+        {"t":0.8,"touch":{"id":2,"phase":"began","x":5,"y":6}},
+        {"t":100,"keyUp":"Home"}
+      ]})"),
+                                   "in.json", script, error))
+        << error;
+    ScriptedInput backend(std::move(script));
+    engine.addModule(&backend);
+    EXPECT_EQ(Input::screenHeight(), 960);
+    for (int i = 0; i < 2; ++i) engine.runFrame(0.1f);
+    EXPECT_EQ(Input::acceleration(), Vector3::zero());
+    engine.runFrame(0.1f);  // frame 2
+    EXPECT_EQ(Input::acceleration(), (Vector3{0, 0.5f, -1}));
+    engine.runFrame(0.1f);
+    engine.runFrame(0.1f);
+    EXPECT_FALSE(Input::getKey(KeyCode::Home));
+    engine.runFrame(0.1f);  // starts at 0.5 s
+    EXPECT_TRUE(Input::getKeyDown(KeyCode::Home));
+    EXPECT_EQ(button->pauses, 1);
+    for (int i = 0; i < 3; ++i) engine.runFrame(0.1f);
+    EXPECT_FLOAT_EQ(button->last, 2.5f);
+    EXPECT_EQ(button->pauses, 1);
+    EXPECT_EQ(backend.failedPresses(), 3);
+    EXPECT_TRUE(Log::contains("node \"Hidden\" is not active"));
+    EXPECT_TRUE(Log::contains("no node \"Nowhere\""));
+    EXPECT_FLOAT_EQ(stick->axisValue(TouchStick::Axis::Horizontal), 0.6f);
+    EXPECT_FLOAT_EQ(Input::getAxis("Vertical"), -0.5f);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(backend.pending(), 1);
+    engine.removeModule(&backend);
+  }
+  Input::reset();
+}

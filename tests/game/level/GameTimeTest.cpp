@@ -1,0 +1,165 @@
+// The level clock against the HUD: rollover, warning, expiry, and pause freezing it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/platform/Analytics.h"
+#include "engine/scene/Engine.h"
+#include "game/flow/MainMenu.h"
+#include "game/level/GameTime.h"
+#include "game/level/Gui.h"
+
+using namespace game;
+
+namespace {
+
+constexpr float kFrame = 0.25f;  // exact in binary, so the clock lands on whole seconds
+
+class GameTimeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Gui::resetStatics();
+    engine::Analytics::reset();
+    gui = engine.scene().createNode("GUI")->addComponent<Gui>();
+    clock = engine.scene().createNode("GameManager")->addComponent<GameTime>();
+    clock->timeLimit = true;
+  }
+  void TearDown() override {
+    MainMenu::resetStatics();
+    engine::Analytics::reset();
+    engine::AudioSource::resetGlobals();
+  }
+  void limit(float m, float s) {
+    clock->mins = {m};
+    clock->secs = {s};
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
+  }
+  bool warned() const { return gui->notifyText == Gui::limitedTimeText(); }
+
+  engine::Engine engine;
+  Gui* gui = nullptr;
+  GameTime* clock = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GameTimeTest, OneMinuteRollsOverWarnsInTheLastTenSecondsAndExpiresOnce) {
+  limit(1, 0);
+  frames(1);
+  EXPECT_FLOAT_EQ(clock->minutes, 0.0f);
+  EXPECT_FLOAT_EQ(clock->seconds, 59.0f);
+  EXPECT_EQ(clock->shownText(), "") << "the rollover frame does not redraw";
+  frames(1);
+  EXPECT_EQ(clock->shownText(), "00:58");
+
+  // 58.75 s in quarter seconds: 10.25 s are left after 194 more frames.
+  frames(194);
+  EXPECT_FLOAT_EQ(clock->seconds, 10.25f);
+  EXPECT_EQ(clock->shownText(), "00:10");
+  EXPECT_FALSE(warned());
+  frames(1);
+  EXPECT_TRUE(warned());
+  EXPECT_EQ(clock->shownText(), "00:10");
+
+  frames(39);
+  EXPECT_FLOAT_EQ(clock->seconds, 0.25f);
+  EXPECT_FALSE(clock->GameOverFlag);
+  frames(1);
+  EXPECT_TRUE(clock->GameOverFlag);
+  EXPECT_EQ(clock->shownText(), "00:00") << "never a negative second";
+  frames(1);
+  EXPECT_EQ(clock->shownText(), "0:00");
+  frames(20);
+  EXPECT_EQ(clock->shownText(), "0:00") << "it stays at zero until a reward";
+  EXPECT_TRUE(warned());
+  EXPECT_EQ(clock->ReadCurrentTIme(), "CurrentTime : 00:00");
+}
+
+TEST_F(GameTimeTest, FiveSecondsWarnFromTheFirstFrame) {
+  limit(0, 5);
+  frames(1);
+  EXPECT_EQ(clock->shownText(), "00:04");
+  EXPECT_TRUE(warned());
+}
+
+TEST_F(GameTimeTest, ExtraSecondsReArmTheClockAndTheWarningFades) {
+  limit(0, 1);
+  frames(6);
+  ASSERT_TRUE(clock->GameOverFlag);
+  clock->seconds += 20.0f;  // what the reward does
+  clock->GameOverFlag = false;
+  frames(1);
+  EXPECT_EQ(clock->shownText(), "00:19");
+  EXPECT_FALSE(clock->GameOverFlag);
+  frames(12);  // 3 s without a warning clears the notice
+  EXPECT_EQ(gui->notifyText, "");
+  frames(100);
+  EXPECT_TRUE(clock->GameOverFlag) << "it can expire again";
+}
+
+TEST_F(GameTimeTest, PauseFreezesTheClockAndResumeContinuesIt) {
+  limit(2, 30);
+  frames(4);
+  const float before = clock->seconds;
+  const std::string shown = clock->shownText();
+  EXPECT_FLOAT_EQ(before, 29.0f);
+  EXPECT_EQ(shown, "02:29");
+
+  gui->pauseButtonPress();
+  frames(40);
+  EXPECT_FLOAT_EQ(clock->seconds, before);
+  EXPECT_EQ(clock->shownText(), shown);
+  EXPECT_FALSE(gui->hide_state);
+  EXPECT_TRUE(engine::AudioSource::globalPause());
+  EXPECT_EQ(engine::Analytics::count("GamePause"), 1u);
+
+  gui->resumeButton();
+  frames(1);
+  EXPECT_FLOAT_EQ(clock->seconds, before - kFrame);
+  EXPECT_TRUE(gui->hide_state);
+  EXPECT_FALSE(engine::AudioSource::globalPause());
+}
+
+TEST_F(GameTimeTest, EachLevelTakesItsOwnLimit) {
+  clock->mins = {0, 3, 1};
+  clock->secs = {0, 20, 45};
+  MainMenu::CurrentLevel = 2;
+  frames(1);
+  EXPECT_FLOAT_EQ(clock->minutes, 1.0f);
+  EXPECT_EQ(clock->shownText(), "01:44");
+}
+
+TEST_F(GameTimeTest, WithoutALimitForTheLevelTheClockIsOff) {
+  clock->mins = {};
+  clock->secs = {};
+  frames(3);
+  EXPECT_FALSE(clock->timeLimit);
+  EXPECT_EQ(clock->shownText(), "");
+}
+
+TEST(GameTimeFormat, PadsBothParts) {
+  EXPECT_EQ(GameTime::format(0, 9.9f), "00:09");
+  EXPECT_EQ(GameTime::format(12, 59), "12:59");
+  EXPECT_EQ(GameTime::format(3, 10), "03:10");
+}
+
+TEST(GuiCameraViews, ThreeViewsCycleAndTheArrowHidesOnlyInViewOne) {
+  engine::Engine engine;
+  auto& scene = engine.scene();
+  auto* gui = scene.createNode("GUI")->addComponent<Gui>();
+  gui->mainarrow = scene.createNode("arrow");
+  for (const char* n : {"cam0", "cam1", "cam2"}) gui->_camera_obj.push_back(scene.createNode(n));
+  struct Row {
+    int view;
+    bool arrow;
+  };
+  for (const Row& r : {Row{1, false}, Row{2, true}, Row{0, true}, Row{1, false}}) {
+    gui->camera_button();
+    EXPECT_EQ(gui->currentActiveObject, r.view);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(gui->_camera_obj[i]->activeSelf(), i == r.view) << "view " << r.view;
+    EXPECT_EQ(gui->mainarrow->activeSelf(), r.arrow) << "view " << r.view;
+  }
+}
