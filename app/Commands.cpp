@@ -1,12 +1,14 @@
 #include "app/Commands.h"
 
+#include "app/WindowRunner.h"
+
 #include <ostream>
 
 namespace app {
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
-      {"run", "run [--scene NAME] [--frames N | --seconds S] [--frame-length S] [--data-dir DIR] [--input FILE]",
+      {"run", "run [--scene NAME] [--frames N | --seconds S] [--frame-length S] [--data-dir DIR] [--content-dir DIR] [--input FILE]",
        "run a scene headless and print a JSON report", &runCommand},
   };
   return list;
@@ -15,7 +17,9 @@ const std::vector<Command>& commands() {
 void printUsage(std::ostream& os) {
   os << "Airborne " << AIRBORNE_VERSION << ": an arcade flight game and an aircraft physics kit.\n\n"
      << "usage:\n"
-     << "  airborne [--scene NAME] [--level N]   play in a window\n"
+     << "  airborne [--scene NAME] [--level N] [--screenshot OUT.png [--screenshot-after S]] [--size WxH]\n"
+     << "           [--fullscreen] [--frames N] [--frame-length S] [--input FILE] [--data-dir DIR]\n"
+     << "      play in a window (F11: full screen; level 1 is the first; a screenshot ends the run)\n"
      << "  airborne --help | --version\n";
   for (const Command& c : commands()) os << "  airborne " << c.usage << "\n      " << c.summary << "\n";
 }
@@ -38,8 +42,7 @@ int runMain(const Args& args, std::ostream& out, std::ostream& err) {
       return 2;
     }
   }
-  err << "airborne: window mode is not available in this build yet; try \"airborne run\"\n";
-  return 1;
+  return runWindow(args, out, err);
 }
 
 }  // namespace app

@@ -1,4 +1,4 @@
-// A small scene made in code: a spinning node and a counter, to show the frame loop at work.
+// The spinner of the "Demo" scene (content/scenes/Demo.json): the frame loop at work.
 #include "engine/scene/Engine.h"
 #include "engine/scene/RunReport.h"
 
@@ -17,16 +17,6 @@ class DemoSpinner : public engine::Component {
   }
 };
 ENGINE_REGISTER_COMPONENT(DemoSpinner)
-
-void registerDemoScenes(engine::SceneManager& scenes) {
-  engine::SceneSource demo;
-  demo.build = [](engine::Scene& scene, const engine::SceneSource::Prepared&) {
-    engine::Node* n = scene.createNode("Spinner");
-    n->addComponent<DemoSpinner>();
-    return true;
-  };
-  scenes.registerScene("Demo", demo);
-}
 
 namespace {
 [[maybe_unused]] const bool kReport = engine::RunReport::addContributor("demo", [](engine::Engine& e, nlohmann::json& r) {

@@ -1,5 +1,8 @@
 #include "app/HeadlessRunner.h"
 
+#include "engine/content/BuildList.h"
+#include "engine/content/ContentFolder.h"
+#include "engine/content/SceneFiles.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/log/Log.h"
@@ -7,9 +10,18 @@
 
 namespace app {
 
-void registerDemoScenes(engine::SceneManager& scenes);
+bool registerScenes(engine::SceneManager& scenes, std::string& error) {
+  if (engine::ContentFolder::current().empty() && !engine::ContentFolder::select("", error)) return false;
+  engine::BuildList build;
+  if (!build.load(engine::ContentFolder::current(), error)) return false;
+  build.registerWith(scenes);
+  return true;
+}
 
-void registerScenes(engine::SceneManager& scenes) { registerDemoScenes(scenes); }
+void registerScenes(engine::SceneManager& scenes) {
+  std::string error;
+  if (!registerScenes(scenes, error)) engine::Log::error(error);
+}
 
 bool HeadlessRunner::run(const HeadlessOptions& o, nlohmann::json& report, std::string& error) {
   engine::SceneManager& scenes = engine_.scenes();
@@ -32,8 +44,10 @@ bool HeadlessRunner::run(const HeadlessOptions& o, nlohmann::json& report, std::
       if (in) e.removeModule(&*in);
     }
   } detach{engine_, input};
+  engine::SceneFiles::resetStatics();
   if (!scenes.loadSceneNow(name)) {
-    error = "scene \"" + name + "\" could not be loaded";
+    error = engine::SceneFiles::lastError().empty() ? "scene \"" + name + "\" could not be loaded"
+                                                    : engine::SceneFiles::lastError();
     return false;
   }
   engine::Clock& clock = engine_.clock();

@@ -30,7 +30,10 @@ class HeadlessRunner {
   engine::Engine& engine_;
 };
 
-/// Registers every scene of the build with the engine's scene manager.
+/// Registers the scenes of content/build.json with the engine's scene manager, selecting the
+/// content folder first if none is; false with `error` when there is none or the list is bad.
+bool registerScenes(engine::SceneManager& scenes, std::string& error);
+/// The same, with a log line for an error.
 void registerScenes(engine::SceneManager& scenes);
 
 }  // namespace app

@@ -3,12 +3,15 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/HeadlessRunner.h"
+#include "engine/content/ContentFolder.h"
+#include "engine/content/SceneFiles.h"
 #include "engine/log/Log.h"
+#include "engine/prefs/Prefs.h"
 
 namespace app {
 
 int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
-  CommandLine cl(args, {"scene", "frames", "seconds", "frame-length", "data-dir", "input"}, {"quiet"});
+  CommandLine cl(args, {"scene", "frames", "seconds", "frame-length", "data-dir", "content-dir", "input"}, {"quiet"});
   HeadlessOptions o;
   if (auto s = cl.value("scene")) o.scene = *s;
   if (auto f = cl.integer("frames", 0, 100'000'000)) o.frames = *f;
@@ -30,14 +33,24 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
     o.input = std::move(script);
   }
   if (cl.has("quiet")) engine::Log::setEcho(false);
+  if (auto d = cl.value("data-dir")) engine::Prefs::setDataDir(*d);
+  std::string folderError;
+  if (!engine::ContentFolder::select(cl.value("content-dir").value_or(""), folderError)) {
+    err << "airborne run: " << folderError << "\n";
+    return 2;
+  }
 
   engine::Engine engine;
-  registerScenes(engine.scenes());
+  if (!registerScenes(engine.scenes(), folderError)) {
+    err << "airborne run: " << folderError << "\n";
+    return 2;
+  }
   HeadlessRunner runner(engine);
   nlohmann::json report;
   std::string error;
   if (!runner.run(o, report, error)) {
-    err << "airborne run: " << error << "\n";
+    // A bad scene file was already written to the log's stderr echo: say it once.
+    if (!(engine::Log::echo() && error == engine::SceneFiles::lastError())) err << "airborne run: " << error << "\n";
     return 2;
   }
   out << report.dump(2) << "\n";

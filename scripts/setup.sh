@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libgl-dev libgles-dev libegl-dev libgl1-mesa-dri mesa-utils
   libimgui-dev libbullet-dev libopenal-dev libsqlite3-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -69,6 +69,7 @@ void AudioSource::PlayOneShot(const AssetRef& oneShot, float volumeScale) {
   const AudioClip* c = AudioClip::find(oneShot.name);
   if (!c || c->samples.empty()) return;
   oneShots_.push_back({c, std::isfinite(volumeScale) ? std::max(0.0f, volumeScale) : 1.0f, 0.0f});
+  ++oneShotCount_;
 }
 
 float AudioSource::effectiveVolume() const {

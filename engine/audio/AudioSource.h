@@ -51,6 +51,8 @@ class AudioSource : public Component {
     float playhead = 0.0f;  ///< s
   };
   const std::vector<OneShot>& oneShots() const { return oneShots_; }
+  /// Counts PlayOneShot calls that started a sound.
+  int oneShotCount() const { return oneShotCount_; }
 
   /// Effective volume the listener would hear without distance attenuation: volume, mute and
   /// the global volume together.
@@ -87,6 +89,7 @@ class AudioSource : public Component {
   bool paused_ = false;
   float playhead_ = 0.0f;
   int playCount_ = 0;
+  int oneShotCount_ = 0;
   unsigned generation_ = 0;
   bool registered_ = false;
   std::vector<OneShot> oneShots_;

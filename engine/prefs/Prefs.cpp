@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -71,15 +73,22 @@ void closeDb(State& s) {
 
 enum class OpenResult { Ok, Damaged, Failed };
 
-OpenResult tryOpen(State& s, const std::filesystem::path& file, std::string& why) {
+bool isBusy(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+OpenResult tryOpenOnce(State& s, const std::filesystem::path& file, std::string& why, int& lastRc) {
   int rc = sqlite3_open_v2(file.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
+    lastRc = rc;
     why = sqliteMessage(s.db, rc);
     closeDb(s);
     return isDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
   }
   sqlite3_busy_timeout(s.db, kBusyTimeoutMs);
   auto fail = [&](int code) {
+    lastRc = code;
     why = sqliteMessage(s.db, code);
     closeDb(s);
     return isDamage(code) ? OpenResult::Damaged : OpenResult::Failed;
@@ -119,12 +128,24 @@ OpenResult tryOpen(State& s, const std::filesystem::path& file, std::string& why
     rc = sqlite3_prepare_v2(s.db, p.sql, -1, p.out, nullptr);
     if (rc != SQLITE_OK) {
       // A "prefs" table of another shape: not our file, or a damaged one.
+      lastRc = rc;
       why = sqliteMessage(s.db, rc);
       closeDb(s);
       return rc == SQLITE_ERROR || isDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
     }
   }
   return OpenResult::Ok;
+}
+
+// Two processes creating the store at once can meet a lock that the busy timeout does not wait
+// for (switching a new file to WAL): try again for a while.
+OpenResult tryOpen(State& s, const std::filesystem::path& file, std::string& why) {
+  for (int waited = 0;; waited += 20) {
+    int rc = SQLITE_OK;
+    OpenResult r = tryOpenOnce(s, file, why, rc);
+    if (r != OpenResult::Failed || !isBusy(rc) || waited >= kBusyTimeoutMs) return r;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 /// Renames the store and its journal files to a free ".damaged" name; the old data stays intact.
@@ -263,6 +284,7 @@ const Prefs::Entry* lookup(std::string_view key) {
 template <class Bind>
 bool runWrite(sqlite3_stmt* State::*which, Bind bind, const char* what, std::string_view key) {
   State& s = state();
+  int busyWaited = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!openStore(s)) return false;
     sqlite3_stmt* st = s.*which;
@@ -272,6 +294,12 @@ bool runWrite(sqlite3_stmt* State::*which, Bind bind, const char* what, std::str
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
     if (rc == SQLITE_DONE) return true;
+    if (isBusy(rc) && busyWaited < kBusyTimeoutMs) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      busyWaited += 20;
+      --attempt;
+      continue;
+    }
     if (reopenAfterDamage(s, rc)) continue;
     Log::error(std::string("preference store: ") + what + " \"" + std::string(key) + "\" failed: " + sqliteMessage(s.db, rc));
     return false;

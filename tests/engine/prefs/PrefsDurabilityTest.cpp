@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,7 +29,10 @@ std::string textKey(int writer, int i) { return "w" + std::to_string(writer) + "
   for (int i = first;; ++i) {
     bool ok = Prefs::setInt(intKey(writer, i), i * 7) && Prefs::setString(textKey(writer, i), std::to_string(i)) &&
               Prefs::setInt("w" + std::to_string(writer) + ".last", i);
-    if (!ok) _exit(3);
+    if (!ok) {
+      for (const auto& l : engine::Log::lines()) fprintf(stderr, "writer %d: %s\n", writer, l.text.c_str());
+      _exit(3);
+    }
     if (write(reportFd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(4);
     if (pauseUs > 0) usleep(static_cast<useconds_t>(pauseUs));
   }

@@ -1,0 +1,151 @@
+#include "app/WindowRunner.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+
+#include "app/CommandLine.h"
+#include "app/HeadlessRunner.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/content/ContentFolder.h"
+#include "engine/gui/GuiRenderer.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/input/SdlInput.h"
+#include "engine/log/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "game/flow/MainMenu.h"
+
+namespace app {
+
+int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
+  CommandLine cl(args, {"scene", "level", "screenshot", "screenshot-after", "frames", "frame-length", "input", "data-dir", "content-dir", "size"},
+                 {"fullscreen", "no-vsync", "quiet"});
+  std::optional<std::string> scene = cl.value("scene");
+  auto level = cl.integer("level", 1, 1000);
+  std::optional<std::string> shot = cl.value("screenshot");
+  double shotAfter = cl.number("screenshot-after", 0.0, 1e6).value_or(1.0);
+  long long maxFrames = cl.integer("frames", 1, 1'000'000'000).value_or(-1);
+  std::optional<double> fixedFrame = cl.number("frame-length", 0.0001, 1.0);
+  engine::WindowOptions wo;
+  if (auto size = cl.value("size")) {
+    int w = 0, h = 0;
+    char x = 0;
+    if (std::sscanf(size->c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 64 || h < 64 || w > 8192 || h > 8192) {
+      err << "airborne: --size wants WIDTHxHEIGHT, e.g. 1280x720\n";
+      return 2;
+    }
+    wo.width = w;
+    wo.height = h;
+  }
+  if (!cl.ok() || !cl.positional().empty()) {
+    err << "airborne: " << (cl.ok() ? "unexpected word \"" + cl.positional()[0] + "\"" : cl.error()) << "\n\n";
+    printUsage(err);
+    return 2;
+  }
+  if (cl.has("screenshot-after") && !shot) {
+    err << "airborne: --screenshot-after needs --screenshot OUT.png\n";
+    return 2;
+  }
+  std::optional<engine::InputScript> script;
+  if (auto path = cl.value("input")) {
+    engine::InputScript s;
+    std::string error;
+    if (!engine::InputScript::load(*path, s, error)) {
+      err << "airborne: " << error << "\n";
+      return 2;
+    }
+    script = std::move(s);
+  }
+  if (auto dir = cl.value("data-dir")) engine::Prefs::setDataDir(*dir);
+  if (cl.has("quiet")) engine::Log::setEcho(false);
+  wo.fullscreen = cl.has("fullscreen");
+  wo.vsync = !cl.has("no-vsync") && !fixedFrame;
+
+  std::string contentError;
+  if (!engine::ContentFolder::select(cl.value("content-dir").value_or(""), contentError)) {
+    err << "airborne: " << contentError << "\n";
+    return 2;
+  }
+  engine::Engine engine;
+  if (!registerScenes(engine.scenes(), contentError)) {
+    err << "airborne: " << contentError << "\n";
+    return 2;
+  }
+  std::string name = scene.value_or(engine.scenes().sceneCount() > 0 ? engine.scenes().nameAt(0) : "");
+  if (engine.scenes().indexOf(name) < 0) {
+    err << "airborne: scene \"" << name << "\" is not in the build\n";
+    return 2;
+  }
+
+  engine::Window window;
+  std::string error;
+  if (!window.open(wo, error)) {
+    err << "airborne: " << error << "\n";
+    return 1;
+  }
+  engine::Renderer renderer(window);
+  engine::GuiRenderer gui(window);
+  engine::AudioDevice audio;
+  engine::SdlInput sdl(window.sdlWindow());
+  sdl.onEvent = [&](const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window.toggleFullscreen();
+  };
+  std::optional<engine::ScriptedInput> scripted;
+  if (script) {
+    scripted.emplace(std::move(*script));
+    engine.addModule(&*scripted);
+  } else {
+    engine.addModule(&sdl);
+  }
+  engine.addModule(&renderer);
+  engine.addModule(&gui);
+  engine.addModule(&audio);
+  engine::Input::setScreenSize(window.width(), window.height());
+
+  if (level) game::MainMenu::CurrentLevel = static_cast<int>(*level - 1);
+  if (!engine.scenes().loadSceneNow(name)) {
+    err << "airborne: scene \"" << name << "\" could not be loaded\n";
+    return 2;
+  }
+
+  Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter(), start = last;
+  long long frames = 0;
+  bool shotTaken = false;
+  int code = 0;
+  while (!engine.quitRequested() && !sdl.quitRequested()) {
+    if (scripted) sdl.pumpWindowEvents();
+    if (sdl.quitRequested()) break;
+    Uint64 now = SDL_GetPerformanceCounter();
+    float dt = fixedFrame ? static_cast<float>(*fixedFrame)
+                          : std::clamp(static_cast<float>(now - last) / static_cast<float>(freq), 0.0001f, 0.25f);
+    if (frames == 0 && !fixedFrame) dt = 1.0f / 60.0f;
+    last = now;
+    engine.runFrame(dt);
+    ++frames;
+    if (shot && !shotTaken && engine.clock().realTime + 1e-6 >= shotAfter) {
+      shotTaken = true;
+      if (!renderer.captureScreen(*shot, error)) {
+        err << "airborne: screenshot: " << error << "\n";
+        code = 1;
+      } else {
+        out << "airborne: screenshot " << *shot << " after " << engine.clock().realTime << " s\n";
+      }
+      break;
+    }
+    window.swap();
+    if (maxFrames > 0 && frames >= maxFrames) break;
+  }
+  double wall = static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(freq);
+  out << "airborne: " << frames << " frames in " << wall << " s (" << (wall > 0 ? static_cast<double>(frames) / wall : 0.0)
+      << " fps) on " << window.glDescription() << "\n";
+  engine.removeModule(&audio);
+  engine.removeModule(&gui);
+  engine.removeModule(&renderer);
+  return code;
+}
+
+}  // namespace app

@@ -1,0 +1,109 @@
+#include "engine/content/BuildList.h"
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/content/ContentFolder.h"
+#include "engine/content/LayerNames.h"
+#include "engine/content/SceneFiles.h"
+#include "engine/log/Log.h"
+#include "engine/scene/SceneManager.h"
+
+namespace engine {
+
+bool BuildList::load(const std::filesystem::path& root, std::string& error) {
+  using nlohmann::json;
+  contentRoot = root;
+  scenes.clear();
+  const std::string display = "build.json";
+  std::ifstream in(root / "build.json", std::ios::binary);
+  if (!in) {
+    error = (root / "build.json").string() + ": cannot be read";
+    return false;
+  }
+  json doc;
+  try {
+    doc = json::parse(in);
+  } catch (const json::exception& e) {
+    error = display + ": not valid JSON (" + e.what() + ")";
+    return false;
+  }
+  if (!doc.is_object()) {
+    error = display + ": (top): expected an object {\"scenes\": [...]}";
+    return false;
+  }
+  for (auto it = doc.begin(); it != doc.end(); ++it)
+    if (it.key() != "scenes" && it.key() != "layers") {
+      error = display + ": /" + it.key() + ": unknown field \"" + it.key() + "\"";
+      return false;
+    }
+  if (!doc.contains("scenes") || !doc["scenes"].is_array()) {
+    error = display + ": /scenes: expected the array of scene names";
+    return false;
+  }
+  const json& list = doc["scenes"];
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    std::string at = display + ": /scenes/" + std::to_string(i) + ": ";
+    if (!list[i].is_string() || !ContentFolder::isPlainName(list[i].get<std::string>())) {
+      error = at + "a scene name is a plain name (letters, digits, \" _-.\")";
+      return false;
+    }
+    std::string name = list[i].get<std::string>();
+    for (const std::string& s : scenes)
+      if (s == name) {
+        error = at + "scene \"" + name + "\" is listed twice";
+        return false;
+      }
+    scenes.push_back(name);
+  }
+  if (doc.contains("layers")) {
+    const json& layers = doc["layers"];
+    if (!layers.is_object()) {
+      error = display + ": /layers: expected an object {\"name\": layer number}";
+      return false;
+    }
+    for (auto it = layers.begin(); it != layers.end(); ++it) {
+      std::string at = display + ": /layers/" + it.key() + ": ";
+      if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 31) {
+        error = at + "a layer is a whole number from 0 to 31";
+        return false;
+      }
+      if (!LayerNames::define(static_cast<int>(it->get<long long>()), it.key())) {
+        error = at + "the name is already used by another layer";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+std::filesystem::path BuildList::sceneFile(const std::string& name) const {
+  for (const std::string& s : scenes)
+    if (s == name) return contentRoot / "scenes" / (s + ".json");
+  return {};
+}
+
+void BuildList::registerWith(SceneManager& manager) const {
+  for (const std::string& name : scenes) {
+    std::filesystem::path file = sceneFile(name);
+    std::filesystem::path root = contentRoot;
+    SceneSource source;
+    source.prepare = [file, root]() -> SceneSource::Prepared {
+      return std::const_pointer_cast<PreparedScene>(SceneFiles::read(file, SceneFiles::Kind::Scene, root));
+    };
+    source.build = [](Scene& scene, const SceneSource::Prepared& p) {
+      auto prepared = std::static_pointer_cast<const PreparedScene>(p);
+      std::string error;
+      if (!prepared) return false;
+      if (!SceneFiles::build(scene, *prepared, nullptr, nullptr, error)) {
+        Log::error(error);
+        return false;
+      }
+      return true;
+    };
+    manager.registerScene(name, std::move(source));
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,216 @@
+#include "engine/gui/GUI.h"
+
+#include <cmath>
+#include <map>
+
+#include "engine/gui/Texture.h"
+#include "engine/input/Input.h"
+#include "engine/math/Mathf.h"
+#include "engine/time/Time.h"
+
+namespace engine {
+namespace {
+
+std::vector<GuiCommand> gCommands;
+long long gFrame = -1;
+const GUISkin* gSkin = nullptr;
+
+std::map<std::string, GUISkin, std::less<>>& skins() {
+  static std::map<std::string, GUISkin, std::less<>> s = [] {
+    std::map<std::string, GUISkin, std::less<>> m;
+    GUISkin d;
+    d.name = "Default";
+    d.label = {};
+    d.box.background = {0.1f, 0.1f, 0.12f, 0.7f};
+    d.box.alignment = TextAnchor::UpperCenter;
+    d.button.background = {0.2f, 0.3f, 0.4f, 0.85f};
+    d.button.alignment = TextAnchor::MiddleCenter;
+    m.emplace(d.name, d);
+    GUISkin h = d;
+    h.name = "HUD";
+    h.label.fontSize = 40;
+    h.label.bold = true;
+    h.label.shadow = true;
+    h.label.alignment = TextAnchor::MiddleCenter;
+    m.emplace(h.name, h);
+    return m;
+  }();
+  return s;
+}
+
+/// Where each finger first touched, in input coordinates; a button fires only for a touch that
+/// both began and ended inside it.
+std::map<int, Vector2> gTouchStarts;
+long long gTouchFrame = -1;
+void trackTouches() {
+  long long f = Time::frameCount();
+  if (f == gTouchFrame) return;
+  gTouchFrame = f;
+  for (const Touch& t : Input::touches())
+    if (t.phase == TouchPhase::Began) gTouchStarts[t.fingerId] = t.position;
+  std::erase_if(gTouchStarts, [](const auto& kv) {
+    for (const Touch& t : Input::touches())
+      if (t.fingerId == kv.first) return false;
+    return true;
+  });
+}
+
+void startFrameIfNew() {
+  long long f = Time::frameCount();
+  if (f != gFrame) {
+    gCommands.clear();
+    gFrame = f;
+  }
+}
+
+Color mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+void fill(const Rect& r, const Color& c) {
+  if (c.a <= 0.0f) return;
+  GuiCommand cmd;
+  cmd.color = mul(c, GUI::color);
+  GUI::addQuad(cmd, r, {0, 0, 1, 1}, GUI::matrix);
+  GUI::record(std::move(cmd));
+}
+
+}  // namespace
+
+Color GUI::color = Color::white();
+Color GUI::contentColor = Color::white();
+GuiMatrix GUI::matrix{};
+
+const std::vector<std::pair<std::string, int>>& textAnchorNames() {
+  static const std::vector<std::pair<std::string, int>> n = {
+      {"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3}, {"MiddleCenter", 4},
+      {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}};
+  return n;
+}
+
+const GUISkin& GUISkin::find(std::string_view name) {
+  auto& s = skins();
+  auto it = s.find(name);
+  return it != s.end() ? it->second : s.find("Default")->second;
+}
+
+void GUISkin::define(const GUISkin& skin) { skins()[skin.name] = skin; }
+
+GuiMatrix GuiMatrix::operator*(const GuiMatrix& o) const {
+  return {a * o.a + b * o.c, a * o.b + b * o.d, c * o.a + d * o.c, c * o.b + d * o.d,
+          a * o.tx + b * o.ty + tx, c * o.tx + d * o.ty + ty};
+}
+
+GuiMatrix GuiMatrix::rotation(float degrees, Vector2 p) {
+  float r = degrees * Mathf::kDeg2Rad, cs = std::cos(r), sn = std::sin(r);
+  // y grows downward, so a positive angle turns clockwise on the screen.
+  return {cs, -sn, sn, cs, p.x - cs * p.x + sn * p.y, p.y - sn * p.x - cs * p.y};
+}
+
+GuiMatrix GuiMatrix::scale(Vector2 s, Vector2 p) { return {s.x, 0, 0, s.y, p.x - s.x * p.x, p.y - s.y * p.y}; }
+
+void GUI::addQuad(GuiCommand& c, const Rect& r, const Rect& uv, const GuiMatrix& m) {
+  Vector2 p[4] = {m.apply({r.x, r.y}), m.apply({r.x + r.width, r.y}), m.apply({r.x + r.width, r.y + r.height}),
+                  m.apply({r.x, r.y + r.height})};
+  Vector2 t[4] = {{uv.x, uv.y}, {uv.x + uv.width, uv.y}, {uv.x + uv.width, uv.y + uv.height}, {uv.x, uv.y + uv.height}};
+  for (int k : {0, 1, 2, 0, 2, 3}) c.vertices.push_back({p[k], t[k]});
+}
+
+void GUI::record(GuiCommand command) {
+  startFrameIfNew();
+  gCommands.push_back(std::move(command));
+}
+
+void GUI::beginPass() {
+  gCommands.clear();
+  gFrame = Time::frameCount();
+  color = Color::white();
+  contentColor = Color::white();
+  matrix = {};
+  gSkin = nullptr;
+  trackTouches();
+}
+
+const std::vector<GuiCommand>& GUI::commands() { return gCommands; }
+
+std::vector<std::string> GUI::texts() {
+  std::vector<std::string> out;
+  for (const GuiCommand& c : gCommands)
+    if (c.kind == GuiCommand::Kind::Text) out.push_back(c.text);
+  return out;
+}
+
+void GUI::reset() {
+  gCommands.clear();
+  gFrame = -1;
+  gTouchStarts.clear();
+  gTouchFrame = -1;
+  color = Color::white();
+  contentColor = Color::white();
+  matrix = {};
+  gSkin = nullptr;
+}
+
+void GUI::setSkin(const GUISkin* skin) { gSkin = skin; }
+const GUISkin& GUI::skin() { return gSkin ? *gSkin : GUISkin::find("Default"); }
+int GUI::screenWidth() { return Input::screenWidth(); }
+int GUI::screenHeight() { return Input::screenHeight(); }
+
+void GUI::Label(const Rect& r, std::string_view text) { Label(r, text, skin().label); }
+
+void GUI::Label(const Rect& r, std::string_view text, const GUIStyle& style) {
+  fill(r, style.background);
+  if (text.empty()) return;
+  GuiCommand cmd;
+  cmd.kind = GuiCommand::Kind::Text;
+  cmd.color = mul(mul(style.textColor, contentColor), color);
+  cmd.text = std::string(text);
+  cmd.rect = r;
+  cmd.style = style;
+  cmd.matrix = matrix;
+  record(std::move(cmd));
+}
+
+void GUI::Box(const Rect& r, std::string_view text) {
+  const GUIStyle& s = skin().box;
+  fill(r, s.background);
+  GUIStyle t = s;
+  t.background = Color::clear();
+  Label(r, text, t);
+}
+
+bool GUI::Button(const Rect& r, std::string_view text) {
+  const GUIStyle& s = skin().button;
+  fill(r, s.background);
+  GUIStyle t = s;
+  t.background = Color::clear();
+  Label(r, text, t);
+  // Touch positions have y up from the bottom; the GUI's y grows down from the top.
+  float h = static_cast<float>(screenHeight());
+  trackTouches();
+  for (const Touch& touch : Input::touches()) {
+    if (touch.phase != TouchPhase::Ended) continue;
+    Vector2 now{touch.position.x, h - touch.position.y};
+    auto it = gTouchStarts.find(touch.fingerId);
+    Vector2 start = it != gTouchStarts.end() ? Vector2{it->second.x, h - it->second.y} : now;
+    if (r.contains(now) && r.contains(start)) return true;
+  }
+  return false;
+}
+
+void GUI::DrawTexture(const Rect& r, const Texture* texture) { DrawTextureWithTexCoords(r, texture, {0, 0, 1, 1}); }
+
+void GUI::DrawTexture(const Rect& r, std::string_view name) { DrawTexture(r, Texture::find(name)); }
+
+void GUI::DrawTextureWithTexCoords(const Rect& r, const Texture* texture, const Rect& uv) {
+  if (!texture) return;
+  GuiCommand cmd;
+  cmd.texture = texture;
+  cmd.color = color;
+  addQuad(cmd, r, uv, matrix);
+  record(std::move(cmd));
+}
+
+void GUIUtility::RotateAroundPivot(float degrees, Vector2 pivot) { GUI::matrix = GuiMatrix::rotation(degrees, pivot) * GUI::matrix; }
+
+void GUIUtility::ScaleAroundPivot(Vector2 scale, Vector2 pivot) { GUI::matrix = GuiMatrix::scale(scale, pivot) * GUI::matrix; }
+
+}  // namespace engine

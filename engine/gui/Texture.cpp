@@ -1,0 +1,173 @@
+#include "engine/gui/Texture.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "engine/content/ContentFolder.h"
+#include "engine/log/Log.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#endif
+#include <stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace engine {
+namespace {
+
+std::mutex gMutex;
+std::map<std::string, std::unique_ptr<Texture>, std::less<>>& cache() {
+  static std::map<std::string, std::unique_ptr<Texture>, std::less<>> c;
+  return c;
+}
+std::string& folderRef() {
+  static std::string f = [] {
+    const char* env = std::getenv("AIRBORNE_SOURCE_DIR");
+#ifdef AIRBORNE_SOURCE_DIR
+    std::string base = env && *env ? env : AIRBORNE_SOURCE_DIR;
+#else
+    std::string base = env && *env ? env : ".";
+#endif
+    return base + "/content/textures";
+  }();
+  return f;
+}
+
+bool gFolderSet = false;
+std::string folderFor() {
+  if (!gFolderSet && !ContentFolder::current().empty()) return (ContentFolder::current() / "textures").string();
+  return folderRef();
+}
+
+bool plainName(std::string_view n) {
+  if (n.empty() || n.size() > 64) return false;
+  return std::all_of(n.begin(), n.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; });
+}
+
+/// Coverage of a shape at pixel (x, y) of an n x n image, antialiased by a one-pixel ramp.
+using Shape = float (*)(float x, float y, float n);
+void paint(Texture& t, int w, int h, Shape shape) {
+  t.width = w;
+  t.height = h;
+  t.rgba.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 255);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float a = std::clamp(shape(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, static_cast<float>(w)), 0.0f, 1.0f);
+      t.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 + 3] =
+          static_cast<std::uint8_t>(std::lround(a * 255.0f));
+    }
+}
+
+float circle(float x, float y, float n) {
+  float r = std::hypot(x - n / 2, y - n / 2);
+  return n / 2 - r;
+}
+float ring(float x, float y, float n) {
+  float r = std::hypot(x - n / 2, y - n / 2);
+  return std::min(n / 2 - r, r - n / 2 * 0.8f);
+}
+float dial(float x, float y, float n) {
+  float r = std::hypot(x - n / 2, y - n / 2);
+  float face = n / 2 - r;
+  // Tick marks every 30 degrees on the rim.
+  float a = std::atan2(y - n / 2, x - n / 2) * 180.0f / 3.14159265f;
+  float tick = std::fabs(std::remainder(a, 30.0f)) < 2.0f && r > n * 0.38f ? 1.0f : 0.0f;
+  return std::min(face, 1.0f) * (r > n * 0.45f || tick > 0 ? 1.0f : 0.45f);
+}
+float needle(float x, float y, float n) {
+  // A vertical bar, 1/8 of the width, pointing up from the centre; the image is square.
+  float half = n / 16;
+  float inX = half - std::fabs(x - n / 2);
+  float inY = std::min(y, n / 2 - y + half);
+  return std::min(inX, inY);
+}
+float arrow(float x, float y, float n) {
+  // Pointing up: a triangle over a stem.
+  float cx = std::fabs(x - n / 2);
+  if (y < n * 0.5f) return std::min(y - n * 0.05f, (y - n * 0.05f) * 0.9f - cx * 1.0f + 1.0f);
+  return std::min(n * 0.15f - cx, n * 0.95f - y);
+}
+float knob(float x, float y, float n) { return std::min(std::min(x, n - x), std::min(y, n - y)); }
+float panel(float x, float y, float n) {
+  float e = std::min(std::min(x, n - x), std::min(y, n - y));
+  return e < 2 ? 1.0f : 0.8f;
+}
+
+bool builtIn(std::string_view name, Texture& t) {
+  if (name == "white") paint(t, 4, 4, [](float, float, float) { return 1.0f; });
+  else if (name == "circle") paint(t, 64, 64, circle);
+  else if (name == "ring") paint(t, 64, 64, ring);
+  else if (name == "dial") paint(t, 128, 128, dial);
+  else if (name == "needle") paint(t, 64, 64, needle);
+  else if (name == "arrow") paint(t, 64, 64, arrow);
+  else if (name == "knob") paint(t, 32, 32, knob);
+  else if (name == "track") paint(t, 16, 64, [](float x, float, float n) { return std::min(x, n - x); });
+  else if (name == "panel") paint(t, 32, 32, panel);
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+Texture* Texture::find(std::string_view name) {
+  if (name.empty()) return nullptr;
+  std::lock_guard lock(gMutex);
+  auto& c = cache();
+  if (auto it = c.find(name); it != c.end()) return it->second.get();
+  auto t = std::make_unique<Texture>();
+  t->name = std::string(name);
+  if (!builtIn(name, *t)) {
+    if (!plainName(name)) {
+      Log::warning("gui: \"" + std::string(name) + "\" is not a texture name (letters, digits, _ and - only)");
+      t.reset();
+    } else {
+      std::string path = folderFor() + "/" + std::string(name) + ".png";
+      int w = 0, h = 0, ch = 0;
+      unsigned char* px = stbi_load(path.c_str(), &w, &h, &ch, 4);
+      if (!px || w <= 0 || h <= 0 || w > 4096 || h > 4096) {
+        Log::warning("gui: no texture named \"" + std::string(name) + "\" (" + path + ")");
+        t.reset();
+      } else {
+        t->width = w;
+        t->height = h;
+        t->rgba.assign(px, px + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+      }
+      if (px) stbi_image_free(px);
+    }
+  }
+  return c.emplace(std::string(name), std::move(t)).first->second.get();
+}
+
+void Texture::setFolder(std::string folder) {
+  std::lock_guard lock(gMutex);
+  folderRef() = std::move(folder);
+  gFolderSet = true;
+}
+
+std::string Texture::folder() { return folderFor(); }
+
+std::vector<Texture*> Texture::loaded() {
+  std::lock_guard lock(gMutex);
+  std::vector<Texture*> out;
+  for (auto& [k, t] : cache())
+    if (t) out.push_back(t.get());
+  return out;
+}
+
+void Texture::forgetGpuHandles() {
+  for (Texture* t : loaded()) t->gpuHandle = 0;
+}
+
+}  // namespace engine

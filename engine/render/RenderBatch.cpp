@@ -1,0 +1,144 @@
+#include "engine/render/RenderBatch.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/ParticleEmitter.h"
+#include "engine/scene/Scene.h"
+
+#if __has_include("engine/render/MeshRenderer.h")
+#include "engine/render/MeshRenderer.h"
+#define AIRBORNE_HAS_MESH_RENDERER 1
+#endif
+#if __has_include("engine/render/LineRenderer.h")
+#include "engine/render/LineRenderer.h"
+#define AIRBORNE_HAS_LINE_RENDERER 1
+#endif
+
+namespace engine {
+void RenderBatch::collect(const Scene& scene, std::vector<DrawItem>& out) {
+  out.clear();
+#ifdef AIRBORNE_HAS_MESH_RENDERER
+  for (Component* c : scene.allComponents()) {
+    if (!c->isActiveAndEnabled()) continue;
+    auto* r = dynamic_cast<MeshRenderer*>(c);
+    if (!r) continue;
+    DrawItem d;
+    d.source = r;
+    d.key.shape = static_cast<int>(r->mesh);
+    d.key.segments = std::clamp(r->segments, 3, 256);
+    switch (r->mesh) {
+      case MeshRenderer::TMesh::Cube:
+      case MeshRenderer::TMesh::Plane:
+        d.key.sx = r->size.x, d.key.sy = r->size.y, d.key.sz = r->size.z;
+        d.key.segments = 0;
+        break;
+      case MeshRenderer::TMesh::Sphere: d.key.radius = r->radius; break;
+      case MeshRenderer::TMesh::Cylinder:
+      case MeshRenderer::TMesh::Cone:
+      case MeshRenderer::TMesh::Capsule:
+        d.key.radius = r->radius, d.key.height = r->height;
+        break;
+      case MeshRenderer::TMesh::Torus: d.key.radius = r->radius, d.key.tube = r->tubeRadius; break;
+      case MeshRenderer::TMesh::Terrain:
+        d.key.sx = r->size.x, d.key.sy = r->size.y, d.key.sz = r->size.z;
+        d.key.resolution = r->terrainResolution;
+        d.key.terrain = r->terrainHeights.data();
+        d.key.terrainSize = r->terrainHeights.size();
+        d.key.segments = 0;
+        break;
+    }
+    const Transform& t = r->transform();
+    d.model = t.localToWorldMatrix();
+    Vector3 s = t.lossyScale();
+    d.maxScale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    d.mirrored = s.x * s.y * s.z < 0.0f;
+    d.color = r->color;
+    out.push_back(d);
+  }
+#else
+  (void)scene;
+#endif
+}
+
+Mesh RenderBatch::build(const DrawItem& d) const {
+#ifdef AIRBORNE_HAS_MESH_RENDERER
+  const MeshKey& k = d.key;
+  switch (static_cast<MeshRenderer::TMesh>(k.shape)) {
+    case MeshRenderer::TMesh::Cube: return primitives::cube({k.sx, k.sy, k.sz});
+    case MeshRenderer::TMesh::Sphere: return primitives::sphere(k.radius, k.segments);
+    case MeshRenderer::TMesh::Cylinder: return primitives::cylinder(k.radius, k.height, k.segments);
+    case MeshRenderer::TMesh::Cone: return primitives::cone(k.radius, k.height, k.segments);
+    case MeshRenderer::TMesh::Torus: return primitives::torus(k.radius, k.tube, k.segments);
+    case MeshRenderer::TMesh::Plane: return primitives::plane({k.sx, k.sy, k.sz});
+    case MeshRenderer::TMesh::Capsule: return primitives::capsule(k.radius, k.height, k.segments);
+    case MeshRenderer::TMesh::Terrain:
+      if (d.source) return primitives::terrain({k.sx, k.sy, k.sz}, k.resolution, d.source->terrainHeights);
+      return primitives::terrain({k.sx, k.sy, k.sz}, k.resolution, {});
+  }
+#else
+  (void)d;
+#endif
+  return {};
+}
+
+void RenderBatch::ribbon(const std::vector<Vector3>& pts, const std::vector<float>& widths, const std::vector<Color>& colors,
+                         const Vector3& eye, std::vector<FxVertex>& out) {
+  if (pts.size() < 2) return;
+  auto widthAt = [&](std::size_t i) {
+    float w = widths.empty() ? 0.1f : widths[std::min(i, widths.size() - 1)];
+    return std::isfinite(w) ? w : 0.0f;
+  };
+  auto colorAt = [&](std::size_t i) { return colors.empty() ? Color::white() : colors[std::min(i, colors.size() - 1)]; };
+  std::vector<Vector3> left(pts.size()), right(pts.size());
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    Vector3 dir = (i + 1 < pts.size() ? pts[i + 1] - pts[i] : pts[i] - pts[i - 1]);
+    if (i > 0 && i + 1 < pts.size()) dir = pts[i + 1] - pts[i - 1];
+    Vector3 side = Vector3::Cross(dir, eye - pts[i]).normalized();
+    float hw = widthAt(i) * 0.5f;
+    left[i] = pts[i] - side * hw;
+    right[i] = pts[i] + side * hw;
+  }
+  auto vert = [&](const Vector3& p, const Color& c, float u, float v) { out.push_back({p.x, p.y, p.z, c.r, c.g, c.b, c.a, u, v}); };
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+    Color a = colorAt(i), b = colorAt(i + 1);
+    vert(left[i], a, 0, 0);
+    vert(right[i], a, 1, 0);
+    vert(right[i + 1], b, 1, 1);
+    vert(left[i], a, 0, 0);
+    vert(right[i + 1], b, 1, 1);
+    vert(left[i + 1], b, 0, 1);
+  }
+}
+
+void RenderBatch::lines(const Scene& scene, const Vector3& eye, std::vector<FxVertex>& out) {
+#ifdef AIRBORNE_HAS_LINE_RENDERER
+  drawLineRenderers(scene, eye, out);
+#else
+  (void)scene;
+  (void)eye;
+  (void)out;
+#endif
+}
+
+int RenderBatch::particles(const Scene& scene, const Vector3& right, const Vector3& up, bool additive, std::vector<FxVertex>& out) {
+  int n = 0;
+  for (Component* c : scene.allComponents()) {
+    if (!c->isActiveAndEnabled()) continue;
+    auto* e = dynamic_cast<ParticleEmitter*>(c);
+    if (!e || e->additive() != additive) continue;
+    for (const ParticleEmitter::Particle& p : e->particles()) {
+      Color col = e->colorOf(p);
+      if (col.a <= 0.003f) continue;
+      float h = e->sizeOf(p) * 0.5f;
+      Vector3 rx = right * h, uy = up * h;
+      Vector3 q[4] = {p.position - rx - uy, p.position + rx - uy, p.position + rx + uy, p.position - rx + uy};
+      float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      for (int k : {0, 1, 2, 0, 2, 3}) out.push_back({q[k].x, q[k].y, q[k].z, col.r, col.g, col.b, col.a, uv[k][0], uv[k][1]});
+      ++n;
+    }
+  }
+  return n;
+}
+
+}  // namespace engine

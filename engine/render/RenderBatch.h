@@ -1,0 +1,60 @@
+#pragma once
+// The GL-free half of rendering: what the scene asks to draw this frame (mesh draw items with
+// their world matrices, line ribbons and particle billboards as vertex lists). Testable without
+// a window; the Renderer turns it into GL calls.
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+class Scene;
+class MeshRenderer;
+
+/// Identifies one generated mesh: shape and parameters; terrains by their data.
+struct MeshKey {
+  int shape = 0;
+  float sx = 0, sy = 0, sz = 0, radius = 0, height = 0, tube = 0;
+  int segments = 0;
+  int resolution = 0;
+  const void* terrain = nullptr;  ///< the height array; a terrain's mesh is its own
+  std::size_t terrainSize = 0;
+  auto operator<=>(const MeshKey&) const = default;
+};
+
+struct DrawItem {
+  MeshKey key;
+  Matrix4x4 model;
+  Color color;
+  float maxScale = 1.0f;  ///< largest axis scale, for the bounds
+  bool mirrored = false;  ///< negative scale flips the triangle order
+  const MeshRenderer* source = nullptr;
+};
+
+struct FxVertex {
+  float x, y, z;
+  float r, g, b, a;
+  float u, v;
+};
+
+class RenderBatch {
+ public:
+  /// The enabled mesh renderers on active nodes, in scene order.
+  void collect(const Scene& scene, std::vector<DrawItem>& out);
+  /// Makes the mesh of a draw item.
+  Mesh build(const DrawItem& item) const;
+  /// Camera-facing ribbons of every enabled line renderer, as triangles.
+  void lines(const Scene& scene, const Vector3& cameraPosition, std::vector<FxVertex>& out);
+  /// Billboards of the particle emitters of one blend kind, as triangles; returns the count.
+  int particles(const Scene& scene, const Vector3& cameraRight, const Vector3& cameraUp, bool additive,
+                std::vector<FxVertex>& out);
+  /// A ribbon through `points`, `widths` and `colors` per point (the last entry repeats when a
+  /// list is short), facing `cameraPosition`.
+  static void ribbon(const std::vector<Vector3>& points, const std::vector<float>& widths,
+                     const std::vector<Color>& colors, const Vector3& cameraPosition, std::vector<FxVertex>& out);
+};
+
+}  // namespace engine

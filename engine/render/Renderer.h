@@ -1,0 +1,42 @@
+#pragma once
+// Draws the scene through the view camera with OpenGL: primitive meshes lit by one directional
+// light with fog, line renderers, particles; then leaves the frame to the GUI and the swap.
+// An engine module of window mode; headless runs have no renderer.
+#include <memory>
+#include <string>
+
+#include "engine/scene/Engine.h"
+
+namespace engine {
+
+class Window;
+
+struct RenderStats {
+  int meshesDrawn = 0;
+  int meshesCulled = 0;
+  int lineVertices = 0;
+  int particles = 0;
+  long long frames = 0;
+};
+
+class Renderer : public EngineModule {
+ public:
+  /// Needs `window`'s GL context current; it must outlive the renderer.
+  explicit Renderer(Window& window);
+  ~Renderer() override;
+
+  void render(Scene& scene) override;
+  const RenderStats& stats() const { return stats_; }
+
+  /// Writes the current back buffer (the whole frame, GUI included when called after the GUI
+  /// pass) to a PNG file; false with `error` on failure.
+  bool captureScreen(const std::string& path, std::string& error) const;
+
+ private:
+  struct Impl;
+  Window& window_;
+  std::unique_ptr<Impl> impl_;
+  RenderStats stats_;
+};
+
+}  // namespace engine
