@@ -10,6 +10,7 @@ const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
       {"run", "run [--scene NAME] [--frames N | --seconds S] [--frame-length S] [--data-dir DIR] [--content-dir DIR] [--input FILE]",
        "run a scene headless and print a JSON report", &runCommand},
+      {"kit", "kit inspect FILE [--json]", "show what assembling a kit aircraft file finds", &kitCommand},
   };
   return list;
 }
