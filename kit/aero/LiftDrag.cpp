@@ -27,6 +27,26 @@ constexpr LiftRow kLiftRows[12] = {
     {kZPos, 0, true}, {kZNeg, 0, false}, {kZPos, 1, true}, {kZNeg, 1, false},
 };
 
+// Inline rotation helpers: the loop runs them for every surface of every aircraft.
+inline Quaternion mul(const Quaternion& a, const Quaternion& o) {
+  return {a.w * o.x + a.x * o.w + a.y * o.z - a.z * o.y, a.w * o.y + a.y * o.w + a.z * o.x - a.x * o.z,
+          a.w * o.z + a.z * o.w + a.x * o.y - a.y * o.x, a.w * o.w - a.x * o.x - a.y * o.y - a.z * o.z};
+}
+inline Vector3 rotate(const Quaternion& q, const Vector3& v) {
+  const Vector3 u{q.x, q.y, q.z};
+  const Vector3 t = Vector3::Cross(u, v) * 2.0f;
+  return v + t * q.w + Vector3::Cross(u, t);
+}
+/// The columns of the rotation matrix: the node's right, up and forward.
+inline void axes(const Quaternion& q, Vector3& right, Vector3& up, Vector3& forward) {
+  const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+  const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+  const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+  right = {1.0f - 2.0f * (yy + zz), 2.0f * (xy + wz), 2.0f * (xz - wy)};
+  up = {2.0f * (xy - wz), 1.0f - 2.0f * (xx + zz), 2.0f * (yz + wx)};
+  forward = {2.0f * (xz + wy), 2.0f * (yz - wx), 1.0f - 2.0f * (xx + yy)};
+}
+
 inline float powAbs(float v, float e, bool quadratic) {
   const float a = std::fabs(v);
   return quadratic ? a * a : std::pow(a, e);
@@ -38,8 +58,8 @@ void LiftDragModel::worldPose(const engine::Transform& t, Vector3& position, Qua
   position = t.localPosition();
   rotation = t.localRotation();
   for (const engine::Transform* p = t.parent(); p; p = p->parent()) {
-    position = p->localRotation() * Vector3::Scale(p->localScale(), position) + p->localPosition();
-    rotation = p->localRotation() * rotation;
+    position = rotate(p->localRotation(), Vector3::Scale(p->localScale(), position)) + p->localPosition();
+    rotation = mul(p->localRotation(), rotation);
   }
 }
 
@@ -154,9 +174,8 @@ void LiftDragModel::computeSurface(const AeroSurface& a, const LiftDragStep& in,
   float kliftGround = 1.0f;
   if (in.dropPointVelocity) *a.lastPosition = pos;
 
-  const Vector3 right = rot * Vector3::right();
-  const Vector3 up = rot * Vector3::up();
-  const Vector3 forward = rot * Vector3::forward();
+  Vector3 right, up, forward;
+  axes(rot, right, up, forward);
 
   // Propeller wash at this surface.
   float w = 0.0f;
@@ -244,8 +263,8 @@ void LiftDragModel::computeSurface(const AeroSurface& a, const LiftDragStep& in,
       else if (theta > turb) b = 1.0f;
       else b = turb > lam ? (theta - lam) / (turb - lam) : 1.0f;
       turbulence[ax] = b;
-      k[ax] = engine::Mathf::Clamp01(1.0f - std::pow(b, st.globalAnalysisLaminarStallExponent) *
-                                                st.globalAnalysisLaminarStallMultiplier);
+      const float bp = (b == 0.0f || b == 1.0f) ? b : std::pow(b, st.globalAnalysisLaminarStallExponent);
+      k[ax] = engine::Mathf::Clamp01(1.0f - bp * st.globalAnalysisLaminarStallMultiplier);
       stalled[ax] = theta > stallAngle && std::fabs(n) > 5.0f;
     }
   }

@@ -55,7 +55,7 @@ struct LiftDragSettings {
   float kineticsDragForceByMassUnitLimit = 1000000.0f;  ///< N per kg
   float kineticsLiftForceByMassUnitLimit = 1000000.0f;  ///< N per kg
   TGroundEffectType kineticsGroundEffect = TGroundEffectType::none;
-  std::uint32_t kineticsGroundEffectLayermask = ~((1u << 0) | (1u << 1) | (1u << 2) | (1u << 4));
+  int kineticsGroundEffectLayermask = ~((1 << 0) | (1 << 1) | (1 << 2) | (1 << 4));  ///< layers the probe hits
   float kineticsGroundEffectProbeMinDistance = 0.01f;  ///< m below the centre of mass
   float kineticsGroundEffectProbeMaxDistance = 20.0f;  ///< m
   float kineticsGroundEffectMaxValue = 10.0f;

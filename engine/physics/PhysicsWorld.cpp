@@ -1,0 +1,960 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/internal/BulletState.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+namespace {
+
+// Manifold points closer than this count as touching, m.
+constexpr float kTouchDistance = 0.01f;
+// Bullet works in floats: rays longer than this lose centimetres, so they are cut here, m.
+constexpr float kMaxRayLength = 100000.0f;
+
+ObjectTag* tagOf(const btCollisionObject* o) { return o ? static_cast<ObjectTag*>(o->getUserPointer()) : nullptr; }
+
+bool isDynamic(const Rigidbody* rb) { return rb && !rb->isKinematic(); }
+
+int objectLayer(const ObjectTag& t) {
+  if (t.collider) return t.collider->node().layer();
+  if (t.body) return t.body->node().layer();
+  return 0;
+}
+
+Collider* colliderOf(const ObjectTag& t, int childIndex) {
+  if (t.collider) return t.collider;
+  if (!t.body || !t.body->state()) return nullptr;
+  const auto& kids = t.body->state()->children;
+  if (kids.empty()) return nullptr;
+  if (childIndex < 0 || childIndex >= static_cast<int>(kids.size())) childIndex = 0;
+  return kids[static_cast<std::size_t>(childIndex)];
+}
+
+Rigidbody* bodyOf(const Collider* c) { return c && c->state() ? c->state()->body : nullptr; }
+
+btTransform poseOf(const Vector3& p, const Quaternion& q) { return btTransform(toBt(q), toBt(p)); }
+
+Vector3 absScale(const Vector3& s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
+
+// Broadphase pairs: never two parts of one body, never two static things, no solid contacts
+// without a dynamic body, and the layer matrix.
+class PairFilter : public btOverlapFilterCallback {
+ public:
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    const ObjectTag* t0 = tagOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+    const ObjectTag* t1 = tagOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+    if (!t0 || !t1) return false;
+    if (t0->body && t0->body == t1->body) return false;
+    if (!t0->body && !t1->body) return false;
+    bool trigger = (t0->collider && t0->collider->isTrigger()) || (t1->collider && t1->collider->isTrigger());
+    if (!trigger && !isDynamic(t0->body) && !isDynamic(t1->body)) return false;
+    return !Physics::getIgnoreLayerCollision(objectLayer(*t0), objectLayer(*t1));
+  }
+};
+
+struct RawPoint {
+  Collider* a;
+  Collider* b;
+  Vector3 point;
+  Vector3 normalToA;
+  float separation;
+};
+
+struct PairRec {
+  Collider* a = nullptr;
+  Collider* b = nullptr;
+  bool trigger = false;
+  bool announced = false;  // its enter went out
+  int first = 0;           // points in `raw`
+  int count = 0;
+  Vector3 relVelA;         // b's velocity minus a's, m/s
+};
+
+bool keyLess(const PairRec& x, const PairRec& y) {
+  std::less<const Collider*> lt;
+  if (x.a != y.a) return lt(x.a, y.a);
+  return lt(x.b, y.b);
+}
+
+enum class Phase { Enter, Stay, Exit };
+
+struct Event {
+  Phase phase;
+  PairRec pair;
+};
+
+template <class Fn>
+void guardedCall(Component& c, const char* what, Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    Log::error(std::string(what) + " of " + c.classInfo().name + " on " + c.node().path() + " failed: " + e.what());
+  } catch (...) {
+    Log::error(std::string(what) + " of " + c.classInfo().name + " on " + c.node().path() + " failed");
+  }
+}
+
+}  // namespace
+
+struct WorldState {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  PairFilter filter;
+
+  std::vector<Rigidbody*> bodies;
+  std::vector<Collider*> colliders;
+  bool structureDirty = true;
+  bool aabbsDirty = true;
+  bool adopted = false;
+  long long steps = 0;
+  Vector3 gravity{0.0f, -9.81f, 0.0f};
+
+  std::vector<RawPoint> raw;
+  std::vector<PairRec> cur;
+  std::vector<PairRec> prev;  // the pairs touching after the last step
+  std::vector<Event> events;
+  Collision collision;        // reused for the step's deliveries
+};
+
+namespace {
+void registrar() {
+  Scene::setPhysicsFactory([](Scene& scene) { return std::make_unique<PhysicsWorld>(scene); });
+}
+[[maybe_unused]] const bool kRegistered = (registrar(), true);
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), state_(std::make_unique<WorldState>()) {
+  WorldState& s = *state_;
+  s.broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&s.filter);
+  s.gravity = Physics::gravity();
+  s.world.setGravity(toBt(s.gravity));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  // The scene is going away; members that outlive it (nodes surviving a load) join the next
+  // scene's world at its first step.
+  WorldState& s = *state_;
+  for (Rigidbody* rb : s.bodies) {
+    BodyState& bs = *rb->state_;
+    if (bs.body) {
+      rb->velocity_ = fromBt(bs.body->getLinearVelocity());
+      rb->angularVelocity_ = fromBt(bs.body->getAngularVelocity());
+      s.world.removeRigidBody(bs.body.get());
+    }
+    rb->state_.reset();
+    rb->world_ = nullptr;
+  }
+  for (Collider* c : s.colliders) {
+    if (c->state_->object) s.world.removeCollisionObject(c->state_->object.get());
+    c->state_.reset();
+    c->world_ = nullptr;
+  }
+}
+
+PhysicsWorld* PhysicsWorld::of(const Scene& scene) { return dynamic_cast<PhysicsWorld*>(scene.physics()); }
+
+int PhysicsWorld::bodyCount() const { return static_cast<int>(state_->bodies.size()); }
+int PhysicsWorld::colliderCount() const { return static_cast<int>(state_->colliders.size()); }
+long long PhysicsWorld::stepCount() const { return state_->steps; }
+
+// ---------------------------------------------------------------------------------------------
+// Membership
+
+void PhysicsWorld::addBody(Rigidbody& rb) {
+  if (rb.world_ == this) return;
+  if (rb.world_) rb.world_->removeBody(rb);
+  WorldState& s = *state_;
+  rb.world_ = this;
+  rb.state_ = std::make_unique<BodyState>();
+  BodyState& bs = *rb.state_;
+  bs.owner = &rb;
+  bs.tag.body = &rb;
+  bs.empty = std::make_unique<btEmptyShape>();
+  btRigidBody::btRigidBodyConstructionInfo info(rb.isKinematic_ ? 0.0f : rb.mass_, nullptr, bs.empty.get(),
+                                                toBt(rb.inertiaTensor_));
+  bs.body = std::make_unique<btRigidBody>(info);
+  bs.body->setUserPointer(&bs.tag);
+  bs.body->setLinearVelocity(toBt(rb.velocity_));
+  bs.body->setAngularVelocity(toBt(rb.angularVelocity_));
+  s.bodies.push_back(&rb);
+  // Colliders at or below the body may now belong to it.
+  for (Collider* c : s.colliders)
+    if (c->node().isDescendantOf(rb.node()) || &c->node() == &rb.node()) c->state_->dirty = true;
+  bs.dirty = true;
+  s.structureDirty = true;
+}
+
+void PhysicsWorld::removeBody(Rigidbody& rb) {
+  if (rb.world_ != this || !rb.state_) return;
+  WorldState& s = *state_;
+  BodyState& bs = *rb.state_;
+  rb.velocity_ = fromBt(bs.body->getLinearVelocity());
+  rb.angularVelocity_ = fromBt(bs.body->getAngularVelocity());
+  if (bs.body->isInWorld()) s.world.removeRigidBody(bs.body.get());
+  for (Collider* c : s.colliders)
+    if (c->state_->body == &rb) {
+      c->state_->dirty = true;
+      c->state_->body = nullptr;
+      c->state_->tag.body = nullptr;
+      c->state_->childIndex = -1;
+    }
+  std::erase(s.bodies, &rb);
+  rb.state_.reset();
+  rb.world_ = nullptr;
+  s.structureDirty = true;
+  s.aabbsDirty = true;
+}
+
+void PhysicsWorld::addCollider(Collider& c) {
+  if (c.world_ == this) return;
+  if (c.world_) c.world_->removeCollider(c);
+  WorldState& s = *state_;
+  c.world_ = this;
+  c.state_ = std::make_unique<ColliderState>();
+  c.state_->owner = &c;
+  c.state_->tag.collider = &c;
+  s.colliders.push_back(&c);
+  s.structureDirty = true;
+}
+
+namespace {
+void deliverExitNow(PhysicsWorld& world, WorldState& s, const PairRec& p, Collider& leaving);
+}
+
+void PhysicsWorld::removeCollider(Collider& c) {
+  if (c.world_ != this || !c.state_) return;
+  WorldState& s = *state_;
+  ColliderState& cs = *c.state_;
+  // Its exits go out now, while both sides can still be told who left.
+  std::vector<PairRec> gone;
+  for (std::size_t i = 0; i < s.prev.size();) {
+    if (s.prev[i].a == &c || s.prev[i].b == &c) {
+      if (s.prev[i].announced) gone.push_back(s.prev[i]);
+      s.prev.erase(s.prev.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  if (cs.object) s.world.removeCollisionObject(cs.object.get());
+  if (cs.body && cs.body->state_) cs.body->state_->dirty = true;
+  std::erase(s.colliders, &c);
+  Rigidbody* body = cs.body;
+  c.state_.reset();
+  c.world_ = nullptr;
+  s.structureDirty = true;
+  s.aabbsDirty = true;
+  (void)body;
+  for (const PairRec& p : gone) deliverExitNow(*this, s, p, c);
+}
+
+void PhysicsWorld::bodyChanged(Rigidbody& rb) {
+  if (rb.world_ != this || !rb.state_) return;
+  rb.state_->dirty = true;
+  state_->structureDirty = true;
+}
+
+void PhysicsWorld::colliderChanged(Collider& c) {
+  if (c.world_ != this || !c.state_) return;
+  c.state_->dirty = true;
+  if (c.state_->body && c.state_->body->state_) c.state_->body->state_->dirty = true;
+  state_->structureDirty = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building shapes and bodies
+
+namespace {
+
+Rigidbody* findBody(const Collider& c, const PhysicsWorld* world) {
+  for (const Node* n = &c.node(); n; n = n->parent())
+    for (const auto& comp : n->components()) {
+      auto* rb = dynamic_cast<Rigidbody*>(comp.get());
+      if (rb && rb->state() && !rb->isDestroying() && rb->isActiveAndEnabled() && PhysicsWorld::of(rb->scene()) == world)
+        return rb;
+    }
+  return nullptr;
+}
+
+// Builds the Bullet shape of a collider at its node's current scale; null for empty geometry.
+void buildShape(Collider& c, ColliderState& cs) {
+  cs.shape.reset();
+  cs.mesh.reset();
+  cs.heightData.clear();
+  cs.vertexData.clear();
+  cs.indexData.clear();
+  cs.concave = false;
+  cs.volume = 0.0f;
+  cs.offset.setIdentity();
+  const Vector3 scale = c.node().transform().lossyScale();
+  cs.lastScale = scale;
+  const Vector3 s = absScale(scale);
+  const ShapeDesc d = c.shapeDesc();
+  Vector3 offset = Vector3::Scale(d.center, scale);
+  switch (d.kind) {
+    case ShapeDesc::Kind::None:
+      return;
+    case ShapeDesc::Kind::Box: {
+      Vector3 h = Vector3::Scale(d.halfExtents, s);
+      float smallest = std::min(h.x, std::min(h.y, h.z));
+      if (!(smallest > 0.0f)) return;
+      auto box = std::make_unique<btBoxShape>(toBt(h));
+      box->setMargin(std::min(0.04f, smallest * 0.25f));
+      cs.volume = 8.0f * h.x * h.y * h.z;
+      cs.shape = std::move(box);
+      break;
+    }
+    case ShapeDesc::Kind::Sphere: {
+      float r = d.radius * std::max(s.x, std::max(s.y, s.z));
+      if (!(r > 0.0f)) return;
+      cs.shape = std::make_unique<btSphereShape>(r);
+      cs.volume = 4.0f / 3.0f * SIMD_PI * r * r * r;
+      break;
+    }
+    case ShapeDesc::Kind::Capsule: {
+      const int axis = std::clamp(d.axis, 0, 2);
+      float along = s[axis];
+      float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+      float r = d.radius * across;
+      float cyl = std::max(0.0f, d.height * along - 2.0f * r);
+      if (!(r > 0.0f)) return;
+      if (axis == 0) cs.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
+      else if (axis == 1) cs.shape = std::make_unique<btCapsuleShape>(r, cyl);
+      else cs.shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
+      cs.volume = SIMD_PI * r * r * (cyl + 4.0f / 3.0f * r);
+      break;
+    }
+    case ShapeDesc::Kind::HeightField: {
+      if (!d.heights || d.samplesX < 2 || d.samplesZ < 2) return;
+      cs.heightData = *d.heights;
+      auto [lo, hi] = std::minmax_element(cs.heightData.begin(), cs.heightData.end());
+      float minH = *lo, maxH = *hi;
+      auto hf = std::make_unique<btHeightfieldTerrainShape>(d.samplesX, d.samplesZ, cs.heightData.data(), minH, maxH, 1, false);
+      Vector3 cell{d.size.x / static_cast<float>(d.samplesX - 1) * s.x, d.size.y * s.y,
+                   d.size.z / static_cast<float>(d.samplesZ - 1) * s.z};
+      hf->setLocalScaling(toBt(cell));
+      // Bullet centres the field on its bounds; ours starts at the node's origin.
+      offset += Vector3::Scale(Vector3(d.size.x * 0.5f, (minH + maxH) * 0.5f * d.size.y, d.size.z * 0.5f), scale);
+      cs.shape = std::move(hf);
+      cs.concave = true;
+      break;
+    }
+    case ShapeDesc::Kind::Mesh: {
+      if (!d.vertices || !d.triangles || d.triangles->size() < 3) return;
+      cs.vertexData.reserve(d.vertices->size() * 3);
+      for (const Vector3& v : *d.vertices) {
+        Vector3 w = Vector3::Scale(v, scale);
+        cs.vertexData.push_back(w.x);
+        cs.vertexData.push_back(w.y);
+        cs.vertexData.push_back(w.z);
+      }
+      cs.indexData = *d.triangles;
+      cs.mesh = std::make_unique<btTriangleIndexVertexArray>(
+          static_cast<int>(cs.indexData.size() / 3), cs.indexData.data(), static_cast<int>(3 * sizeof(int)),
+          static_cast<int>(d.vertices->size()), cs.vertexData.data(), static_cast<int>(3 * sizeof(btScalar)));
+      cs.shape = std::make_unique<btBvhTriangleMeshShape>(cs.mesh.get(), true);
+      cs.concave = true;
+      break;
+    }
+  }
+  cs.offset.setOrigin(toBt(offset));
+}
+
+void setDiagonalFromTensor(const btMatrix3x3& m, Vector3& out) { out = {m[0][0], m[1][1], m[2][2]}; }
+
+}  // namespace
+
+void PhysicsWorld::refresh() {
+  WorldState& s = *state_;
+  // Destruction is deferred to the end of the frame; a collider being destroyed or switched off
+  // leaves the world now.
+  for (std::size_t i = 0; i < s.colliders.size();) {
+    Collider* c = s.colliders[i];
+    if (c->isDestroying() || !c->isActiveAndEnabled()) {
+      removeCollider(*c);
+      continue;
+    }
+    ++i;
+  }
+  for (std::size_t i = 0; i < s.bodies.size();) {
+    Rigidbody* rb = s.bodies[i];
+    if (rb->isDestroying() || !rb->isActiveAndEnabled()) {
+      removeBody(*rb);
+      continue;
+    }
+    ++i;
+  }
+  // A change of scale rebuilds the shape.
+  for (Collider* c : s.colliders) {
+    ColliderState& cs = *c->state_;
+    if (!cs.dirty && !(c->node().transform().lossyScale() == cs.lastScale)) {
+      colliderChanged(*c);
+    }
+  }
+  ensureBuilt();
+  pushPoses();
+}
+
+void PhysicsWorld::ensureBuilt() {
+  WorldState& s = *state_;
+  if (!s.structureDirty) return;
+  s.structureDirty = false;
+  s.aabbsDirty = true;
+  for (Collider* c : s.colliders) {
+    ColliderState& cs = *c->state_;
+    if (!cs.dirty) continue;
+    cs.dirty = false;
+    Rigidbody* rb = findBody(*c, this);
+    if (rb != cs.body) {
+      if (cs.body && cs.body->state_) cs.body->state_->dirty = true;
+      cs.body = rb;
+      cs.tag.body = rb;
+    }
+    if (rb) rb->state_->dirty = true;
+    buildShape(*c, cs);
+    if (cs.object) {
+      s.world.removeCollisionObject(cs.object.get());
+      cs.object.reset();
+    }
+    cs.poseKnown = false;
+    cs.childIndex = -1;
+    if (cs.shape && (c->isTrigger() || !rb)) {
+      cs.object = std::make_unique<btCollisionObject>();
+      cs.object->setCollisionShape(cs.shape.get());
+      int flags = rb ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+      if (c->isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+      cs.object->setCollisionFlags(flags);
+      cs.object->setUserPointer(&cs.tag);
+      cs.object->setActivationState(DISABLE_DEACTIVATION);
+      cs.object->setFriction(c->friction());
+      cs.object->setRestitution(c->bounciness());
+      const Transform& t = c->node().transform();
+      cs.lastPos = t.position();
+      cs.lastRot = t.rotation();
+      cs.poseKnown = true;
+      cs.object->setWorldTransform(poseOf(cs.lastPos, cs.lastRot) * cs.offset);
+      s.world.addCollisionObject(cs.object.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    }
+  }
+  for (Rigidbody* rb : s.bodies)
+    if (rb->state_->dirty) rebuildBody(*rb);
+}
+
+void PhysicsWorld::rebuildBody(Rigidbody& rb) {
+  WorldState& s = *state_;
+  BodyState& bs = *rb.state_;
+  bs.dirty = false;
+  btRigidBody& body = *bs.body;
+  if (body.isInWorld()) s.world.removeRigidBody(&body);
+
+  const Transform& bt = rb.node().transform();
+  const Vector3 bodyPos = bt.position();
+  const Quaternion bodyRot = bt.rotation();
+  const btTransform bodyPose = poseOf(bodyPos, bodyRot);
+  const btTransform toBody = bodyPose.inverse();
+
+  // The solid colliders of this body, posed in the body's frame.
+  bs.children.clear();
+  float totalVolume = 0.0f;
+  Vector3 weighted;
+  float friction = 0.0f, bounce = 0.0f;
+  for (Collider* c : s.colliders) {
+    ColliderState& cs = *c->state_;
+    if (cs.body != &rb || c->isTrigger() || !cs.shape) continue;
+    const Transform& ct = c->node().transform();
+    cs.lastPos = ct.position();
+    cs.lastRot = ct.rotation();
+    cs.childPose = toBody * poseOf(cs.lastPos, cs.lastRot) * cs.offset;
+    cs.childIndex = static_cast<int>(bs.children.size());
+    bs.children.push_back(c);
+    friction += c->friction();
+    bounce += c->bounciness();
+    if (!cs.concave) {
+      totalVolume += cs.volume;
+      weighted += fromBt(cs.childPose.getOrigin()) * cs.volume;
+    }
+  }
+  bs.autoCom = totalVolume > 0.0f ? weighted / totalVolume : Vector3{};
+  bs.com = rb.centerOfMassSet_ ? rb.centerOfMass_ : bs.autoCom;
+
+  // Inertia per kg about the centre in use, along the body's axes (products of inertia dropped).
+  if (totalVolume > 0.0f) {
+    btMatrix3x3 sum(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const btVector3 com = toBt(bs.com);
+    for (Collider* c : bs.children) {
+      ColliderState& cs = *c->state_;
+      if (cs.concave) continue;
+      const float share = cs.volume / totalVolume;
+      btVector3 j;
+      cs.shape->calculateLocalInertia(share, j);
+      const btMatrix3x3& r = cs.childPose.getBasis();
+      btMatrix3x3 local(j.x(), 0, 0, 0, j.y(), 0, 0, 0, j.z());
+      btMatrix3x3 rotated = r * local * r.transpose();
+      const btVector3 d = cs.childPose.getOrigin() - com;
+      const btScalar d2 = d.length2();
+      btMatrix3x3 shift(d2 - d.x() * d.x(), -d.x() * d.y(), -d.x() * d.z(), -d.y() * d.x(), d2 - d.y() * d.y(),
+                        -d.y() * d.z(), -d.z() * d.x(), -d.z() * d.y(), d2 - d.z() * d.z());
+      for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) sum[i][k] += rotated[i][k] + share * shift[i][k];
+    }
+    setDiagonalFromTensor(sum, bs.autoInertiaPerKg);
+  } else {
+    bs.autoInertiaPerKg = {0.1f, 0.1f, 0.1f};  // a solid ball of 1 m across
+  }
+  bs.inertia = rb.inertiaTensorSet_ ? rb.inertiaTensor_ : bs.autoInertiaPerKg * rb.mass_;
+  const float floor = 1e-6f;
+  bs.inertia = {std::max(bs.inertia.x, floor), std::max(bs.inertia.y, floor), std::max(bs.inertia.z, floor)};
+
+  // The compound, centred on the centre of mass.
+  btCompoundShape* old = bs.compound.release();
+  if (!bs.children.empty()) {
+    bs.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(bs.children.size()));
+    btTransform shift;
+    shift.setIdentity();
+    shift.setOrigin(-toBt(bs.com));
+    for (Collider* c : bs.children) bs.compound->addChildShape(shift * c->state_->childPose, c->state_->shape.get());
+    body.setCollisionShape(bs.compound.get());
+    body.setFriction(friction / static_cast<float>(bs.children.size()));
+    body.setRestitution(bounce / static_cast<float>(bs.children.size()));
+  } else {
+    body.setCollisionShape(bs.empty.get());
+  }
+  delete old;
+
+  applyMassProps(rb);
+  body.setActivationState(DISABLE_DEACTIVATION);
+  btTransform pose(toBt(bodyRot), toBt(bodyPos + bodyRot * bs.com));
+  body.setWorldTransform(pose);
+  body.setInterpolationWorldTransform(pose);
+  bs.lastPos = bodyPos;
+  bs.lastRot = bodyRot;
+  bs.poseKnown = true;
+  s.world.addRigidBody(&body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  applyGravityFlag(rb);
+}
+
+void PhysicsWorld::applyMassProps(Rigidbody& rb) {
+  BodyState& bs = *rb.state_;
+  btRigidBody& body = *bs.body;
+  int flags = body.getCollisionFlags();
+  if (rb.isKinematic_) {
+    body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body.setMassProps(0.0f, btVector3(0, 0, 0));
+  } else {
+    body.setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    body.setMassProps(rb.mass_, toBt(bs.inertia));
+  }
+  body.updateInertiaTensor();
+}
+
+void PhysicsWorld::applyGravityFlag(Rigidbody& rb) {
+  btRigidBody& body = *rb.state_->body;
+  if (rb.useGravity_) {
+    body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    body.setGravity(toBt(state_->gravity));
+  } else {
+    body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body.setGravity(btVector3(0, 0, 0));
+  }
+}
+
+void PhysicsWorld::setInertiaNow(Rigidbody& rb) {
+  BodyState& bs = *rb.state_;
+  if (bs.dirty) return;  // the rebuild applies it
+  bs.inertia = rb.inertiaTensorSet_ ? rb.inertiaTensor_ : bs.autoInertiaPerKg * rb.mass_;
+  const float floor = 1e-6f;
+  bs.inertia = {std::max(bs.inertia.x, floor), std::max(bs.inertia.y, floor), std::max(bs.inertia.z, floor)};
+  applyMassProps(rb);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Poses
+
+void PhysicsWorld::pushPoses() {
+  WorldState& s = *state_;
+  for (Rigidbody* rb : s.bodies) {
+    BodyState& bs = *rb->state_;
+    const Transform& t = rb->node().transform();
+    const Vector3 p = t.position();
+    const Quaternion q = t.rotation();
+    if (!bs.poseKnown || !(p == bs.lastPos) || !(q == bs.lastRot)) {
+      btTransform pose(toBt(q), toBt(p + q * bs.com));
+      bs.body->setWorldTransform(pose);
+      // A kinematic body's move becomes its velocity in the step; a dynamic body is teleported.
+      if (!rb->isKinematic_ || !bs.poseKnown) bs.body->setInterpolationWorldTransform(pose);
+      bs.lastPos = p;
+      bs.lastRot = q;
+      bs.poseKnown = true;
+      s.aabbsDirty = true;
+    }
+    // Solid colliders on child nodes follow those nodes.
+    if (!bs.compound) continue;
+    bool moved = false;
+    btTransform toBody;
+    bool haveToBody = false;
+    for (std::size_t i = 0; i < bs.children.size(); ++i) {
+      Collider* c = bs.children[i];
+      if (&c->node() == &rb->node()) continue;
+      ColliderState& cs = *c->state_;
+      const Transform& ct = c->node().transform();
+      const Vector3 cp = ct.position();
+      const Quaternion cq = ct.rotation();
+      if (cp == cs.lastPos && cq == cs.lastRot) continue;
+      // The whole body moved with the node (already pushed): same relative pose.
+      if (!haveToBody) {
+        toBody = poseOf(p, q).inverse();
+        haveToBody = true;
+      }
+      btTransform childPose = toBody * poseOf(cp, cq) * cs.offset;
+      cs.lastPos = cp;
+      cs.lastRot = cq;
+      if ((childPose.getOrigin() - cs.childPose.getOrigin()).length2() < 1e-12f &&
+          childPose.getRotation().dot(cs.childPose.getRotation()) > 1.0f - 1e-7f)
+        continue;
+      cs.childPose = childPose;
+      btTransform shift;
+      shift.setIdentity();
+      shift.setOrigin(-toBt(bs.com));
+      bs.compound->updateChildTransform(static_cast<int>(i), shift * childPose, false);
+      moved = true;
+    }
+    if (moved) {
+      bs.compound->recalculateLocalAabb();
+      s.aabbsDirty = true;
+    }
+  }
+  for (Collider* c : s.colliders) {
+    ColliderState& cs = *c->state_;
+    if (!cs.object) continue;
+    const Transform& t = c->node().transform();
+    const Vector3 p = t.position();
+    const Quaternion q = t.rotation();
+    if (cs.poseKnown && p == cs.lastPos && q == cs.lastRot) continue;
+    cs.object->setWorldTransform(poseOf(p, q) * cs.offset);
+    cs.lastPos = p;
+    cs.lastRot = q;
+    cs.poseKnown = true;
+    s.aabbsDirty = true;
+  }
+}
+
+void PhysicsWorld::pullPoses() {
+  WorldState& s = *state_;
+  for (Rigidbody* rb : s.bodies) {
+    if (rb->isKinematic_) continue;
+    BodyState& bs = *rb->state_;
+    const btTransform& pose = bs.body->getWorldTransform();
+    const Quaternion q = fromBt(pose.getRotation()).normalized();
+    const Vector3 p = fromBt(pose.getOrigin()) - q * bs.com;
+    Transform& t = rb->node().transform();
+    t.setPositionAndRotation(p, q);
+    bs.lastPos = t.position();
+    bs.lastRot = t.rotation();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The step
+
+void PhysicsWorld::step(float seconds) {
+  if (!std::isfinite(seconds) || seconds <= 0.0f) return;
+  WorldState& s = *state_;
+  if (!s.adopted) {
+    s.adopted = true;
+    for (Component* c : scene_.allComponents()) {
+      if (!c->isActiveAndEnabled()) continue;
+      if (auto* rb = dynamic_cast<Rigidbody*>(c); rb && !rb->world_) addBody(*rb);
+      else if (auto* col = dynamic_cast<Collider*>(c); col && !col->world_) addCollider(*col);
+    }
+  }
+  if (!(Physics::gravity() == s.gravity)) {
+    s.gravity = Physics::gravity();
+    s.world.setGravity(toBt(s.gravity));
+    for (Rigidbody* rb : s.bodies) applyGravityFlag(*rb);
+  }
+  refresh();
+
+  for (Rigidbody* rb : s.bodies) {
+    BodyState& bs = *rb->state_;
+    btRigidBody& body = *bs.body;
+    if (rb->isKinematic_) {
+      rb->force_ = rb->torque_ = rb->impulse_ = rb->angularImpulse_ = Vector3{};
+      bs.preStepVelocity = fromBt(body.getLinearVelocity());
+      continue;
+    }
+    // Drag as v / (1 + drag·dt) per step, in Bullet's damping form (1 − d)^dt.
+    auto damping = [seconds](float drag) {
+      if (drag <= 0.0f) return 0.0f;
+      return 1.0f - std::pow(1.0f / (1.0f + drag * seconds), 1.0f / seconds);
+    };
+    body.setDamping(damping(rb->drag_), damping(rb->angularDrag_));
+    btVector3 w = body.getAngularVelocity();
+    const float maxW = rb->maxAngularVelocity_;
+    if (w.length2() > maxW * maxW) body.setAngularVelocity(w * (maxW / w.length()));
+    const Vector3 f = rb->force_ + rb->impulse_ / seconds;
+    const Vector3 tq = rb->torque_ + rb->angularImpulse_ / seconds;
+    if (!(f == Vector3{})) body.applyCentralForce(toBt(f));
+    if (!(tq == Vector3{})) body.applyTorque(toBt(tq));
+    rb->force_ = rb->torque_ = rb->impulse_ = rb->angularImpulse_ = Vector3{};
+    bs.preStepVelocity = fromBt(body.getLinearVelocity());
+  }
+
+  s.world.stepSimulation(seconds, 0, seconds);
+  ++s.steps;
+  s.aabbsDirty = true;
+  pullPoses();
+  collectContacts();
+  deliverContacts();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Contacts
+
+void PhysicsWorld::collectContacts() {
+  WorldState& s = *state_;
+  s.raw.clear();
+  const int manifolds = s.dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* m = s.dispatcher.getManifoldByIndexInternal(i);
+    const ObjectTag* t0 = tagOf(m->getBody0());
+    const ObjectTag* t1 = tagOf(m->getBody1());
+    if (!t0 || !t1) continue;
+    for (int j = 0; j < m->getNumContacts(); ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      if (pt.getDistance() > kTouchDistance) continue;
+      Collider* c0 = colliderOf(*t0, pt.m_index0);
+      Collider* c1 = colliderOf(*t1, pt.m_index1);
+      if (!c0 || !c1 || c0 == c1) continue;
+      const bool trigger = c0->isTrigger() || c1->isTrigger();
+      if (!trigger && !isDynamic(bodyOf(c0)) && !isDynamic(bodyOf(c1))) continue;
+      if (Physics::getIgnoreLayerCollision(c0->node().layer(), c1->node().layer())) continue;
+      const Vector3 mid = (fromBt(pt.getPositionWorldOnA()) + fromBt(pt.getPositionWorldOnB())) * 0.5f;
+      const Vector3 n = fromBt(pt.m_normalWorldOnB);  // from body1 towards body0
+      if (std::less<const Collider*>()(c0, c1))
+        s.raw.push_back({c0, c1, mid, n, pt.getDistance()});
+      else
+        s.raw.push_back({c1, c0, mid, -n, pt.getDistance()});
+    }
+  }
+  std::sort(s.raw.begin(), s.raw.end(), [](const RawPoint& x, const RawPoint& y) {
+    std::less<const Collider*> lt;
+    if (x.a != y.a) return lt(x.a, y.a);
+    return lt(x.b, y.b);
+  });
+  s.cur.clear();
+  for (std::size_t i = 0; i < s.raw.size();) {
+    std::size_t j = i;
+    while (j < s.raw.size() && s.raw[j].a == s.raw[i].a && s.raw[j].b == s.raw[i].b) ++j;
+    PairRec p;
+    p.a = s.raw[i].a;
+    p.b = s.raw[i].b;
+    p.trigger = p.a->isTrigger() || p.b->isTrigger();
+    p.first = static_cast<int>(i);
+    p.count = static_cast<int>(j - i);
+    Rigidbody* ra = bodyOf(p.a);
+    Rigidbody* rbb = bodyOf(p.b);
+    const Vector3 va = ra ? ra->state_->preStepVelocity : Vector3{};
+    const Vector3 vb = rbb ? rbb->state_->preStepVelocity : Vector3{};
+    p.relVelA = vb - va;
+    s.cur.push_back(p);
+    i = j;
+  }
+  // Merge with the last step's pairs into enter, stay and exit.
+  s.events.clear();
+  std::size_t i = 0, k = 0;
+  while (i < s.cur.size() || k < s.prev.size()) {
+    if (k >= s.prev.size() || (i < s.cur.size() && keyLess(s.cur[i], s.prev[k]))) {
+      s.events.push_back({Phase::Enter, s.cur[i]});
+      s.cur[i].announced = false;
+      ++i;
+    } else if (i >= s.cur.size() || keyLess(s.prev[k], s.cur[i])) {
+      if (s.prev[k].announced) s.events.push_back({Phase::Exit, s.prev[k]});
+      ++k;
+    } else {
+      s.cur[i].announced = s.prev[k].announced;
+      s.events.push_back({s.prev[k].announced ? Phase::Stay : Phase::Enter, s.cur[i]});
+      ++i;
+      ++k;
+    }
+  }
+  s.prev.swap(s.cur);
+}
+
+namespace {
+
+using Receivers = Node* [2];
+
+void receiversOf(Collider& c, Rigidbody* body, Receivers& out) {
+  out[0] = &c.node();
+  out[1] = (body && &body->node() != &c.node()) ? &body->node() : nullptr;
+}
+
+template <class Fn>
+void eachReceiver(Node* node, bool lenient, Fn&& fn) {
+  if (!node) return;
+  const auto& comps = node->components();
+  for (std::size_t i = 0; i < comps.size(); ++i) {
+    Component* comp = comps[i].get();
+    bool ok = lenient ? comp->enabled() : comp->isActiveAndEnabled();
+    if (ok) fn(*comp);
+  }
+}
+
+void fillCollision(Collision& out, const WorldState& s, const PairRec& p, Collider& self, Collider& other,
+                   bool selfIsA, bool withPoints) {
+  out.node = &other.node();
+  out.collider = &other;
+  out.rigidbody = bodyOf(&other);
+  out.relativeVelocity = selfIsA ? p.relVelA : -p.relVelA;
+  out.contacts.clear();
+  if (!withPoints) return;
+  for (int i = p.first; i < p.first + p.count; ++i) {
+    const RawPoint& r = s.raw[static_cast<std::size_t>(i)];
+    out.contacts.push_back({r.point, selfIsA ? r.normalToA : -r.normalToA, r.separation, &self, &other});
+  }
+}
+
+void deliverSide(WorldState& s, Phase phase, const PairRec& p, Collider& self, Collider& other, bool selfIsA,
+                 bool lenient, Collision& collision, Rigidbody* selfBody) {
+  Receivers nodes;
+  receiversOf(self, selfBody, nodes);
+  if (!p.trigger) fillCollision(collision, s, p, self, other, selfIsA, phase != Phase::Exit);
+  for (Node* n : nodes) {
+    eachReceiver(n, lenient, [&](Component& comp) {
+      switch (phase) {
+        case Phase::Enter:
+          if (p.trigger) guardedCall(comp, "OnTriggerEnter", [&] { comp.OnTriggerEnter(other); });
+          else guardedCall(comp, "OnCollisionEnter", [&] { comp.OnCollisionEnter(collision); });
+          break;
+        case Phase::Stay:
+          if (p.trigger) guardedCall(comp, "OnTriggerStay", [&] { comp.OnTriggerStay(other); });
+          else guardedCall(comp, "OnCollisionStay", [&] { comp.OnCollisionStay(collision); });
+          break;
+        case Phase::Exit:
+          if (p.trigger) guardedCall(comp, "OnTriggerExit", [&] { comp.OnTriggerExit(other); });
+          else guardedCall(comp, "OnCollisionExit", [&] { comp.OnCollisionExit(collision); });
+          break;
+      }
+    });
+  }
+}
+
+void deliverExitNow(PhysicsWorld&, WorldState& s, const PairRec& p, Collider& leaving) {
+  Collision collision;
+  Collider& other = (p.a == &leaving) ? *p.b : *p.a;
+  const bool leavingIsA = p.a == &leaving;
+  // The leaving collider has no state any more: its body node is found by walking up.
+  Rigidbody* leavingBody = leaving.node().getComponentInParent<Rigidbody>();
+  deliverSide(s, Phase::Exit, p, leaving, other, leavingIsA, true, collision, leavingBody);
+  if (other.state()) deliverSide(s, Phase::Exit, p, other, leaving, !leavingIsA, false, collision, bodyOf(&other));
+}
+
+}  // namespace
+
+bool PhysicsWorld::stillInContact(Collider& c) {
+  if (c.world_ != this || !c.state_) return false;
+  if (c.isDestroying() || c.node().isDestroying() || !c.isActiveAndEnabled()) {
+    removeCollider(c);
+    return false;
+  }
+  return true;
+}
+
+void PhysicsWorld::deliverContacts() {
+  WorldState& s = *state_;
+  for (std::size_t e = 0; e < s.events.size(); ++e) {
+    const Event ev = s.events[e];
+    if (ev.phase != Phase::Exit) {
+      if (!stillInContact(*ev.pair.a) || !stillInContact(*ev.pair.b)) continue;
+      // Still a pair: it was not dropped by a callback in the meantime.
+      auto it = std::lower_bound(s.prev.begin(), s.prev.end(), ev.pair, keyLess);
+      if (it == s.prev.end() || it->a != ev.pair.a || it->b != ev.pair.b) continue;
+      it->announced = true;
+    }
+    Collider& a = *ev.pair.a;
+    Collider& b = *ev.pair.b;
+    // An exit of a pair whose side has left already went out when it left.
+    deliverSide(s, ev.phase, ev.pair, a, b, true, false, s.collision, bodyOf(&a));
+    if (ev.phase != Phase::Exit && !stillInContact(b)) continue;
+    deliverSide(s, ev.phase, ev.pair, b, a, false, false, s.collision, bodyOf(&b));
+  }
+  s.events.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ray casts
+
+namespace {
+struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
+  RayFilter(const btVector3& from, const btVector3& to, int mask, bool triggers)
+      : ClosestRayResultCallback(from, to), mask(mask), triggers(triggers) {}
+  int mask;
+  bool triggers;
+  Collider* hit = nullptr;
+
+  bool accept(const Collider* c) const {
+    if (c->isTrigger() && !triggers) return false;
+    return (mask & LayerMask::bit(c->node().layer())) != 0;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const ObjectTag* t = tagOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    if (!t) return false;
+    if (t->collider) return accept(t->collider);
+    return t->body && t->body->state() && !t->body->state()->children.empty();
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    const ObjectTag* t = tagOf(r.m_collisionObject);
+    if (!t) return m_closestHitFraction;
+    Collider* c = colliderOf(*t, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0);
+    if (!c || !accept(c)) return m_closestHitFraction;
+    hit = c;
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
+};
+}  // namespace
+
+bool PhysicsWorld::raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                           int layerMask, bool includeTriggers) {
+  if (!origin.isFinite() || !direction.isFinite() || std::isnan(maxDistance)) {
+    Log::warning("Physics.raycast: origin, direction and length must be numbers");
+    return false;
+  }
+  const Vector3 dir = direction.normalized();
+  if (dir == Vector3{} || maxDistance <= 0.0f) return false;
+  const float length = std::min(maxDistance, kMaxRayLength);
+  WorldState& s = *state_;
+  refresh();
+  if (s.aabbsDirty) {
+    s.world.updateAabbs();
+    s.aabbsDirty = false;
+  }
+  const btVector3 from = toBt(origin);
+  const btVector3 to = toBt(origin + dir * length);
+  RayFilter cb(from, to, layerMask, includeTriggers);
+  s.world.rayTest(from, to, cb);
+  if (!cb.hasHit() || !cb.hit) return false;
+  hit.point = fromBt(cb.m_hitPointWorld);
+  hit.normal = fromBt(cb.m_hitNormalWorld).normalized();
+  hit.distance = cb.m_closestHitFraction * length;
+  hit.collider = cb.hit;
+  hit.node = &cb.hit->node();
+  hit.rigidbody = bodyOf(cb.hit);
+  return true;
+}
+
+}  // namespace engine

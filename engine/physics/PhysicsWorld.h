@@ -1,0 +1,69 @@
+#pragma once
+// The physics world of one scene, over Bullet. Every new scene gets one. A step pushes moved
+// nodes into the world, advances one fixed step, writes the bodies' poses back to their nodes and
+// then delivers the contacts of the step.
+#include <memory>
+
+#include "engine/math/Vector3.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+struct WorldState;
+
+class PhysicsWorld : public ScenePhysics {
+ public:
+  explicit PhysicsWorld(Scene& scene);
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  /// The world of a scene, or null.
+  static PhysicsWorld* of(const Scene& scene);
+
+  void step(float seconds) override;
+  bool raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+               int layerMask, bool includeTriggers);
+  /// Rebuilds what changed and pushes node poses in; queries call it before they look.
+  void refresh();
+
+  Scene& scene() const { return scene_; }
+  int bodyCount() const;
+  int colliderCount() const;
+  /// Steps taken.
+  long long stepCount() const;
+
+  // Membership, from the components' OnEnable and OnDisable.
+  void addBody(Rigidbody& body);
+  void removeBody(Rigidbody& body);
+  void addCollider(Collider& collider);
+  void removeCollider(Collider& collider);
+  void bodyChanged(Rigidbody& body);
+  void colliderChanged(Collider& collider);
+
+  /// Builds what the membership and setters changed, without moving anything.
+  void ensureBuilt();
+  // For the components' setters.
+  void applyMassProps(Rigidbody& body);
+  void applyGravityFlag(Rigidbody& body);
+  void setInertiaNow(Rigidbody& body);
+
+  WorldState& state() { return *state_; }
+
+ private:
+  void rebuildBody(Rigidbody& body);
+  void pushPoses();
+  void pullPoses();
+  void collectContacts();
+  void deliverContacts();
+  /// False, after sending its exits, for a collider that left the world or is leaving.
+  bool stillInContact(Collider& collider);
+
+  Scene& scene_;
+  std::unique_ptr<WorldState> state_;
+};
+
+}  // namespace engine

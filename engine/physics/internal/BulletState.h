@@ -1,0 +1,71 @@
+#pragma once
+// Private to engine/physics: the Bullet objects behind bodies, colliders and worlds. Nothing
+// outside this folder includes it.
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+
+inline btVector3 toBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3 fromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline btQuaternion toBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternion fromBt(const btQuaternion& q) { return Quaternion(q.x(), q.y(), q.z(), q.w()); }
+
+/// What a Bullet object stands for (its user pointer). A body's object has no collider: its
+/// compound child index names the collider.
+struct ObjectTag {
+  Rigidbody* body = nullptr;
+  Collider* collider = nullptr;
+};
+
+struct BodyState {
+  Rigidbody* owner = nullptr;
+  ObjectTag tag;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btEmptyShape> empty;  // a body with no collider still moves
+  std::unique_ptr<btRigidBody> body;
+  std::vector<Collider*> children;       // compound child index -> collider
+  bool dirty = true;                     // children or mass properties to rebuild
+  Vector3 com;                           // m, body frame, in use
+  Vector3 inertia{0.1f, 0.1f, 0.1f};     // kg·m², in use
+  Vector3 autoCom;                       // from the colliders
+  Vector3 autoInertiaPerKg{0.1f, 0.1f, 0.1f};  // about the centre in use, per kg of mass
+  Vector3 lastPos;                       // node pose as last written or read
+  Quaternion lastRot;
+  bool poseKnown = false;
+  Vector3 preStepVelocity;               // m/s, for the relative velocity of contacts
+};
+
+struct ColliderState {
+  Collider* owner = nullptr;
+  ObjectTag tag;
+  Rigidbody* body = nullptr;             // attached body in the world, or null
+  bool dirty = true;                     // shape to rebuild
+  bool concave = false;
+  float volume = 0.0f;                   // m³, scaled
+  std::unique_ptr<btCollisionShape> shape;
+  btTransform offset = btTransform::getIdentity();  // node frame (no scale) -> shape frame
+  // Geometry copies that Bullet reads in place.
+  std::vector<float> heightData;
+  std::vector<btScalar> vertexData;
+  std::vector<int> indexData;
+  std::unique_ptr<btTriangleIndexVertexArray> mesh;
+  // Own object: for static colliders and triggers.
+  std::unique_ptr<btCollisionObject> object;
+  Vector3 lastPos;                       // node pose and scale when last pushed
+  Quaternion lastRot;
+  Vector3 lastScale{1, 1, 1};
+  bool poseKnown = false;
+  int childIndex = -1;                   // in the body's compound
+  btTransform childPose = btTransform::getIdentity();  // body frame -> shape frame
+};
+
+}  // namespace engine

@@ -1,0 +1,123 @@
+// Window mode under a real X server (Xvfb with Mesa when there is no display): fly a scripted
+// input, take a screenshot, and look at it the way a player would.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <stb_image.h>
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+};
+
+/// Runs the program with a display: the current one, or a virtual one through xvfb-run.
+Result runWindowed(const std::string& args, bool& haveDisplay) {
+  const char* display = std::getenv("DISPLAY");
+  std::string prefix;
+  haveDisplay = true;
+  if (!display || !*display) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+      haveDisplay = false;
+      return {0, ""};
+    }
+    prefix = "xvfb-run -a -s '-screen 0 1280x720x24' ";
+  }
+  std::string cmd = prefix + "env ALSOFT_DRIVERS=null " + AIRBORNE_BINARY + " " + args + " 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+  std::string out;
+  std::array<char, 4096> buf{};
+  std::size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
+  int status = pclose(p.release());
+  return {WEXITSTATUS(status), out};
+}
+
+struct Image {
+  int w = 0, h = 0;
+  std::unique_ptr<unsigned char, void (*)(void*)> px{nullptr, stbi_image_free};
+  const unsigned char* at(int x, int y) const { return px.get() + (static_cast<std::size_t>(y) * w + x) * 4; }
+};
+
+std::filesystem::path scratch(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("airborne-window-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir / name;
+}
+
+}  // namespace
+
+TEST(WindowMode, AScriptedFlightShowsSkyGroundAndThePlaneInTheMiddle) {
+  auto script = scratch("turn.json");
+  std::ofstream(script) << R"({"events": [
+    {"t": 0.5, "axis": {"Horizontal": 0.6}},
+    {"t": 1.5, "axis": {"Horizontal": 0.0}}
+  ]})";
+  auto shot = scratch("flight.png");
+  bool display = false;
+  Result r = runWindowed("--scene FlightCheck --input " + script.string() + " --frame-length 0.0166667 --screenshot " +
+                             shot.string() + " --screenshot-after 3 --data-dir " + scratch("data").string(),
+                         display);
+  if (!display) GTEST_SKIP() << "no display and no xvfb-run";
+  ASSERT_EQ(r.status, 0) << r.out;
+  Image img;
+  int ch = 0;
+  img.px.reset(stbi_load(shot.c_str(), &img.w, &img.h, &ch, 4));
+  ASSERT_TRUE(img.px) << "no PNG at " << shot;
+  ASSERT_EQ(img.w, 800);
+  ASSERT_EQ(img.h, 480);
+
+  std::set<int> colours;
+  int sky = 0, skyTotal = 0, ground = 0, groundTotal = 0, red = 0;
+  long redX = 0, redY = 0;
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x) {
+      const unsigned char* p = img.at(x, y);
+      colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+      bool blue = p[2] > p[0] + 20 && p[2] > p[1];
+      if (y < 100 && x > 300) {  // the title sits top-left
+        ++skyTotal;
+        sky += blue;
+      }
+      if (y >= 420) {
+        ++groundTotal;
+        ground += !blue;
+      }
+      if (p[0] > 150 && p[1] < 90 && p[2] < 90) {
+        ++red;
+        redX += x;
+        redY += y;
+      }
+    }
+  EXPECT_GT(colours.size(), 40u) << "the frame looks blank";
+  EXPECT_GT(sky, skyTotal * 9 / 10) << "the top of the screen should be sky";
+  EXPECT_GT(ground, groundTotal * 9 / 10) << "the bottom of the screen should be ground";
+  ASSERT_GT(red, 30) << "the red plane is not on screen";
+  EXPECT_NEAR(static_cast<double>(redX) / red, 400.0, 150.0) << "the plane should be near the middle";
+  EXPECT_NEAR(static_cast<double>(redY) / red, 240.0, 120.0) << "the plane should be near the middle";
+  std::filesystem::remove_all(shot.parent_path());
+}
+
+TEST(WindowMode, BadUsageIsRefusedBeforeAWindowOpens) {
+  bool display = false;
+  struct Row {
+    const char* args;
+    const char* message;
+  };
+  for (const Row& row : {Row{"--scene NoSuchScene", "not in the build"}, Row{"--screenshot-after 2", "needs --screenshot"},
+                         Row{"--size 10x", "--size"}, Row{"--level zero", "level"}}) {
+    Result r = runWindowed(row.args, display);
+    if (!display) GTEST_SKIP() << "no display and no xvfb-run";
+    EXPECT_EQ(r.status, 2) << row.args << ": " << r.out;
+    EXPECT_NE(r.out.find(row.message), std::string::npos) << row.args << ": " << r.out;
+  }
+}

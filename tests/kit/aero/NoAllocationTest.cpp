@@ -1,0 +1,106 @@
+// The kit's physics step allocates nothing. This program replaces the global allocation
+// functions with counting ones, builds an aircraft, and counts what 1000 steps allocate.
+// GCC cannot see that the replaced operator new is malloc underneath.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "engine/scene/Engine.h"
+#include "kit/aero/GWindBasic.h"
+#include "kit/aero/LiftDrag.h"
+#include "kit/aero/Vibration.h"
+
+namespace {
+std::atomic<long long> gAllocations{0};
+}
+
+void* operator new(std::size_t n) {
+  ++gAllocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+  ++gAllocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  ++gAllocations;
+  return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  ++gAllocations;
+  return std::malloc(n ? n : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using engine::Vector3;
+
+/// Allocations made while `fn` runs.
+template <class Fn>
+long long allocationsDuring(Fn&& fn) {
+  const long long before = gAllocations.load();
+  fn();
+  return gAllocations.load() - before;
+}
+
+TEST(NoAllocation, TheCounterSeesAllocations) {
+  EXPECT_GT(allocationsDuring([] { auto v = std::make_unique<std::vector<int>>(100); }), 0);
+}
+
+TEST(NoAllocation, LiftDragWindAndVibrationSteps) {
+  engine::Engine engine;
+  kit::GWindBasic::reset();
+  engine::Node* root = engine.scene().createNode("aircraft");
+  engine.scene().createNode("wind")->addComponent<kit::GWindBasic>();
+  std::vector<std::unique_ptr<kit::SurfaceFields>> fields;
+  std::vector<std::string> names(30, "surface");
+  auto model = std::make_unique<kit::LiftDragModel>();
+  kit::LiftDragSettings settings;
+  kit::LiftDragState state;
+  kit::AircraftVibration vibration;
+  for (int i = 0; i < 30; ++i) {
+    engine::Node* n = engine.scene().createNode("surface", root);
+    n->transform().setLocalPosition({static_cast<float>(i % 5), 0.0f, -0.5f * static_cast<float>(i)});
+    auto f = std::make_unique<kit::SurfaceFields>();
+    f->cachedYScale = 0.05f;
+    f->surfaceDebug = false;
+    f->behaviourYNegative = kit::TSurfaceBehaviourType::laminar_analysis;
+    model->add(*f, n->transform(), names[static_cast<std::size_t>(i)], settings);
+    fields.push_back(std::move(f));
+  }
+  vibration.prepare();
+  engine.runFrame(0.02f);
+
+  kit::LiftDragStep in;
+  in.simulationForcesActive = true;
+  in.bodyMass = 300.0f;
+  float noise = 0.0f;
+  const long long n = allocationsDuring([&] {
+    for (int step = 0; step < 1000; ++step) {
+      engine.clock().realTime += 0.02;
+      root->transform().setLocalPosition({0.0f, 100.0f, 25.0f * 0.02f * static_cast<float>(step)});
+      in.aircraftPosition = root->transform().position();
+      in.wind = kit::GWindBasic::windAt(in.aircraftPosition);
+      in.vibration = vibration.vibrationGet();
+      for (int id = 0; id < 16; ++id) noise += vibration.vibration(id);
+      model->step(in, settings, state);
+      kit::LiftDragModel::filterAngularVelocity({0.1f, 0.2f, 0.3f}, settings, state);
+    }
+  });
+  EXPECT_EQ(n, 0) << "allocations in 1000 steps";
+  EXPECT_TRUE(std::isfinite(noise));
+  EXPECT_GT(state.total_surfaces, 0.0f) << "the surfaces really met the flow";
+}
+
+}  // namespace
