@@ -4,7 +4,11 @@
 
 #include <array>
 #include <cstdio>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,7 +25,8 @@ struct Result {
 };
 
 /// Runs the program with a display: the current one, or a virtual one through xvfb-run.
-Result runWindowed(const std::string& args, bool& haveDisplay) {
+/// `sound`: an OpenAL Soft configuration file to use instead of the null output.
+Result runWindowed(const std::string& args, bool& haveDisplay, const std::string& sound = {}) {
   const char* display = std::getenv("DISPLAY");
   std::string prefix;
   haveDisplay = true;
@@ -32,7 +37,8 @@ Result runWindowed(const std::string& args, bool& haveDisplay) {
     }
     prefix = "xvfb-run -a -s '-screen 0 1280x720x24' ";
   }
-  std::string cmd = prefix + "env ALSOFT_DRIVERS=null " + AIRBORNE_BINARY + " " + args + " 2>&1";
+  std::string cmd = prefix + "env ALSOFT_DRIVERS=" + (sound.empty() ? std::string("null") : "wave ALSOFT_CONF=" + sound) + " " +
+                    AIRBORNE_BINARY + " " + args + " 2>&1";
   std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
   std::string out;
   std::array<char, 4096> buf{};
@@ -120,4 +126,52 @@ TEST(WindowMode, BadUsageIsRefusedBeforeAWindowOpens) {
     EXPECT_EQ(r.status, 2) << row.args << ": " << r.out;
     EXPECT_NE(r.out.find(row.message), std::string::npos) << row.args << ": " << r.out;
   }
+}
+
+TEST(WindowMode, TheEngineLoopIsHeardThroughOpenAL) {
+  // OpenAL Soft's wave output writes what the device plays to a file.
+  auto wav = scratch("sound.wav");
+  auto conf = scratch("alsoft.conf");
+  std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << wav.string() << "\n";
+  bool display = false;
+  Result r = runWindowed("--scene FlightCheck --frames 90 --frame-length 0.0166667 --data-dir " + scratch("data").string(),
+                         display, conf.string());
+  if (!display) GTEST_SKIP() << "no display and no xvfb-run";
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::ifstream in(wav, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 1000u) << "no sound written";
+  // Walk the RIFF chunks to the samples: 32-bit floats or 16-bit integers.
+  std::size_t i = 12;
+  int bits = 0;
+  double peak = 0;
+  auto u32 = [&](std::size_t at) {
+    std::uint32_t v;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
+  while (i + 8 <= bytes.size()) {
+    std::string id = bytes.substr(i, 4);
+    std::size_t size = u32(i + 4);
+    if (id == "fmt ") bits = static_cast<unsigned char>(bytes[i + 22]) | static_cast<unsigned char>(bytes[i + 23]) << 8;
+    if (id == "data") {
+      for (std::size_t k = i + 8; k + 4 <= std::min(bytes.size(), i + 8 + size); k += bits / 8) {
+        double s;
+        if (bits == 32) {
+          float f;
+          std::memcpy(&f, bytes.data() + k, 4);
+          s = f;
+        } else {
+          std::int16_t v;
+          std::memcpy(&v, bytes.data() + k, 2);
+          s = v / 32768.0;
+        }
+        peak = std::max(peak, std::fabs(s));
+      }
+      break;
+    }
+    i += 8 + size;
+  }
+  EXPECT_GT(peak, 0.02) << "the device played silence";
+  std::filesystem::remove_all(wav.parent_path());
 }
