@@ -12,6 +12,7 @@ const std::vector<Command>& commands() {
        "run a scene headless and print a JSON report", &runCommand},
       {"prefs", "prefs list | get KEY | set KEY VALUE [--int|--float|--text] | reset  [--data-dir DIR]",
        "look at and mend the preference store", &prefsCommand},
+      {"kit", "kit inspect FILE [--json]", "show what assembling a kit aircraft file finds", &kitCommand},
   };
   return list;
 }
