@@ -271,3 +271,25 @@ TEST_F(Discovery, FindGAircraftWalksUpToTheDepthGiven) {
   EXPECT_EQ(GAircraft::findGAircraft(root, 0), aircraft);
   EXPECT_EQ(GAircraft::findGAircraft(nullptr, 5), nullptr);
 }
+
+TEST_F(Discovery, AliasClassesAreFoundAsTheirBases) {
+  engine::Node* a = add("a");
+  a->addComponent<kit::GSurfacePivot>();
+  a->addComponent<kit::GSurfaceDrive>();
+  engine::Node* t = add("t");
+  t->addComponent<kit::GSurfaceTrail>();
+  add("c")->addComponent<kit::GSurfaceCenter>();
+  restart();
+  EXPECT_EQ(aircraft->surfacepivots_count, 1);
+  EXPECT_EQ(aircraft->surfacedrives_count, 1);
+  EXPECT_EQ(aircraft->surfacetrails_count, 1);
+  EXPECT_TRUE(engine::Log::contains("c has GCenter"));
+
+  engine::Node* other = scene.createNode("manager");
+  other->addComponent<engine::Rigidbody>();
+  auto* manager = other->addComponent<kit::GSurfaceManager>();
+  EXPECT_EQ(GAircraft::findGAircraft(scene.createNode("part", other), 1), manager);
+  // Their field tables are their bases'.
+  EXPECT_NE(kit::GSurfacePivot::staticClass().findField("ch1SourceName"), nullptr);
+  EXPECT_NE(kit::GSurfaceManager::staticClass().findField("crashType"), nullptr);
+}
