@@ -399,8 +399,9 @@ class Reader {
         if (j.is_null()) break;
         if (!j.is_string()) expected("an asset name (a text)");
         out.s = j.get<std::string>();
-        if (!out.s.empty() && !ContentFolder::isPlainName(out.s))
-          fail(ptr, "asset name " + inQuotes(out.s) + " holds characters other than letters, digits, \" _-.\"");
+        if (!out.s.empty() && !ContentFolder::isAssetName(out.s))
+          fail(ptr, "asset name " + inQuotes(out.s) +
+                        " is not plain names joined by \"/\" (letters, digits, \" _-.\", none starting with \".\")");
         break;
       case FieldKind::NodeRef:
       case FieldKind::ComponentRef: {

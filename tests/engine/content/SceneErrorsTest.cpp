@@ -59,7 +59,8 @@ const BadFile kBadFiles[] = {
      R"({"nodes": [{"name": "A", "components": [{"class": "Kinds", "target": {"path": "/A", "class": "Kinds"}}]}]})",
      "/nodes/0/components/0/target/class: class Kinds is not a Target"},
     {"unsafe asset name", R"({"nodes": [{"name": "A", "components": [{"class": "Kinds", "clip": "../secret"}]}]})",
-     "/nodes/0/components/0/clip: asset name \"../secret\" holds characters other than letters, digits, \" _-.\""},
+     "/nodes/0/components/0/clip: asset name \"../secret\" is not plain names joined by \"/\" (letters, digits, \" _-.\", "
+     "none starting with \".\")"},
     {"unknown layer", R"({"nodes": [{"name": "A", "layer": "Clouds"}]})", "/nodes/0/layer: unknown layer name \"Clouds\""},
     {"layer out of range", R"({"nodes": [{"name": "A", "layer": 32}]})", "/nodes/0/layer: a layer is 0 to 31, not 32"},
     {"visual with a class", R"({"nodes": [{"name": "A", "visual": {"class": "Kinds"}}]})",

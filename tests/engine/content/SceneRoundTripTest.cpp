@@ -35,7 +35,7 @@ const char* kEveryKind = R"({
         "weights": [1, 2.5, -3], "steps": [4, 5], "words": ["x", ""], "points": [[1, 2, 3], [4, 5, 6]],
         "colours": [[1, 0, 0], "#00ff0080"], "modes": ["Cruise", "Idle"],
         "nodes": ["../World", ".", "Gear/Wheel", null], "targets": [{"path": "/World/Pad"}, null],
-        "textures": ["sky", null]},
+        "textures": ["skies/dusk", null]},
        {"class": "MeshRenderer", "mesh": "Capsule", "radius": 0.3, "height": 2, "segments": 12}
      ],
      "children": [{"name": "Gear", "children": [{"name": "Wheel", "transform": {"rotation": [0, 0, 90]}}]}]}
@@ -123,7 +123,7 @@ TEST(SceneRoundTrip, EveryFieldKindReadsAsWritten) {
   ASSERT_EQ(k->targets.size(), 2u);
   EXPECT_EQ(k->targets[0]->id, 7);
   EXPECT_EQ(k->targets[1].get(), nullptr);
-  EXPECT_EQ(k->textures[0].name, "sky");
+  EXPECT_EQ(k->textures[0].name, "skies/dusk");
   EXPECT_TRUE(k->textures[1].empty());
   EXPECT_EQ(k->speedAtAwake, 0.1f);
   EXPECT_TRUE(k->buddyAtAwake);
