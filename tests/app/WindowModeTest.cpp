@@ -113,6 +113,51 @@ TEST(WindowMode, AScriptedFlightShowsSkyGroundAndThePlaneInTheMiddle) {
   std::filesystem::remove_all(shot.parent_path());
 }
 
+TEST(WindowMode, TheMissionLevelShowsThePlaneOnItsRunwayFromTheFollowCamera) {
+  // Through the countdown, four gears up, then a pull on the stick.
+  auto script = scratch("mission.json");
+  std::ofstream(script) << R"({"events": [
+    {"t": 5.5, "keyDown": "Home"}, {"t": 5.6, "keyUp": "Home"},
+    {"t": 5.7, "keyDown": "Home"}, {"t": 5.8, "keyUp": "Home"},
+    {"t": 5.9, "keyDown": "Home"}, {"t": 6.0, "keyUp": "Home"},
+    {"t": 6.1, "keyDown": "Home"}, {"t": 6.2, "keyUp": "Home"},
+    {"t": 9.0, "axis": {"Vertical": 0.6}}
+  ]})";
+  auto shot = scratch("mission.png");
+  bool display = false;
+  Result r = runWindowed("--scene Mission --level 0 --input " + script.string() + " --frame-length 0.0166667 --screenshot " +
+                             shot.string() + " --screenshot-after 10 --data-dir " + scratch("data").string(),
+                         display);
+  if (!display) GTEST_SKIP() << "no display and no xvfb-run";
+  ASSERT_EQ(r.status, 0) << r.out;
+  Image img;
+  int ch = 0;
+  img.px.reset(stbi_load(shot.c_str(), &img.w, &img.h, &ch, 4));
+  ASSERT_TRUE(img.px) << "no PNG at " << shot;
+  // The light plane stands out from the grass, the runway and the sky: find it.
+  int bright = 0, ground = 0, groundTotal = 0;
+  long bx = 0, by = 0;
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x) {
+      const unsigned char* p = img.at(x, y);
+      float luma = 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2];
+      if (y >= 80 && y < 420 && luma > 200) {
+        ++bright;
+        bx += x;
+        by += y;
+      }
+      if (y >= 430 && x >= 250) {  // the stick sits bottom-left
+        ++groundTotal;
+        ground += !(p[2] > p[0] + 20 && p[2] > p[1]);
+      }
+    }
+  EXPECT_GT(ground, groundTotal * 9 / 10) << "the bottom of the screen should be runway or grass";
+  ASSERT_GT(bright, 200) << "the plane is not on screen";
+  EXPECT_NEAR(static_cast<double>(bx) / bright, 400.0, 100.0) << "the camera should keep the plane in the middle";
+  EXPECT_NEAR(static_cast<double>(by) / bright, 240.0, 100.0) << "the camera should keep the plane in the middle";
+  std::filesystem::remove_all(shot.parent_path());
+}
+
 TEST(WindowMode, BadUsageIsRefusedBeforeAWindowOpens) {
   bool display = false;
   struct Row {
@@ -120,7 +165,7 @@ TEST(WindowMode, BadUsageIsRefusedBeforeAWindowOpens) {
     const char* message;
   };
   for (const Row& row : {Row{"--scene NoSuchScene", "not in the build"}, Row{"--screenshot-after 2", "needs --screenshot"},
-                         Row{"--size 10x", "--size"}, Row{"--level zero", "level"}}) {
+                         Row{"--size 10x", "--size"}, Row{"--level zero", "level"}, Row{"--level -1", "level"}}) {
     Result r = runWindowed(row.args, display);
     if (!display) GTEST_SKIP() << "no display and no xvfb-run";
     EXPECT_EQ(r.status, 2) << row.args << ": " << r.out;
