@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
 #include "engine/input/TouchStick.h"
 #include "game/level/BrakeGUIControl.h"
@@ -28,6 +29,11 @@ TEST(PlaneFlight, GroundGearsReachTheirTableSpeeds) {
     if (gear > 0) {
       EXPECT_GT(run.planeNode().transform().position().z, 1.0f);
     }
+    // The engine loop: the low clip up to a planned speed of 10, the high one above.
+    engine::AudioSource* engineSource = run.plane().engineAudioSource.get();
+    ASSERT_NE(engineSource, nullptr);
+    EXPECT_TRUE(engineSource->isPlaying());
+    EXPECT_EQ(engineSource->clip.name, expected[gear] > 10 ? "engine_high" : "engine_low") << gear;
   }
 }
 
