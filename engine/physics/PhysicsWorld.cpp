@@ -25,6 +25,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), state_(std::make_uniqu
   s.broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&s.filter);
   s.gravity = Physics::gravity();
   s.world.setGravity(toBt(s.gravity));
+  s.layerMatrixVersion = Physics::layerMatrixVersion();
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -139,12 +140,10 @@ void PhysicsWorld::removeCollider(Collider& c) {
   if (cs.body && cs.body->state_) cs.body->state_->dirty = true;
   std::erase(s.colliders, &c);
   if (auto* w = dynamic_cast<WheelCollider*>(&c)) std::erase(s.wheels, w);
-  Rigidbody* body = cs.body;
   c.state_.reset();
   c.world_ = nullptr;
   s.structureDirty = true;
   s.aabbsDirty = true;
-  (void)body;
   for (const PairRec& p : gone) deliverExitNow(s, p, c);
 }
 
@@ -474,6 +473,14 @@ void PhysicsWorld::pushPoses() {
   WorldState& s = *state_;
   for (Rigidbody* rb : s.bodies) {
     BodyState& bs = *rb->state_;
+    if (bs.layer != rb->node().layer()) {
+      if (bs.layer >= 0 && bs.body->isInWorld()) {
+        s.world.removeRigidBody(bs.body.get());
+        s.world.addRigidBody(bs.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+        applyGravityFlag(*rb);
+      }
+      bs.layer = rb->node().layer();
+    }
     const Transform& t = rb->node().transform();
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
@@ -526,6 +533,14 @@ void PhysicsWorld::pushPoses() {
   for (Collider* c : s.colliders) {
     ColliderState& cs = *c->state_;
     if (!cs.object) continue;
+    if (cs.layer != c->node().layer()) {
+      // A new layer: the broadphase sorts this object's pairs again.
+      if (cs.layer >= 0) {
+        s.world.removeCollisionObject(cs.object.get());
+        s.world.addCollisionObject(cs.object.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+      }
+      cs.layer = c->node().layer();
+    }
     const Transform& t = c->node().transform();
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
@@ -573,6 +588,7 @@ void PhysicsWorld::step(float seconds) {
     for (Rigidbody* rb : s.bodies) applyGravityFlag(*rb);
   }
   refresh();
+  if (s.layerMatrixVersion != Physics::layerMatrixVersion()) refilterPairs();
   stepWheels(seconds);
 
   for (Rigidbody* rb : s.bodies) {
@@ -606,6 +622,25 @@ void PhysicsWorld::step(float seconds) {
   pullPoses();
   collectContacts();
   deliverContacts();
+}
+
+void PhysicsWorld::refilterPairs() {
+  // The broadphase keeps the pairs it has; joining again makes every pair pass the filter anew.
+  WorldState& s = *state_;
+  s.layerMatrixVersion = Physics::layerMatrixVersion();
+  for (Rigidbody* rb : s.bodies) {
+    btRigidBody* body = rb->state_->body.get();
+    if (!body->isInWorld()) continue;
+    s.world.removeRigidBody(body);
+    s.world.addRigidBody(body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    applyGravityFlag(*rb);
+  }
+  for (Collider* c : s.colliders)
+    if (btCollisionObject* o = c->state_->object.get()) {
+      s.world.removeCollisionObject(o);
+      s.world.addCollisionObject(o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    }
+  s.aabbsDirty = true;
 }
 
 void PhysicsWorld::stepWheels(float seconds) {

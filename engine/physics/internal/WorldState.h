@@ -129,6 +129,7 @@ struct WorldState {
   bool aabbsDirty = true;
   bool adopted = false;
   long long steps = 0;
+  unsigned long layerMatrixVersion = 0;
   Vector3 gravity{0.0f, -9.81f, 0.0f};
 
   std::vector<physics_detail::RawPoint> raw;
