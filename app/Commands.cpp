@@ -8,8 +8,11 @@ namespace app {
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
-      {"run", "run [--scene NAME] [--frames N | --seconds S] [--frame-length S] [--data-dir DIR] [--content-dir DIR] [--input FILE]",
+      {"run", "run [--scene NAME] [--frames N | --seconds S] [--frame-length S] [--data-dir DIR] [--content-dir DIR] [--input FILE] [--level N]",
        "run a scene headless and print a JSON report", &runCommand},
+      {"prefs", "prefs list | get KEY | set KEY VALUE [--int|--float|--text] | reset  [--data-dir DIR]",
+       "look at and mend the preference store", &prefsCommand},
+      {"kit", "kit inspect FILE [--json]", "show what assembling a kit aircraft file finds", &kitCommand},
   };
   return list;
 }
@@ -19,7 +22,7 @@ void printUsage(std::ostream& os) {
      << "usage:\n"
      << "  airborne [--scene NAME] [--level N] [--screenshot OUT.png [--screenshot-after S]] [--size WxH]\n"
      << "           [--fullscreen] [--frames N] [--frame-length S] [--input FILE] [--data-dir DIR]\n"
-     << "      play in a window (F11: full screen; level 1 is the first; a screenshot ends the run)\n"
+     << "      play in a window (F11: full screen; levels count from 0; a screenshot ends the run)\n"
      << "  airborne --help | --version\n";
   for (const Command& c : commands()) os << "  airborne " << c.usage << "\n      " << c.summary << "\n";
 }

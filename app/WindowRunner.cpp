@@ -18,6 +18,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "game/flow/MainMenu.h"
+#include "game/flow/PrefKeys.h"
 
 namespace app {
 
@@ -25,7 +26,7 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
   CommandLine cl(args, {"scene", "level", "screenshot", "screenshot-after", "frames", "frame-length", "input", "data-dir", "content-dir", "size"},
                  {"fullscreen", "no-vsync", "quiet"});
   std::optional<std::string> scene = cl.value("scene");
-  auto level = cl.integer("level", 1, 1000);
+  auto level = cl.integer("level", 0, 999);
   std::optional<std::string> shot = cl.value("screenshot");
   double shotAfter = cl.number("screenshot-after", 0.0, 1e6).value_or(1.0);
   long long maxFrames = cl.integer("frames", 1, 1'000'000'000).value_or(-1);
@@ -106,7 +107,13 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
   engine.addModule(&audio);
   engine::Input::setScreenSize(window.width(), window.height());
 
-  if (level) game::MainMenu::CurrentLevel = static_cast<int>(*level - 1);
+  if (level) {
+    // As the menu does before it loads a mode's scene (and as `run --level` does): the level
+    // index, and the mode whose levels the scene holds.
+    game::MainMenu::CurrentLevel = static_cast<int>(*level);
+    for (const game::GameModeInfo& m : game::GameModes::kAll)
+      if (m.levelScene == name) engine::Prefs::setString(game::PrefKeys::kGameMode, m.mode);
+  }
   if (!engine.scenes().loadSceneNow(name)) {
     err << "airborne: scene \"" << name << "\" could not be loaded\n";
     return 2;

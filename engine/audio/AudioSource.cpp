@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/scene/Engine.h"
+#include "engine/scene/RunReport.h"
 #include "engine/time/Time.h"
 
 namespace engine {
@@ -146,5 +148,18 @@ void AudioSource::resetGlobals() {
 }
 
 ENGINE_REGISTER_COMPONENT(AudioSource)
+
+namespace {
+// What would be heard at the end of a run: the playing sources by node path.
+[[maybe_unused]] const bool kReport = RunReport::addContributor("audio", [](Engine&, nlohmann::json& r) {
+  nlohmann::json playing = nlohmann::json::array();
+  for (const AudioSource* s : registry()) {
+    if (!s->isActiveAndEnabled() || !s->isPlaying()) continue;
+    playing.push_back({{"node", s->node().path()}, {"clip", s->clip.name}, {"volume", s->volume}, {"pitch", s->pitch},
+                       {"loop", s->loop}, {"paused", s->isPaused()}});
+  }
+  r["audio"] = {{"globalVolume", gVolume}, {"globalPause", gPause}, {"playing", playing}};
+});
+}  // namespace
 
 }  // namespace engine

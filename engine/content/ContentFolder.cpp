@@ -63,6 +63,12 @@ bool ContentFolder::isPlainName(std::string_view name) {
   return true;
 }
 
+bool ContentFolder::isAssetName(std::string_view name) {
+  std::filesystem::path ignored;
+  std::string error;
+  return resolve({}, name, ignored, error);
+}
+
 bool ContentFolder::resolve(const std::filesystem::path& root, std::string_view relative, std::filesystem::path& out,
                             std::string& error) {
   if (relative.empty()) {

@@ -23,6 +23,8 @@ class ContentFolder {
                       std::string& error);
   /// `name` is a plain name as above (no "/").
   static bool isPlainName(std::string_view name);
+  /// Plain names joined by "/", as `resolve` takes them: what an asset reference may hold.
+  static bool isAssetName(std::string_view name);
   /// The path as messages show it: relative to the content folder when inside it.
   static std::string displayName(const std::filesystem::path& file, const std::filesystem::path& root);
 

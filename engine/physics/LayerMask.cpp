@@ -1,51 +1,30 @@
 #include "engine/physics/LayerMask.h"
 
-#include <array>
-
+#include "engine/content/LayerNames.h"
 #include "engine/log/Log.h"
 
 namespace engine {
 namespace {
 
-std::array<std::string, LayerMask::kLayerCount> defaults() {
-  std::array<std::string, LayerMask::kLayerCount> n;
-  n[LayerMask::kDefault] = "Default";
-  n[LayerMask::kTransparentFX] = "TransparentFX";
-  n[LayerMask::kIgnoreRaycast] = "Ignore Raycast";
-  n[LayerMask::kWater] = "Water";
-  n[LayerMask::kUI] = "UI";
-  n[LayerMask::kAirField] = "AirField";
-  n[LayerMask::kAirField1] = "AirField1";
-  return n;
+void defineGameLayers() {
+  LayerNames::define(LayerMask::kAirField, "AirField");
+  LayerNames::define(LayerMask::kAirField1, "AirField1");
 }
 
-std::array<std::string, LayerMask::kLayerCount>& names() {
-  static std::array<std::string, LayerMask::kLayerCount> n = defaults();
-  return n;
-}
+[[maybe_unused]] const bool kGameLayers = (defineGameLayers(), true);
 
 }  // namespace
 
-int LayerMask::nameToLayer(std::string_view name) {
-  if (name.empty()) return -1;
-  const auto& n = names();
-  for (int i = 0; i < kLayerCount; ++i)
-    if (n[static_cast<std::size_t>(i)] == name) return i;
-  return -1;
-}
+int LayerMask::nameToLayer(std::string_view name) { return LayerNames::find(name); }
 
-const std::string& LayerMask::layerToName(int layer) {
-  static const std::string none;
-  if (layer < 0 || layer >= kLayerCount) return none;
-  return names()[static_cast<std::size_t>(layer)];
-}
+std::string LayerMask::layerToName(int layer) { return LayerNames::nameOf(layer); }
 
 bool LayerMask::setLayerName(int layer, std::string name) {
-  if (layer < 8 || layer >= kLayerCount) {
-    Log::warning("LayerMask: layer " + std::to_string(layer) + " cannot be renamed (only 8..31)");
+  if (layer < 8 || layer >= kLayerCount || !LayerNames::define(layer, name)) {
+    Log::warning("LayerMask: layer " + std::to_string(layer) + " cannot be named \"" + name +
+                 "\" (only layers 8..31, and each name once)");
     return false;
   }
-  names()[static_cast<std::size_t>(layer)] = std::move(name);
   return true;
 }
 
@@ -55,6 +34,9 @@ int LayerMask::getMask(std::initializer_list<std::string_view> layerNames) {
   return mask;
 }
 
-void LayerMask::reset() { names() = defaults(); }
+void LayerMask::reset() {
+  LayerNames::resetStatics();
+  defineGameLayers();
+}
 
 }  // namespace engine

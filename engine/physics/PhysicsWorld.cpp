@@ -130,6 +130,8 @@ struct WorldState {
   std::vector<PairRec> prev;  // the pairs touching after the last step
   std::vector<Event> events;
   Collision collision;        // reused for the step's deliveries
+  std::map<std::string, PhysicsWorld::TriggerCount> triggerCounts;
+  long long collisionEnters = 0;
 };
 
 namespace {
@@ -172,6 +174,25 @@ PhysicsWorld* PhysicsWorld::of(const Scene& scene) { return dynamic_cast<Physics
 int PhysicsWorld::bodyCount() const { return static_cast<int>(state_->bodies.size()); }
 int PhysicsWorld::colliderCount() const { return static_cast<int>(state_->colliders.size()); }
 long long PhysicsWorld::stepCount() const { return state_->steps; }
+const std::map<std::string, PhysicsWorld::TriggerCount>& PhysicsWorld::triggerCounts() const {
+  return state_->triggerCounts;
+}
+long long PhysicsWorld::collisionEnterCount() const { return state_->collisionEnters; }
+
+namespace {
+void countPair(WorldState& s, Phase phase, const PairRec& p) {
+  if (!p.trigger) {
+    if (phase == Phase::Enter) ++s.collisionEnters;
+    return;
+  }
+  if (phase == Phase::Stay) return;
+  for (Collider* c : {p.a, p.b})
+    if (c->isTrigger()) {
+      auto& n = s.triggerCounts[c->node().path()];
+      (phase == Phase::Enter ? n.enters : n.exits)++;
+    }
+}
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Membership
@@ -855,6 +876,7 @@ void deliverSide(WorldState& s, Phase phase, const PairRec& p, Collider& self, C
 }
 
 void deliverExitNow(PhysicsWorld&, WorldState& s, const PairRec& p, Collider& leaving) {
+  countPair(s, Phase::Exit, p);
   Collision collision;
   Collider& other = (p.a == &leaving) ? *p.b : *p.a;
   const bool leavingIsA = p.a == &leaving;
@@ -886,6 +908,7 @@ void PhysicsWorld::deliverContacts() {
       if (it == s.prev.end() || it->a != ev.pair.a || it->b != ev.pair.b) continue;
       it->announced = true;
     }
+    countPair(s, ev.phase, ev.pair);
     Collider& a = *ev.pair.a;
     Collider& b = *ev.pair.b;
     // An exit of a pair whose side has left already went out when it left.

@@ -2,7 +2,9 @@
 // The physics world of one scene, over Bullet. Every new scene gets one. A step pushes moved
 // nodes into the world, advances one fixed step, writes the bodies' poses back to their nodes and
 // then delivers the contacts of the step.
+#include <map>
 #include <memory>
+#include <string>
 
 #include "engine/math/Vector3.h"
 #include "engine/physics/Physics.h"
@@ -35,6 +37,14 @@ class PhysicsWorld : public ScenePhysics {
   int colliderCount() const;
   /// Steps taken.
   long long stepCount() const;
+  struct TriggerCount {
+    int enters = 0;
+    int exits = 0;
+  };
+  /// Enters and exits seen by each trigger volume, by its node's path.
+  const std::map<std::string, TriggerCount>& triggerCounts() const;
+  /// Collision pairs begun.
+  long long collisionEnterCount() const;
 
   // Membership, from the components' OnEnable and OnDisable.
   void addBody(Rigidbody& body);

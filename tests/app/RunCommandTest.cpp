@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -76,4 +77,35 @@ TEST(RunCommand, InputScriptFaultsStopTheRun) {
   }
   EXPECT_EQ(run("run --scene Demo --frames 1 --input /nonexistent.json").status, 2);
   std::remove(path.c_str());
+}
+
+TEST(RunCommand, MissionLevelReportWithScriptedTakeOff) {
+  std::string dir = ::testing::TempDir() + "run-mission-data";
+  std::filesystem::remove_all(dir);
+  std::string path = ::testing::TempDir() + "run-mission.json";
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  std::fputs(R"({"events":[{"t":5.2,"keyPress":"Home"},{"t":5.3,"keyPress":"Home"},
+                {"t":5.4,"keyPress":"Home"},{"t":5.5,"keyPress":"Home"}]})",
+             f);
+  std::fclose(f);
+  std::string args = "run --scene Mission --level 1 --seconds 30 --quiet --data-dir " + dir + " --input " + path;
+  Result r = run(args);
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto j = nlohmann::json::parse(r.out)["level"];
+  EXPECT_EQ(j["gameState"], "Ingame");
+  EXPECT_EQ(j["outcome"], "running");
+  EXPECT_EQ(j["currentLevel"], 1);
+  EXPECT_EQ(j["gameMode"], "MissionMod");
+  EXPECT_EQ(j["progress"], 0);
+  EXPECT_EQ(j["coins"], 0);
+  EXPECT_EQ(j["checkpointsLeft"], 4);
+  EXPECT_EQ(j["plane"]["regime"], "air");
+  EXPECT_EQ(j["plane"]["gearLevel"], 4);
+  EXPECT_GT(j["plane"]["position"][2].get<double>(), 180.0);
+  EXPECT_GT(j["plane"]["speed"].get<double>(), 12.0);
+  // The same script gives the same report.
+  EXPECT_EQ(run(args).out, r.out);
+  EXPECT_EQ(run("run --scene Mission --level x").status, 2);
+  std::remove(path.c_str());
+  std::filesystem::remove_all(dir);
 }

@@ -4,7 +4,11 @@
 
 #include <array>
 #include <cstdio>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,7 +25,8 @@ struct Result {
 };
 
 /// Runs the program with a display: the current one, or a virtual one through xvfb-run.
-Result runWindowed(const std::string& args, bool& haveDisplay) {
+/// `sound`: an OpenAL Soft configuration file to use instead of the null output.
+Result runWindowed(const std::string& args, bool& haveDisplay, const std::string& sound = {}) {
   const char* display = std::getenv("DISPLAY");
   std::string prefix;
   haveDisplay = true;
@@ -32,7 +37,8 @@ Result runWindowed(const std::string& args, bool& haveDisplay) {
     }
     prefix = "xvfb-run -a -s '-screen 0 1280x720x24' ";
   }
-  std::string cmd = prefix + "env ALSOFT_DRIVERS=null " + AIRBORNE_BINARY + " " + args + " 2>&1";
+  std::string cmd = prefix + "env ALSOFT_DRIVERS=" + (sound.empty() ? std::string("null") : "wave ALSOFT_CONF=" + sound) + " " +
+                    AIRBORNE_BINARY + " " + args + " 2>&1";
   std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
   std::string out;
   std::array<char, 4096> buf{};
@@ -107,6 +113,51 @@ TEST(WindowMode, AScriptedFlightShowsSkyGroundAndThePlaneInTheMiddle) {
   std::filesystem::remove_all(shot.parent_path());
 }
 
+TEST(WindowMode, TheMissionLevelShowsThePlaneOnItsRunwayFromTheFollowCamera) {
+  // Through the countdown, four gears up, then a pull on the stick.
+  auto script = scratch("mission.json");
+  std::ofstream(script) << R"({"events": [
+    {"t": 5.5, "keyDown": "Home"}, {"t": 5.6, "keyUp": "Home"},
+    {"t": 5.7, "keyDown": "Home"}, {"t": 5.8, "keyUp": "Home"},
+    {"t": 5.9, "keyDown": "Home"}, {"t": 6.0, "keyUp": "Home"},
+    {"t": 6.1, "keyDown": "Home"}, {"t": 6.2, "keyUp": "Home"},
+    {"t": 9.0, "axis": {"Vertical": 0.6}}
+  ]})";
+  auto shot = scratch("mission.png");
+  bool display = false;
+  Result r = runWindowed("--scene Mission --level 0 --input " + script.string() + " --frame-length 0.0166667 --screenshot " +
+                             shot.string() + " --screenshot-after 10 --data-dir " + scratch("data").string(),
+                         display);
+  if (!display) GTEST_SKIP() << "no display and no xvfb-run";
+  ASSERT_EQ(r.status, 0) << r.out;
+  Image img;
+  int ch = 0;
+  img.px.reset(stbi_load(shot.c_str(), &img.w, &img.h, &ch, 4));
+  ASSERT_TRUE(img.px) << "no PNG at " << shot;
+  // The light plane stands out from the grass, the runway and the sky: find it.
+  int bright = 0, ground = 0, groundTotal = 0;
+  long bx = 0, by = 0;
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x) {
+      const unsigned char* p = img.at(x, y);
+      float luma = 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2];
+      if (y >= 80 && y < 420 && luma > 200) {
+        ++bright;
+        bx += x;
+        by += y;
+      }
+      if (y >= 430 && x >= 250) {  // the stick sits bottom-left
+        ++groundTotal;
+        ground += !(p[2] > p[0] + 20 && p[2] > p[1]);
+      }
+    }
+  EXPECT_GT(ground, groundTotal * 9 / 10) << "the bottom of the screen should be runway or grass";
+  ASSERT_GT(bright, 200) << "the plane is not on screen";
+  EXPECT_NEAR(static_cast<double>(bx) / bright, 400.0, 100.0) << "the camera should keep the plane in the middle";
+  EXPECT_NEAR(static_cast<double>(by) / bright, 240.0, 100.0) << "the camera should keep the plane in the middle";
+  std::filesystem::remove_all(shot.parent_path());
+}
+
 TEST(WindowMode, BadUsageIsRefusedBeforeAWindowOpens) {
   bool display = false;
   struct Row {
@@ -114,10 +165,58 @@ TEST(WindowMode, BadUsageIsRefusedBeforeAWindowOpens) {
     const char* message;
   };
   for (const Row& row : {Row{"--scene NoSuchScene", "not in the build"}, Row{"--screenshot-after 2", "needs --screenshot"},
-                         Row{"--size 10x", "--size"}, Row{"--level zero", "level"}}) {
+                         Row{"--size 10x", "--size"}, Row{"--level zero", "level"}, Row{"--level -1", "level"}}) {
     Result r = runWindowed(row.args, display);
     if (!display) GTEST_SKIP() << "no display and no xvfb-run";
     EXPECT_EQ(r.status, 2) << row.args << ": " << r.out;
     EXPECT_NE(r.out.find(row.message), std::string::npos) << row.args << ": " << r.out;
   }
+}
+
+TEST(WindowMode, TheEngineLoopIsHeardThroughOpenAL) {
+  // OpenAL Soft's wave output writes what the device plays to a file.
+  auto wav = scratch("sound.wav");
+  auto conf = scratch("alsoft.conf");
+  std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << wav.string() << "\n";
+  bool display = false;
+  Result r = runWindowed("--scene FlightCheck --frames 90 --frame-length 0.0166667 --data-dir " + scratch("data").string(),
+                         display, conf.string());
+  if (!display) GTEST_SKIP() << "no display and no xvfb-run";
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::ifstream in(wav, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 1000u) << "no sound written";
+  // Walk the RIFF chunks to the samples: 32-bit floats or 16-bit integers.
+  std::size_t i = 12;
+  int bits = 0;
+  double peak = 0;
+  auto u32 = [&](std::size_t at) {
+    std::uint32_t v;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
+  while (i + 8 <= bytes.size()) {
+    std::string id = bytes.substr(i, 4);
+    std::size_t size = u32(i + 4);
+    if (id == "fmt ") bits = static_cast<unsigned char>(bytes[i + 22]) | static_cast<unsigned char>(bytes[i + 23]) << 8;
+    if (id == "data") {
+      for (std::size_t k = i + 8; k + 4 <= std::min(bytes.size(), i + 8 + size); k += bits / 8) {
+        double s;
+        if (bits == 32) {
+          float f;
+          std::memcpy(&f, bytes.data() + k, 4);
+          s = f;
+        } else {
+          std::int16_t v;
+          std::memcpy(&v, bytes.data() + k, 2);
+          s = v / 32768.0;
+        }
+        peak = std::max(peak, std::fabs(s));
+      }
+      break;
+    }
+    i += 8 + size;
+  }
+  EXPECT_GT(peak, 0.02) << "the device played silence";
+  std::filesystem::remove_all(wav.parent_path());
 }

@@ -10,7 +10,10 @@
 #include <new>
 #include <vector>
 
+#include "engine/content/SceneFiles.h"
+#include "engine/log/Log.h"
 #include "engine/scene/Engine.h"
+#include "kit/core/GAircraft.h"
 #include "kit/aero/GWindBasic.h"
 #include "kit/aero/LiftDrag.h"
 #include "kit/aero/Vibration.h"
@@ -101,6 +104,30 @@ TEST(NoAllocation, LiftDragWindAndVibrationSteps) {
   EXPECT_EQ(n, 0) << "allocations in 1000 steps";
   EXPECT_TRUE(std::isfinite(noise));
   EXPECT_GT(state.total_surfaces, 0.0f) << "the surfaces really met the flow";
+}
+
+TEST(NoAllocation, TheAircraftPipelineOfASampleAircraft) {
+  engine::Engine engine;
+  kit::GAircraft::resetStatics();
+  engine::Log::setEcho(false);
+  std::string error;
+  engine::Node* plane = engine::SceneFiles::instantiate(
+      std::string(AIRBORNE_SOURCE_DIR) + "/content/aircraft/Trainer.json", error, nullptr, &engine.scene());
+  ASSERT_NE(plane, nullptr) << error;
+  plane->transform().setPosition({0.0f, 500.0f, 0.0f});
+  engine.runFrame(0.02f);  // start: discovery allocates its lists here
+  auto* aircraft = plane->getComponent<kit::GAircraft>();
+  ASSERT_TRUE(aircraft && aircraft->assembled());
+  const long long n = allocationsDuring([&] {
+    for (int step = 0; step < 500; ++step) {
+      engine.clock().realTime += 0.02;
+      engine.clock().fixedTime += 0.02;
+      aircraft->FixedUpdate();
+      aircraft->Update();
+    }
+  });
+  EXPECT_EQ(n, 0) << "allocations in 500 aircraft steps";
+  kit::GAircraft::resetStatics();
 }
 
 }  // namespace

@@ -1,0 +1,208 @@
+// Ray casts through layer masks and trigger choices, against every kind of collider; layer names.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/physics/TerrainCollider.h"
+#include "tests/engine/physics/PhysicsFixture.h"
+
+using namespace engine;
+using physics_test::PhysicsTest;
+
+namespace {
+// A column of things below a ray cast straight down from y = 100 at the origin.
+class RaycastTest : public PhysicsTest {
+ protected:
+  void SetUp() override {
+    // Top to bottom: a trigger, a box on "Ignore Raycast", a box on "Water", a body's child
+    // sphere on "AirField", and the ground.
+    BoxCollider* t = staticBox("cloud", {0, 50, 0}, {4, 2, 4});
+    t->setIsTrigger(true);
+    staticBox("ghost", {0, 40, 0}, {2, 2, 2})->node().setLayer(LayerMask::kIgnoreRaycast);
+    staticBox("lake", {0, 30, 0}, {2, 2, 2})->node().setLayer(LayerMask::kWater);
+    Node* plane = node("plane", {0, 20, 0});
+    auto* rb = plane->addComponent<Rigidbody>();
+    rb->setIsKinematic(true);
+    Node* wheel = node("wheel", {0, 19, 0}, plane);
+    wheel->setLayer(LayerMask::kAirField);
+    wheel->addComponent<SphereCollider>();
+    staticBox("ground", {0, -1, 0}, {100, 2, 100});
+  }
+};
+
+struct RayRow {
+  const char* what;
+  int mask;
+  bool triggers;
+  float maxDistance;
+  const char* expectNode;  // null: no hit
+  float expectY;
+};
+}  // namespace
+
+TEST_F(RaycastTest, ClosestHitThroughMasksAndTriggers) {
+  const int all = Physics::kAllLayers;
+  const RayRow rows[] = {
+      {"default mask skips the trigger and Ignore Raycast", Physics::kDefaultRaycastLayers, false, 1000, "lake", 31},
+      {"triggers when asked", Physics::kDefaultRaycastLayers, true, 1000, "cloud", 51},
+      {"every layer includes Ignore Raycast", all, false, 1000, "ghost", 41},
+      {"without Water", all & ~LayerMask::bit(LayerMask::kWater) & ~LayerMask::bit(LayerMask::kIgnoreRaycast), false,
+       1000, "wheel", 19.5f},
+      {"only the ground's layer below the plane", LayerMask::bit(LayerMask::kDefault), false, 1000, "ground", 0},
+      {"too short", all, false, 50, nullptr, 0},
+      {"by name", LayerMask::getMask({"AirField"}), false, 1000, "wheel", 19.5f},
+      {"empty mask", 0, true, 1000, nullptr, 0},
+      {"infinite length", Physics::kDefaultRaycastLayers, false, Physics::kInfinity, "lake", 31},
+  };
+  for (const RayRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    RaycastHit hit;
+    bool got = world().raycast({0, 100, 0}, {0, -1, 0}, hit, row.maxDistance, row.mask, row.triggers);
+    if (!row.expectNode) {
+      EXPECT_FALSE(got);
+      continue;
+    }
+    ASSERT_TRUE(got);
+    EXPECT_EQ(hit.node->name(), row.expectNode);
+    EXPECT_NEAR(hit.point.y, row.expectY, 1e-3f);
+    EXPECT_NEAR(hit.distance, 100.0f - row.expectY, 1e-3f);
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
+    EXPECT_EQ(hit.collider, hit.node->getComponent<Collider>());
+  }
+}
+
+TEST_F(RaycastTest, HitOnABodyNamesItsColliderAndBody) {
+  RaycastHit hit;
+  ASSERT_TRUE(world().raycast({0, 19, -10}, {0, 0, 1}, hit, 100, Physics::kAllLayers, false));
+  EXPECT_EQ(hit.node->name(), "wheel");
+  EXPECT_EQ(hit.rigidbody, scene().findNode("plane")->getComponent<Rigidbody>());
+  EXPECT_NEAR(hit.point.z, -0.5f, 1e-3f);
+  EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+}
+
+TEST_F(RaycastTest, ThroughTheRunningEngineAndWithBadArguments) {
+  RaycastHit hit;
+  EXPECT_TRUE(Physics::raycast({0, 100, 0}, {0, -2, 0}, hit));  // the direction need not be unit
+  EXPECT_EQ(hit.node->name(), "lake");
+  EXPECT_TRUE(Physics::raycast({0, 100, 0}, {0, -1, 0}, 1000.0f));
+  const float nan = std::nanf("");
+  EXPECT_FALSE(Physics::raycast({nan, 100, 0}, {0, -1, 0}, hit));
+  EXPECT_FALSE(Physics::raycast({0, 100, 0}, {0, 0, 0}, hit));
+  EXPECT_FALSE(Physics::raycast({0, 100, 0}, {0, -1, 0}, hit, -5.0f));
+  EXPECT_FALSE(Physics::raycast({0, 100, 0}, {0, -1, 0}, hit, nan));
+}
+
+TEST_F(RaycastTest, AMovedStaticColliderIsHitWhereItIsNow) {
+  Node* lake = scene().findNode("lake");
+  lake->transform().setPosition({0, 60, 0});
+  RaycastHit hit;
+  ASSERT_TRUE(world().raycast({0, 100, 0}, {0, -1, 0}, hit, 1000, Physics::kDefaultRaycastLayers, false));
+  EXPECT_NEAR(hit.point.y, 61.0f, 1e-3f);
+  lake->setActive(false);
+  ASSERT_TRUE(world().raycast({0, 100, 0}, {0, -1, 0}, hit, 1000, Physics::kDefaultRaycastLayers, false));
+  EXPECT_EQ(hit.node->name(), "wheel");
+}
+
+using ShapeTest = PhysicsTest;
+
+TEST_F(ShapeTest, TerrainHeightsAndABodyDroppedOnIt) {
+  // 3 × 3 samples over 20 m × 20 m, 10 m high at 1: a ridge along z through x = 10.
+  Node* land = node("land", {-10, 0, -10});
+  auto* terrain = land->addComponent<TerrainCollider>();
+  ASSERT_TRUE(terrain->setHeights(3, 3, {0, 0.5f, 0, 0, 0.5f, 0, 0, 0.5f, 0}, {20, 10, 20}));
+  EXPECT_NEAR(terrain->sampleHeight({0, 0, 0}), 5.0f, 1e-4f);
+  EXPECT_NEAR(terrain->sampleHeight({-5, 0, 3}), 2.5f, 1e-4f);
+  const float rows[][2] = {{0, 5}, {-5, 2.5f}, {5, 2.5f}, {-9, 0.5f}};  // x, expected height
+  for (const auto& r : rows) {
+    RaycastHit hit;
+    ASSERT_TRUE(world().raycast({r[0], 50, 2}, {0, -1, 0}, hit, 100, Physics::kAllLayers, false)) << r[0];
+    EXPECT_NEAR(hit.point.y, r[1], 1e-3f) << r[0];
+    EXPECT_EQ(hit.collider, terrain);
+  }
+  // A ball dropped on the flank rolls down towards the low edge.
+  Node* ball = node("ball", {-4, 8, 0});
+  auto* rb = ball->addComponent<Rigidbody>();
+  ball->addComponent<SphereCollider>()->setRadius(0.5f);
+  step(100);
+  EXPECT_LT(ball->transform().position().x, -4.5f);
+  EXPECT_GT(ball->transform().position().y, terrain->sampleHeight(ball->transform().position()));
+  EXPECT_LT(rb->velocity().y, 1.0f);
+  // Bad grids are refused and the old one kept.
+  Log::clear();
+  EXPECT_FALSE(terrain->setHeights(3, 3, {0, 1}, {20, 10, 20}));
+  EXPECT_FALSE(terrain->setHeights(1, 1, {0}, {20, 10, 20}));
+  EXPECT_FALSE(terrain->setHeights(2, 2, {0, 0, std::nanf(""), 0}, {20, 10, 20}));
+  EXPECT_EQ(terrain->samplesX(), 3);
+  EXPECT_TRUE(Log::count() >= 3);
+}
+
+TEST_F(ShapeTest, MeshCapsuleAndScaledColliders) {
+  // A ramp of two triangles, 10 m square, rising to 5 m at +z.
+  Node* ramp = node("ramp", {0, 0, 0});
+  auto* mesh = ramp->addComponent<MeshCollider>();
+  ASSERT_TRUE(mesh->setMesh({{-5, 0, -5}, {5, 0, -5}, {5, 5, 5}, {-5, 5, 5}}, {0, 2, 1, 0, 3, 2}));
+  EXPECT_FALSE(mesh->setMesh({{0, 0, 0}}, {0, 1, 2}));
+  RaycastHit hit;
+  ASSERT_TRUE(world().raycast({0, 20, 0}, {0, -1, 0}, hit, 100, Physics::kAllLayers, false));
+  EXPECT_NEAR(hit.point.y, 2.5f, 1e-3f);
+  // A lying capsule, 4 m end to end along x, radius 0.5.
+  auto* cap = node("log", {20, 0, 0})->addComponent<CapsuleCollider>();
+  cap->setDirection(CapsuleCollider::Direction::X);
+  cap->setHeight(4);
+  ASSERT_TRUE(world().raycast({10, 0, 0}, {1, 0, 0}, hit, 100, Physics::kAllLayers, false));
+  EXPECT_NEAR(hit.point.x, 18.0f, 1e-3f);
+  ASSERT_TRUE(world().raycast({20, 10, 0}, {0, -1, 0}, hit, 100, Physics::kAllLayers, false));
+  EXPECT_NEAR(hit.point.y, 0.5f, 5e-3f);  // Bullet casts rays at convex shapes to millimetres
+  // A box with an offset centre on a scaled node.
+  Node* crate = node("crate", {40, 0, 0});
+  crate->transform().setLocalScale({2, 2, 2});
+  auto* bc = crate->addComponent<BoxCollider>();
+  bc->setCenter({0, 1, 0});
+  ASSERT_TRUE(world().raycast({40, 10, 0}, {0, -1, 0}, hit, 100, Physics::kAllLayers, false));
+  EXPECT_NEAR(hit.point.y, 3.0f, 1e-3f);
+  // Resized at run time.
+  bc->setSize({1, 3, 1});
+  ASSERT_TRUE(world().raycast({40, 10, 0}, {0, -1, 0}, hit, 100, Physics::kAllLayers, false));
+  EXPECT_NEAR(hit.point.y, 5.0f, 1e-3f);
+  crate->transform().setLocalScale({1, 1, 1});
+  ASSERT_TRUE(world().raycast({40, 10, 0}, {0, -1, 0}, hit, 100, Physics::kAllLayers, false));
+  EXPECT_NEAR(hit.point.y, 2.5f, 1e-3f);
+}
+
+TEST(LayerMaskTest, NamesMasksAndTheLayerMatrix) {
+  LayerMask::reset();
+  Physics::reset();
+  const struct {
+    const char* name;
+    int layer;
+  } rows[] = {{"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2}, {"Water", 4},
+              {"UI", 5},      {"AirField", 8},     {"AirField1", 9},      {"NoSuchLayer", -1}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(LayerMask::nameToLayer(r.name), r.layer) << r.name;
+    if (r.layer >= 0) {
+      EXPECT_EQ(LayerMask::layerToName(r.layer), r.name);
+    }
+  }
+  EXPECT_EQ(LayerMask::layerToName(3), "");
+  EXPECT_EQ(LayerMask::layerToName(40), "");
+  EXPECT_EQ(LayerMask::getMask({"Water", "AirField", "nothing"}), (1 << 4) | (1 << 8));
+  EXPECT_TRUE(LayerMask::setLayerName(12, "Clouds"));
+  EXPECT_EQ(LayerMask::nameToLayer("Clouds"), 12);
+  EXPECT_FALSE(LayerMask::setLayerName(2, "Mine"));
+  EXPECT_FALSE(LayerMask::setLayerName(13, "Clouds"));
+  LayerMask::reset();
+  EXPECT_EQ(LayerMask::nameToLayer("Clouds"), -1);
+  EXPECT_EQ(LayerMask::nameToLayer("AirField"), 8);
+
+  EXPECT_FALSE(Physics::getIgnoreLayerCollision(3, 7));
+  Physics::ignoreLayerCollision(3, 7);
+  EXPECT_TRUE(Physics::getIgnoreLayerCollision(7, 3));
+  EXPECT_FALSE(Physics::getIgnoreLayerCollision(3, 3));
+  Physics::ignoreLayerCollision(3, 40);
+  Physics::reset();
+  EXPECT_FALSE(Physics::getIgnoreLayerCollision(3, 7));
+  EXPECT_EQ(Physics::gravity(), Vector3(0, -9.81f, 0));
+}

@@ -1,0 +1,113 @@
+// Physics components from scene files: every designer field loads and saves, and the example
+// scene runs as it should.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/content/SceneFiles.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/RayProbe.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/physics/TerrainCollider.h"
+#include "tests/engine/physics/PhysicsFixture.h"
+
+using namespace engine;
+using physics_test::PhysicsTest;
+
+class SceneFileTest : public PhysicsTest {
+ protected:
+  bool load(const std::string& text, const std::filesystem::path& file = {}) {
+    auto prepared = file.empty() ? SceneFiles::readText(text, "test.json", SceneFiles::Kind::Scene, {})
+                                 : SceneFiles::read(file, SceneFiles::Kind::Scene, file.parent_path().parent_path());
+    std::string error;
+    scene().beginBuild();
+    bool ok = SceneFiles::build(scene(), *prepared, nullptr, nullptr, error);
+    scene().endBuild();
+    EXPECT_TRUE(ok) << error;
+    return ok;
+  }
+};
+
+TEST_F(SceneFileTest, EveryPhysicsFieldLoadsAndSaves) {
+  ASSERT_TRUE(load(R"({"nodes": [
+    {"name": "Body", "layer": "AirField1", "components": [
+      {"class": "Rigidbody", "mass": 3, "drag": 0.5, "angularDrag": 0.2, "useGravity": false,
+       "isKinematic": true, "maxAngularVelocity": 9},
+      {"class": "BoxCollider", "isTrigger": true, "center": [0, 1, 0], "size": [2, 3, 4],
+       "friction": 0.3, "bounciness": 0.5}]},
+    {"name": "Ball", "components": [{"class": "SphereCollider", "radius": 1.5}]},
+    {"name": "Pole", "components": [{"class": "CapsuleCollider", "radius": 0.2, "height": 3, "direction": "Z"}]},
+    {"name": "Land", "components": [{"class": "TerrainCollider", "size": [10, 2, 10], "samplesX": 2,
+       "samplesZ": 2, "heights": [0, 1, 0, 1]}]},
+    {"name": "Tri", "components": [{"class": "MeshCollider", "vertices": [[0,0,0],[1,0,0],[0,0,1]],
+       "triangles": [0, 2, 1]}]},
+    {"name": "Probe", "components": [{"class": "RayProbe", "direction": [0, 0, 1], "maxDistance": 50,
+       "layerMask": 256, "includeTriggers": true}]}
+  ]})"));
+  auto* rb = scene().findNode("Body")->getComponent<Rigidbody>();
+  EXPECT_EQ(scene().findNode("Body")->layer(), LayerMask::kAirField1);
+  EXPECT_EQ(rb->mass(), 3.0f);
+  EXPECT_EQ(rb->drag(), 0.5f);
+  EXPECT_EQ(rb->angularDrag(), 0.2f);
+  EXPECT_FALSE(rb->useGravity());
+  EXPECT_TRUE(rb->isKinematic());
+  EXPECT_EQ(rb->maxAngularVelocity(), 9.0f);
+  auto* bc = scene().findNode("Body")->getComponent<BoxCollider>();
+  EXPECT_TRUE(bc->isTrigger());
+  EXPECT_EQ(bc->center(), Vector3(0, 1, 0));
+  EXPECT_EQ(bc->size(), Vector3(2, 3, 4));
+  EXPECT_EQ(bc->friction(), 0.3f);
+  EXPECT_EQ(bc->bounciness(), 0.5f);
+  EXPECT_EQ(scene().findNode("Ball")->getComponent<SphereCollider>()->radius(), 1.5f);
+  auto* cap = scene().findNode("Pole")->getComponent<CapsuleCollider>();
+  EXPECT_EQ(cap->direction(), CapsuleCollider::Direction::Z);
+  EXPECT_EQ(cap->height(), 3.0f);
+  auto* land = scene().findNode("Land")->getComponent<TerrainCollider>();
+  EXPECT_EQ(land->heights().size(), 4u);
+  EXPECT_EQ(land->size(), Vector3(10, 2, 10));
+  EXPECT_EQ(scene().findNode("Tri")->getComponent<MeshCollider>()->triangles().size(), 3u);
+  auto* probe = scene().findNode("Probe")->getComponent<RayProbe>();
+  EXPECT_EQ(probe->layerMask, 256);
+  EXPECT_TRUE(probe->includeTriggers);
+  // All of it is in the world.
+  step();
+  EXPECT_EQ(world().bodyCount(), 1);
+  EXPECT_EQ(world().colliderCount(), 5);
+
+  nlohmann::json saved;
+  std::string error;
+  ASSERT_TRUE(SceneFiles::save(scene(), saved, error)) << error;
+  const std::string text = saved.dump();
+  for (const char* key : {"\"mass\":3.0", "\"isKinematic\":true", "\"direction\":\"Z\"", "\"heights\"",
+                          "\"triangles\"", "\"isTrigger\":true"})
+    EXPECT_NE(text.find(key), std::string::npos) << key;
+}
+
+TEST_F(SceneFileTest, BadValuesFromAFileFallBackWithALogLine) {
+  Log::clear();
+  ASSERT_TRUE(load(R"({"nodes": [
+    {"name": "Body", "components": [{"class": "Rigidbody", "mass": -3}, {"class": "BoxCollider"}]},
+    {"name": "Land", "components": [{"class": "TerrainCollider", "samplesX": 3, "samplesZ": 3, "heights": [0, 1]}]}
+  ]})"));
+  EXPECT_EQ(scene().findNode("Body")->getComponent<Rigidbody>()->mass(), 1.0f);
+  step(5);  // the broken terrain is left out, the rest runs
+  EXPECT_TRUE(Log::contains("mass must be above 0"));
+  EXPECT_TRUE(Log::contains("TerrainCollider on /Land"));
+  EXPECT_LT(scene().findNode("Body")->transform().position().y, 0.0f);
+}
+
+TEST_F(SceneFileTest, TheExampleSceneDropsABodyOnTheTerrainThroughATrigger) {
+  ASSERT_TRUE(load({}, std::filesystem::path(AIRBORNE_SOURCE_DIR) / "content" / "scenes" / "PhysicsDemo.json"));
+  for (int i = 0; i < 250; ++i) engine.runFrame(physics_test::kDt);
+  Node* crate = scene().findNode("Crate");
+  EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
+  const auto& gates = world().triggerCounts();
+  ASSERT_EQ(gates.count("/Gate"), 1u);
+  EXPECT_EQ(gates.at("/Gate").enters, 1);
+  EXPECT_EQ(gates.at("/Gate").exits, 1);
+  auto* probe = scene().findNode("Probe")->getComponent<RayProbe>();
+  EXPECT_TRUE(probe->hit);
+  EXPECT_EQ(probe->hitNode, "/Terrain");
+  EXPECT_NEAR(probe->distance, 30.0f, 1e-3f);
+}
