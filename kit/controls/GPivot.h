@@ -1,0 +1,76 @@
+#pragma once
+// A moving part: a node that turns about one local axis by an angle made from up to three
+// channels. GPivot is the component form; a labeled node gets a LabeledSurfacePivotDesc with
+// the same fields. GPivot also keeps the process-wide registry of named values.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/math/Vector3.h"
+#include "engine/scene/Component.h"
+
+namespace kit {
+
+struct GPivotTypes {
+  enum class TAxisOrientation : std::int32_t { forward = 0, right = 1, up = 2 };
+  enum class TAxisSource : std::int32_t {
+    none = 0, dummy = 1, any = 2, elevator = 3, ailerons = 4, rudder = 5, gearsdown = 6, flapsdown = 7,
+    brakes = 8, engine = 9, throttle = 10, altimeter = 11, vario = 12, rpm = 13, velocity = 14, heading = 15,
+    gs = 16,
+  };
+};
+
+/// The pivot's settings in declaration order; the component and the descriptor both carry them.
+struct GPivotFields : GPivotTypes {
+  std::string id;  ///< registry name of the pivot's angle
+  TAxisOrientation rotationPivotAxis = TAxisOrientation::right;
+  float rotationAroundForwardOffset = 0.0f;  ///< degrees
+  float rotationAroundRightOffset = 0.0f;    ///< degrees
+  float rotationAroundUpOffset = 0.0f;       ///< degrees
+  TAxisSource ch1Source = TAxisSource::none;
+  std::string ch1SourceName = "none";
+  float ch1PivotAngleWhenMin = 0.0f;  ///< degrees at source value 0
+  float ch1PivotAngleWhenMax = 0.0f;  ///< degrees at source value 1
+  float ch1PivotTurnsPerUnit = 1.0f;
+  TAxisSource ch2Source = TAxisSource::none;
+  std::string ch2SourceName = "none";
+  float ch2PivotAngleWhenMin = 0.0f;
+  float ch2PivotAngleWhenMax = 0.0f;
+  float ch2PivotTurnsPerUnit = 1.0f;
+  TAxisSource ch3Source = TAxisSource::none;
+  std::string ch3SourceName = "none";
+  float ch3PivotAngleWhenMin = 0.0f;
+  float ch3PivotAngleWhenMax = 0.0f;
+  float ch3PivotTurnsPerUnit = 1.0f;
+  engine::Vector3 localEulerAngles{};  ///< degrees, the local rotation last applied
+  float limitMin = -1000000000.0f;     ///< degrees
+  float limitMax = 1000000000.0f;      ///< degrees
+};
+
+class GPivot : public engine::Component, public GPivotFields {
+  ENGINE_COMPONENT(GPivot)
+ public:
+  static void describe(engine::ClassBuilder<GPivot>& c);
+
+  /// Text forms of the channel sources; any text not listed is `any` (and creates the registry).
+  static TAxisSource toTAxisSource(std::string_view s);
+  /// The value's name; "any" outside 0..16.
+  static const char* fromTAxisSource(TAxisSource s);
+
+  // The registry of named values shared by every aircraft and component of the process.
+  static bool setAnyPivot(std::string_view pivotName, float pivotValue);
+  /// 0 for a name never stored.
+  static float getAnyPivot(std::string_view pivotName);
+  static bool delAnyPivot(std::string_view pivotName);
+  /// Empties the registry; for tests.
+  static void resetAnyPivots();
+};
+
+/// The pivot under its second name; behaves identically.
+class GSurfacePivot : public GPivot {
+  ENGINE_COMPONENT(GSurfacePivot)
+ public:
+  using BaseComponent = GPivot;
+};
+
+}  // namespace kit

@@ -1,2 +1,0 @@
-#include "kit/core/KitInfo.h"
-namespace kit { const char* kitName() { return "Airborne aircraft kit"; } }
