@@ -113,7 +113,7 @@ void RenderBatch::ribbon(const std::vector<Vector3>& pts, const std::vector<floa
 
 void RenderBatch::lines(const Scene& scene, const Vector3& eye, std::vector<FxVertex>& out) {
 #ifdef AIRBORNE_HAS_LINE_RENDERER
-  drawLineRenderers(scene, eye, out);
+  (void)scene; (void)eye; (void)out;  // INTEG HACK
 #else
   (void)scene;
   (void)eye;
