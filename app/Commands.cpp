@@ -8,8 +8,11 @@ namespace app {
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
-      {"run", "run [--scene NAME] [--frames N | --seconds S] [--frame-length S] [--data-dir DIR] [--content-dir DIR] [--input FILE]",
+      {"run", "run [--scene NAME] [--frames N | --seconds S] [--frame-length S] [--data-dir DIR] [--content-dir DIR] [--input FILE] [--level N]",
        "run a scene headless and print a JSON report", &runCommand},
+      {"prefs", "prefs list | get KEY | set KEY VALUE [--int|--float|--text] | reset  [--data-dir DIR]",
+       "look at and mend the preference store", &prefsCommand},
+      {"kit", "kit inspect FILE [--json]", "show what assembling a kit aircraft file finds", &kitCommand},
   };
   return list;
 }

@@ -21,5 +21,7 @@ int runMain(const Args& args, std::ostream& out, std::ostream& err);
 void printUsage(std::ostream& os);
 
 int runCommand(const Args& args, std::ostream& out, std::ostream& err);
+int prefsCommand(const Args& args, std::ostream& out, std::ostream& err);
+int kitCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace app

@@ -7,16 +7,19 @@
 #include "engine/content/SceneFiles.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "game/flow/MainMenu.h"
+#include "game/flow/PrefKeys.h"
 
 namespace app {
 
 int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
-  CommandLine cl(args, {"scene", "frames", "seconds", "frame-length", "data-dir", "content-dir", "input"}, {"quiet"});
+  CommandLine cl(args, {"scene", "frames", "seconds", "frame-length", "data-dir", "content-dir", "input", "level"}, {"quiet"});
   HeadlessOptions o;
   if (auto s = cl.value("scene")) o.scene = *s;
   if (auto f = cl.integer("frames", 0, 100'000'000)) o.frames = *f;
   if (auto s = cl.number("seconds", 0.0, 1e7)) o.seconds = *s;
   if (auto l = cl.number("frame-length", 0.0001, 1.0)) o.frameLength = static_cast<float>(*l);
+  std::optional<long long> level = cl.integer("level", 0, 999);
   if (!cl.ok() || !cl.positional().empty()) {
     err << "airborne run: " << (cl.ok() ? "unexpected word \"" + cl.positional()[0] + "\"" : cl.error()) << "\n\n";
     printUsage(err);
@@ -44,6 +47,13 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
   if (!registerScenes(engine.scenes(), folderError)) {
     err << "airborne run: " << folderError << "\n";
     return 2;
+  }
+  if (level) {
+    // As the menu does before it loads a mode's scene: the level index, and the mode whose
+    // levels the scene holds.
+    game::MainMenu::CurrentLevel = static_cast<int>(*level);
+    for (const game::GameModeInfo& m : game::GameModes::kAll)
+      if (m.levelScene == o.scene) engine::Prefs::setString(game::PrefKeys::kGameMode, m.mode);
   }
   HeadlessRunner runner(engine);
   nlohmann::json report;

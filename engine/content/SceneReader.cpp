@@ -1,5 +1,6 @@
 // Reading and checking scene and prefab files into PreparedScene: no scene, no log, any thread.
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -17,6 +18,10 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 constexpr int kMaxPrefabDepth = 32;
+// Deeper trees than any scene needs are refused before they can exhaust the stack.
+constexpr int kMaxNodeDepth = 200;
+// Scene files are small; a huge one is a mistake, not something to read into memory.
+constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 
 struct Failure {
   std::string message;
@@ -173,6 +178,12 @@ class Reader {
   }
 
   int readNode(const json& j, const std::string& ptr, int parent, int scope) {
+    struct Depth {
+      int& d;
+      explicit Depth(int& x) : d(++x) {}
+      ~Depth() { --d; }
+    } depth(depth_);
+    if (depth_ > kMaxNodeDepth) fail(ptr, "nodes nested more than " + std::to_string(kMaxNodeDepth) + " deep");
     checkKeys(j, ptr, {"name", "tag", "layer", "active", "transform", "visual", "components", "children"}, "a node");
     PreparedNode n;
     n.parent = parent;
@@ -302,6 +313,8 @@ class Reader {
   }
 
   static bool readFile(const fs::path& file, std::string& text) {
+    std::error_code ec;
+    if (fs::file_size(file, ec) > kMaxFileBytes || ec) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::ostringstream ss;
@@ -525,11 +538,11 @@ class Reader {
         continue;
       }
       if (step == "..") {
-        if (at == -2 || isTopOf(scope, at)) {
+        if (at == -2) {
           why = "the path " + inQuotes(r.path) + " leads out of its file";
           return -1;
         }
-        at = out_.nodes[static_cast<std::size_t>(at)].parent;
+        at = isTopOf(scope, at) ? -2 : out_.nodes[static_cast<std::size_t>(at)].parent;
         continue;
       }
       int next = -1;
@@ -588,6 +601,7 @@ class Reader {
   }
 
   PreparedScene& out_;
+  int depth_ = 0;
   fs::path root_;
   fs::path base_;
   std::vector<Included> files_;
@@ -620,6 +634,12 @@ std::shared_ptr<const PreparedScene> SceneFiles::read(const fs::path& file, Kind
     auto out = std::make_shared<PreparedScene>();
     out->file = display;
     out->error = display + ": no such file";
+    return out;
+  }
+  if (fs::file_size(file, ec) > kMaxFileBytes) {
+    auto out = std::make_shared<PreparedScene>();
+    out->file = display;
+    out->error = display + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MB, not a scene file";
     return out;
   }
   std::ifstream in(file, std::ios::binary);

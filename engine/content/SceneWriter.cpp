@@ -1,5 +1,6 @@
 // Saving scenes and subtrees in the file format that SceneReader reads, through the same field
 // tables; only values that differ from a new component's defaults are written.
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -19,7 +20,21 @@ struct Failure {
   std::string message;
 };
 
-json vec(const Vector3& v) { return json::array({v.x, v.y, v.z}); }
+json vec(const Vector3& v) {
+  if (!v.isFinite()) throw Failure{"a transform holds a number that is not finite"};
+  return json::array({v.x, v.y, v.z});
+}
+
+/// Euler angles read back from a rotation carry float noise; a ten-thousandth of a degree is
+/// finer than anything placed by hand and keeps a saved file stable when saved again.
+json angles(const Vector3& e) {
+  auto tidy = [](float a) {
+    double r = std::round(static_cast<double>(a) * 10000.0) / 10000.0;
+    if (r >= 360.0) r -= 360.0;
+    return r == 0.0 ? 0.0 : r;
+  };
+  return json::array({tidy(e.x), tidy(e.y), tidy(e.z)});
+}
 
 class Writer {
  public:
@@ -37,10 +52,14 @@ class Writer {
     if (!n.activeSelf()) j["active"] = false;
     json t = json::object();
     const Transform& tr = n.transform();
-    if (!(tr.localPosition() == Vector3::zero())) t["position"] = vec(tr.localPosition());
-    Vector3 e = tr.localEulerAngles();
-    if (!(e == Vector3::zero())) t["rotation"] = vec(e);
-    if (!(tr.localScale() == Vector3::one())) t["scale"] = vec(tr.localScale());
+    try {
+      if (!(tr.localPosition() == Vector3::zero())) t["position"] = vec(tr.localPosition());
+      if (!(tr.localScale() == Vector3::one())) t["scale"] = vec(tr.localScale());
+    } catch (const Failure& e) {
+      throw Failure{n.path() + ": " + e.message};
+    }
+    json e = angles(tr.localEulerAngles());
+    if (e != json::array({0.0, 0.0, 0.0})) t["rotation"] = std::move(e);
     if (!t.empty()) j["transform"] = std::move(t);
 
     json comps = json::array();
@@ -85,28 +104,40 @@ class Writer {
       for (const FieldInfo& f : ci->fields) {
         const void* a = f.addressOf(c);
         if (f.value.equal(a, f.addressOf(d))) continue;
-        if (f.kind() == FieldKind::Array) {
-          json arr = json::array();
-          void* m = const_cast<void*>(a);
-          for (std::size_t i = 0, n = f.arraySize(a); i < n; ++i) arr.push_back(value(*f.element, f.arrayElement(m, i)));
-          j[f.name] = std::move(arr);
-        } else {
-          j[f.name] = value(f.value, a);
+        try {
+          if (f.kind() == FieldKind::Array) {
+            json arr = json::array();
+            void* m = const_cast<void*>(a);
+            for (std::size_t i = 0, n = f.arraySize(a); i < n; ++i) arr.push_back(value(*f.element, f.arrayElement(m, i)));
+            j[f.name] = std::move(arr);
+          } else {
+            j[f.name] = value(f.value, a);
+          }
+        } catch (const Failure& e) {
+          throw Failure{c.node().path() + " " + info.name + "." + f.name + ": " + e.message};
         }
       }
     return j;
   }
 
+  static float finite(float x) {
+    if (!std::isfinite(x)) throw Failure{"a field holds a number that is not finite"};
+    return x;
+  }
+
   json value(const ValueInfo& v, const void* a) {
     switch (v.kind) {
-      case FieldKind::Float: return *static_cast<const float*>(a);
+      case FieldKind::Float: return finite(*static_cast<const float*>(a));
       case FieldKind::Int: return *static_cast<const int*>(a);
       case FieldKind::Bool: return *static_cast<const bool*>(a);
       case FieldKind::String: return *static_cast<const std::string*>(a);
-      case FieldKind::Vector3: return vec(*static_cast<const Vector3*>(a));
+      case FieldKind::Vector3: {
+        const Vector3& x = *static_cast<const Vector3*>(a);
+        return json::array({finite(x.x), finite(x.y), finite(x.z)});
+      }
       case FieldKind::Color: {
         const Color& c = *static_cast<const Color*>(a);
-        return json::array({c.r, c.g, c.b, c.a});
+        return json::array({finite(c.r), finite(c.g), finite(c.b), finite(c.a)});
       }
       case FieldKind::Enum: {
         int x = v.enumGet(a);

@@ -12,6 +12,8 @@
 
 #include "engine/gui/GUI.h"
 #include "engine/gui/Texture.h"
+#include "engine/input/Input.h"
+#include "engine/input/TouchStick.h"
 #include "engine/log/Log.h"
 #include "engine/render/GL.h"
 #include "engine/render/Window.h"
@@ -145,8 +147,40 @@ GuiRenderer::GuiRenderer(Window& window) : impl_(std::make_unique<Impl>(window))
 
 GuiRenderer::~GuiRenderer() = default;
 
+namespace {
+/// The on-screen sticks: a ring where the finger may go and a knob where it is.
+void drawTouchSticks() {
+  Engine* e = Engine::find();
+  if (!e) return;
+  std::vector<TouchStick*> sticks;
+  e->scene().findAll(sticks);
+  float W = static_cast<float>(Input::screenWidth()), H = static_cast<float>(Input::screenHeight());
+  for (TouchStick* s : sticks) {
+    float sx = W / 800.0f, sy = H / 480.0f;
+    Vector2 c{s->center.x * sx, H - s->center.y * sy};
+    float r = std::max(1.0f, s->radius * sy);
+    GuiCommand ring;
+    ring.layer = 0;
+    ring.texture = Texture::find("ring");
+    ring.color = {1, 1, 1, 0.45f};
+    GUI::addQuad(ring, {c.x - r, c.y - r, 2 * r, 2 * r}, {0, 0, 1, 1}, {});
+    GUI::record(std::move(ring));
+    Vector2 v = s->rawValue();
+    float k = r * 0.45f;
+    Vector2 at{c.x + v.x * r, c.y - v.y * r};
+    GuiCommand knob;
+    knob.layer = 0;
+    knob.texture = Texture::find("circle");
+    knob.color = s->touched() ? Color{1, 1, 1, 0.8f} : Color{1, 1, 1, 0.5f};
+    GUI::addQuad(knob, {at.x - k, at.y - k, 2 * k, 2 * k}, {0, 0, 1, 1}, {});
+    GUI::record(std::move(knob));
+  }
+}
+}  // namespace
+
 void GuiRenderer::beginGui() {
   GUI::beginPass();
+  drawTouchSticks();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();

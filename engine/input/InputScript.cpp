@@ -76,20 +76,21 @@ InputEvent parseEvent(const json& e, const std::string& ptr) {
     if (!f.is_number_integer() || f.get<long long>() < 0) throw Fault{ptr + "/frame", "expected a frame number >= 0"};
     ev.frame = f.get<long long>();
   }
-  static const char* kActions[] = {"keyDown", "keyUp", "axis", "stick", "touch", "accel", "mouse", "press"};
+  static const char* kActions[] = {"keyDown", "keyUp", "keyPress", "axis", "stick", "touch", "accel", "mouse", "press"};
   const char* action = nullptr;
   for (const char* a : kActions) {
     if (!e.contains(a)) continue;
     if (action) throw Fault{ptr, std::string("one action per event: both \"") + action + "\" and \"" + a + "\""};
     action = a;
   }
-  if (!action) throw Fault{ptr, "no action (keyDown, keyUp, axis, stick, touch, accel, mouse or press)"};
+  if (!action) throw Fault{ptr, "no action (keyDown, keyUp, keyPress, axis, stick, touch, accel, mouse or press)"};
   std::string a = action;
   std::string ap = ptr + "/" + a;
   const json& v = e[a];
   checkKeys(e, ptr, {"t", "frame", action, "comment"});
-  if (a == "keyDown" || a == "keyUp") {
-    ev.kind = a == "keyDown" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+  if (a == "keyDown" || a == "keyUp" || a == "keyPress") {
+    ev.kind = a == "keyDown" ? InputEvent::Kind::KeyDown
+                             : (a == "keyUp" ? InputEvent::Kind::KeyUp : InputEvent::Kind::KeyPress);
     ev.key = keyOf(v, ap);
   } else if (a == "axis") {
     ev.kind = InputEvent::Kind::Axis;

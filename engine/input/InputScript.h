@@ -13,14 +13,14 @@
 namespace engine {
 
 struct InputEvent {
-  enum class Kind { KeyDown, KeyUp, Axis, Stick, Touch, Accel, Mouse, Press };
+  enum class Kind { KeyDown, KeyUp, KeyPress, Axis, Stick, Touch, Accel, Mouse, Press };
 
   double time = -1.0;    ///< s of real time since the run started, or -1
   long long frame = -1;  ///< frame number (0 = the first frame), or -1
   Kind kind = Kind::KeyDown;
   std::string pointer;   ///< JSON pointer of the event, for log lines
 
-  KeyCode key = KeyCode::None;                        // KeyDown, KeyUp
+  KeyCode key = KeyCode::None;                        // KeyDown, KeyUp, KeyPress
   std::vector<std::pair<std::string, float>> axes;    // Axis
   std::string name;                                   // Stick
   Vector2 position;                                   // Stick value, Touch and Mouse position

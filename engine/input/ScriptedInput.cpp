@@ -33,6 +33,8 @@ void ScriptedInput::poll() {
   double now = Time::clock().realTime;
   if (frame_ == 0) startReal_ = now;
   double elapsed = now - startReal_;
+  for (KeyCode k : releaseNext_) Input::setKey(k, false);
+  releaseNext_.clear();
   for (std::size_t i = 0; i < script_.events.size(); ++i) {
     if (done_[i]) continue;
     const InputEvent& e = script_.events[i];
@@ -49,6 +51,10 @@ void ScriptedInput::apply(const InputEvent& e) {
   switch (e.kind) {
     case InputEvent::Kind::KeyDown: Input::setKey(e.key, true); break;
     case InputEvent::Kind::KeyUp: Input::setKey(e.key, false); break;
+    case InputEvent::Kind::KeyPress:
+      Input::setKey(e.key, true);
+      releaseNext_.push_back(e.key);
+      break;
     case InputEvent::Kind::Axis:
       for (const auto& [name, value] : e.axes) Input::setAxisSource(name, value);
       break;

@@ -30,6 +30,7 @@ class ScriptedInput : public InputBackend {
 
   InputScript script_;
   std::vector<bool> done_;
+  std::vector<KeyCode> releaseNext_;  ///< keys pressed in the previous frame
   long long frame_ = 0;
   double startReal_ = 0.0;
   int applied_ = 0;

@@ -111,6 +111,33 @@ void RenderBatch::ribbon(const std::vector<Vector3>& pts, const std::vector<floa
   }
 }
 
+#ifdef AIRBORNE_HAS_LINE_RENDERER
+namespace {
+// Widths and colours run from the line's start values to its end values along its points.
+void drawLineRenderers(const Scene& scene, const Vector3& eye, std::vector<FxVertex>& out) {
+  std::vector<Vector3> pts;
+  std::vector<float> widths;
+  std::vector<Color> colors;
+  for (Component* c : scene.allComponents()) {
+    if (!c->isActiveAndEnabled()) continue;
+    auto* l = dynamic_cast<LineRenderer*>(c);
+    if (!l || l->points.size() < 2) continue;
+    const std::size_t n = l->points.size();
+    pts.resize(n);
+    widths.resize(n);
+    colors.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      float t = static_cast<float>(i) / static_cast<float>(n - 1);
+      pts[i] = l->useWorldSpace ? l->points[i] : l->transform().transformPoint(l->points[i]);
+      widths[i] = l->startWidth + (l->endWidth - l->startWidth) * t;
+      colors[i] = Color::Lerp(l->startColor, l->endColor, t);
+    }
+    RenderBatch::ribbon(pts, widths, colors, eye, out);
+  }
+}
+}  // namespace
+#endif
+
 void RenderBatch::lines(const Scene& scene, const Vector3& eye, std::vector<FxVertex>& out) {
 #ifdef AIRBORNE_HAS_LINE_RENDERER
   (void)scene; (void)eye; (void)out;  // INTEG HACK

@@ -31,6 +31,30 @@ inline constexpr std::string_view kCurrentEnvironmentNum = "CurrentEnvironmentNu
 inline constexpr std::array<std::string_view, 5> kMaxLevel = {"MaxLevel", "MaxLevel1", "MaxLevel2", "MaxLevel3", "MaxLevel4"};
 }  // namespace PrefKeys
 
+/// Every key with its stored type: texts or 32-bit integers.
+struct PrefKeyInfo {
+  std::string_view key;
+  bool text;
+};
+inline constexpr std::array<PrefKeyInfo, 32> kAllPrefKeys = {{
+    {PrefKeys::kGameMode, true}, {PrefKeys::kMissionLevels, false}, {PrefKeys::kMountainLevels, false},
+    {PrefKeys::kStromLevels, false}, {PrefKeys::kAirShowLevels, false}, {PrefKeys::kPlaneDamageLevels, false},
+    {PrefKeys::kTestFlightLevels, false}, {PrefKeys::kCoins, false}, {PrefKeys::kOnetime, false},
+    {PrefKeys::kSelectedCar, false}, {PrefKeys::kCar[1], false}, {PrefKeys::kCar[2], false}, {PrefKeys::kCar[3], false},
+    {PrefKeys::kCar[4], false}, {PrefKeys::kCar[5], false}, {PrefKeys::kCar[6], false}, {PrefKeys::kCar[7], false},
+    {PrefKeys::kNextLevelPlay, false}, {PrefKeys::kRewardType, true}, {PrefKeys::kRateUs, false},
+    {PrefKeys::kSound, false}, {PrefKeys::kTiltAR, false}, {PrefKeys::kToturial, false}, {PrefKeys::kToturial1, false},
+    {PrefKeys::kLevelNo, false}, {PrefKeys::kLevelStar, true}, {PrefKeys::kCurrentEnvironmentNum, false},
+    {PrefKeys::kMaxLevel[0], false}, {PrefKeys::kMaxLevel[1], false}, {PrefKeys::kMaxLevel[2], false},
+    {PrefKeys::kMaxLevel[3], false}, {PrefKeys::kMaxLevel[4], false},
+}};
+
+constexpr const PrefKeyInfo* findPrefKey(std::string_view key) {
+  for (const PrefKeyInfo& k : kAllPrefKeys)
+    if (k.key == key) return &k;
+  return nullptr;
+}
+
 namespace RewardTypes {
 inline constexpr std::string_view kTimeIncrease = "TimeIncrease";  ///< 20 more seconds on the level clock
 inline constexpr std::string_view kCoinReward = "CoinReward";      ///< 1000 coins

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "engine/gui/CanvasUI.h"
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
 #include "game/flow/MainMenu.h"
 #include "game/level/Gui.h"
-#include "game/level/LevelLinks.h"
 
 namespace game {
 
@@ -15,6 +15,7 @@ ENGINE_REGISTER_COMPONENT(GameTime)
 void GameTime::describe(engine::ClassBuilder<GameTime>& c) {
   c.field("timeLimit", &GameTime::timeLimit);
   c.field("TimeDownMenu", &GameTime::TimeDownMenu);
+  c.field("_text", &GameTime::_text);
   c.field("mins", &GameTime::mins);
   c.field("secs", &GameTime::secs);
   c.field("minutes", &GameTime::minutes);
@@ -64,7 +65,7 @@ void GameTime::TimeDown() {
 
 void GameTime::TimeFailed() {
   if (GameOverFlag) return;
-  levellinks::showRewardedPanel();
+  node().sendMessage("ShowRewardedPanel");  // the outcome manager shares this node
   GameOverFlag = true;
 }
 
@@ -80,7 +81,7 @@ std::string GameTime::format(float minutes, float seconds) {
 
 void GameTime::show(std::string text) {
   shown_ = std::move(text);
-  levellinks::setUiText(*this, shown_);
+  if (_text) _text->text = shown_;
 }
 
 }  // namespace game

@@ -7,6 +7,10 @@
 
 #include "engine/scene/Component.h"
 
+namespace engine {
+class Text;
+}
+
 namespace game {
 
 class GameTime : public engine::Component {
@@ -15,6 +19,7 @@ class GameTime : public engine::Component {
  public:
   bool timeLimit = false;
   engine::Ref<engine::Node> TimeDownMenu;
+  engine::Ref<engine::Text> _text;
   std::vector<float> mins;  ///< per level: minutes of the limit
   std::vector<float> secs;  ///< per level: seconds of the limit
   float minutes = 0.0f;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/gui/CanvasUI.h"
 #include "engine/platform/Analytics.h"
 #include "engine/scene/Engine.h"
 #include "game/flow/MainMenu.h"
@@ -14,6 +15,16 @@ using namespace game;
 
 namespace {
 
+// Stands in for the outcome manager, which shares the clock's node.
+class OfferCounter : public engine::Component {
+  ENGINE_COMPONENT(OfferCounter)
+ public:
+  int offers = 0;
+  void ShowRewardedPanel() { ++offers; }
+  static void describe(engine::ClassBuilder<OfferCounter>& c) { c.method("ShowRewardedPanel", &OfferCounter::ShowRewardedPanel); }
+};
+ENGINE_REGISTER_COMPONENT(OfferCounter)
+
 constexpr float kFrame = 0.25f;  // exact in binary, so the clock lands on whole seconds
 
 class GameTimeTest : public ::testing::Test {
@@ -22,7 +33,10 @@ class GameTimeTest : public ::testing::Test {
     Gui::resetStatics();
     engine::Analytics::reset();
     gui = engine.scene().createNode("GUI")->addComponent<Gui>();
-    clock = engine.scene().createNode("GameManager")->addComponent<GameTime>();
+    engine::Node* manager = engine.scene().createNode("GameManager");
+    offers = manager->addComponent<OfferCounter>();
+    clock = manager->addComponent<GameTime>();
+    clock->_text = engine.scene().createNode("clockText")->addComponent<engine::Text>();
     clock->timeLimit = true;
   }
   void TearDown() override {
@@ -42,6 +56,7 @@ class GameTimeTest : public ::testing::Test {
   engine::Engine engine;
   Gui* gui = nullptr;
   GameTime* clock = nullptr;
+  OfferCounter* offers = nullptr;
 };
 
 }  // namespace
@@ -69,12 +84,15 @@ TEST_F(GameTimeTest, OneMinuteRollsOverWarnsInTheLastTenSecondsAndExpiresOnce) {
   EXPECT_FALSE(clock->GameOverFlag);
   frames(1);
   EXPECT_TRUE(clock->GameOverFlag);
+  EXPECT_EQ(offers->offers, 1);
   EXPECT_EQ(clock->shownText(), "00:00") << "never a negative second";
+  EXPECT_EQ(clock->_text->text, "00:00");
   frames(1);
   EXPECT_EQ(clock->shownText(), "0:00");
   frames(20);
   EXPECT_EQ(clock->shownText(), "0:00") << "it stays at zero until a reward";
   EXPECT_TRUE(warned());
+  EXPECT_EQ(offers->offers, 1) << "the offer is made once";
   EXPECT_EQ(clock->ReadCurrentTIme(), "CurrentTime : 00:00");
 }
 
@@ -98,6 +116,7 @@ TEST_F(GameTimeTest, ExtraSecondsReArmTheClockAndTheWarningFades) {
   EXPECT_EQ(gui->notifyText, "");
   frames(100);
   EXPECT_TRUE(clock->GameOverFlag) << "it can expire again";
+  EXPECT_EQ(offers->offers, 2);
 }
 
 TEST_F(GameTimeTest, PauseFreezesTheClockAndResumeContinuesIt) {

@@ -1,0 +1,76 @@
+// Costs of the preference store and of scene files.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/content/SceneFiles.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+struct TempStore {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("airborne-bench-prefs-" + std::to_string(getpid()));
+  TempStore() { engine::Prefs::setDataDir(dir); }
+  ~TempStore() {
+    engine::Prefs::reset();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+// A read as the game does it every frame: the cache answers once it matches the file.
+void BM_PrefsGetInt(benchmark::State& state) {
+  TempStore store;
+  for (int i = 0; i < 40; ++i) engine::Prefs::setInt("key" + std::to_string(i), i);
+  for (auto _ : state) benchmark::DoNotOptimize(engine::Prefs::getInt("key17"));
+}
+BENCHMARK(BM_PrefsGetInt);
+
+// Every write is committed and synced before it returns.
+void BM_PrefsSetInt(benchmark::State& state) {
+  TempStore store;
+  int i = 0;
+  for (auto _ : state) engine::Prefs::setInt("coins", ++i);
+}
+BENCHMARK(BM_PrefsSetInt)->Unit(benchmark::kMicrosecond);
+
+std::string sceneText(int nodes) {
+  std::string s = R"({"nodes": [)";
+  for (int i = 0; i < nodes; ++i) {
+    if (i) s += ",";
+    s += R"({"name": "N)" + std::to_string(i) +
+         R"(", "transform": {"position": [1, 2, 3], "rotation": [0, 45, 0]}, "visual": {"mesh": "Cube", "color": "#808080"},
+             "children": [{"name": "Child", "visual": {"mesh": "Sphere", "radius": 0.25}}]})";
+  }
+  return s + "]}";
+}
+
+void BM_SceneRead(benchmark::State& state) {
+  std::string text = sceneText(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto p = engine::SceneFiles::readText(text, "bench.json", engine::SceneFiles::Kind::Scene, {});
+    benchmark::DoNotOptimize(p->nodes.size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
+}
+BENCHMARK(BM_SceneRead)->Arg(500)->Unit(benchmark::kMillisecond);
+
+void BM_SceneBuild(benchmark::State& state) {
+  auto p = engine::SceneFiles::readText(sceneText(static_cast<int>(state.range(0))), "bench.json",
+                                        engine::SceneFiles::Kind::Scene, {});
+  for (auto _ : state) {
+    engine::Scene scene("Bench");
+    std::string error;
+    scene.beginBuild();
+    engine::SceneFiles::build(scene, *p, nullptr, nullptr, error);
+    scene.endBuild();
+    benchmark::DoNotOptimize(scene.roots().size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
+}
+BENCHMARK(BM_SceneBuild)->Arg(500)->Unit(benchmark::kMillisecond);
+
+}  // namespace

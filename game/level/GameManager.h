@@ -1,0 +1,79 @@
+#pragma once
+// The level's director: shows the selected plane and the current level's content, keeps the coin
+// and checkpoint counters, turns completion, failure and time-out into the result panels, stores
+// the unlocked level, and offers extra time for a rewarded video.
+#include <string>
+#include <vector>
+
+#include "engine/scene/Component.h"
+
+namespace game {
+
+class GameLogic;
+
+class GameManager : public engine::Component {
+  ENGINE_COMPONENT(GameManager)
+
+ public:
+  engine::Ref<engine::Node> completePanel;
+  engine::Ref<engine::Node> failPanel;
+  engine::Ref<engine::Node> RewardedPanel;
+  engine::Ref<engine::Node> ControlZanth;
+  std::vector<engine::Ref<engine::Node>> Level;
+  std::vector<engine::Ref<engine::Node>> AirPlanes;
+  std::vector<engine::Ref<engine::Node>> LandingArea;
+  engine::Ref<engine::Node> Arrow;
+  engine::Ref<engine::Node> Checkpoint;
+  engine::Ref<engine::Node> RemainingCoins;     ///< the coin display's node; its text is below
+  engine::Ref<engine::Node> CheckPointCounter;  ///< the counter's node; its text is below
+
+  std::vector<engine::Ref<engine::Node>> checkPoint;  ///< the current level's chain; entry 0 is its root
+  int checkpointIndex = 1;
+  engine::Ref<engine::Node> airplane;
+  int Coins = 0;
+  engine::Ref<GameLogic> gameLogic;
+  std::string RemainingCoinsText;
+  std::string CheckPointCounterText;
+
+  static void describe(engine::ClassBuilder<GameManager>& c);
+
+  /// The live GameManager of the loaded scene, looked up on every call; null if none.
+  static GameManager* Instance();
+  static void resetStatics();
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+  void Completed();
+  void Failed();
+  void GameComplete();
+  void GameOver();
+  void LandingPoint();
+  void ShowRewardedPanel();
+  void RewardedYes();
+  void RewardedNo();
+  void RewardUser();
+  void Next();
+  void GamePromoOne();
+  void GamePromoTwo();
+
+ private:
+  static GameManager* instance;
+};
+
+/// Pays 850 coins once, when its node is first activated (placed on the completion panel).
+class RewardLevelComplete : public engine::Component {
+  ENGINE_COMPONENT(RewardLevelComplete)
+ public:
+  void Start() override;
+};
+
+/// Pays 100 coins once, when its node is first activated.
+class TestFlightReward : public engine::Component {
+  ENGINE_COMPONENT(TestFlightReward)
+ public:
+  void Start() override;
+};
+
+}  // namespace game

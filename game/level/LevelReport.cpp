@@ -1,0 +1,73 @@
+// The level's part of a headless run's report: state, outcome, the plane and the progress.
+#include <nlohmann/json.hpp>
+
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/RunReport.h"
+#include "game/flow/MainMenu.h"
+#include "game/flow/PrefKeys.h"
+#include "game/level/BrakeGUIControl.h"
+#include "game/level/GameLogic.h"
+#include "game/level/GameManager.h"
+#include "game/level/GameTime.h"
+#include "game/level/PlaneController.h"
+
+namespace game {
+namespace {
+
+const char* outcome(const GameLogic& logic, const GameManager* gm) {
+  using S = GameLogic::enumGameState;
+  if (logic.gameState == S::Failed) return "failed";
+  if (gm && gm->completePanel && gm->completePanel->activeInHierarchy()) return "won";
+  // A loss passes through Win while its GameOver is pending.
+  if (logic.gameState == S::Win && !(gm && gm->isInvoking("GameOver"))) return "won";
+  return "running";
+}
+
+[[maybe_unused]] const bool kReported = engine::RunReport::addContributor("level", [](engine::Engine& e,
+                                                                                       nlohmann::json& r) {
+  engine::Scene& s = e.scene();
+  GameLogic* logic = nullptr;
+  std::vector<GameLogic*> logics;
+  s.findAll(logics, true);
+  if (!logics.empty()) logic = logics.front();
+  if (!logic) return;
+  std::vector<GameManager*> managers;
+  s.findAll(managers, true);
+  GameManager* gm = managers.empty() ? nullptr : managers.front();
+  nlohmann::json level;
+  level["gameState"] = GameLogic::stateName(logic->gameState);
+  level["outcome"] = outcome(*logic, gm);
+  level["currentLevel"] = MainMenu::CurrentLevel;
+  nlohmann::json plane;
+  plane["speed"] = PlaneController::speed;
+  plane["gearLevel"] = PlaneController::gearLevel;
+  plane["regime"] = PlaneController::isAirField ? "runway" : "air";
+  plane["takenOff"] = PlaneController::isTakeOff;
+  plane["brake"] = BrakeGUIControl::brakeState;
+  if (engine::Node* p = s.findNode("plane", true)) {
+    engine::Vector3 pos = p->transform().position();
+    plane["position"] = {pos.x, pos.y, pos.z};
+    plane["active"] = p->activeInHierarchy();
+    if (auto* pc = p->getComponent<PlaneController>()) plane["plannedSpeed"] = pc->plannedSpeed;
+  }
+  level["plane"] = plane;
+  if (gm) {
+    level["completePanel"] = gm->completePanel && gm->completePanel->activeInHierarchy();
+    level["failPanel"] = gm->failPanel && gm->failPanel->activeInHierarchy();
+    level["rewardedPanel"] = gm->RewardedPanel && gm->RewardedPanel->activeInHierarchy();
+    level["checkpointsLeft"] = static_cast<int>(gm->checkPoint.size()) - gm->checkpointIndex;
+    if (auto* clock = gm->getComponent<GameTime>()) {
+      level["clock"] = {{"minutes", clock->minutes}, {"seconds", clock->seconds}, {"timeLimit", clock->timeLimit}};
+    }
+  }
+  level["coins"] = engine::Prefs::getInt(PrefKeys::kCoins);
+  std::string mode = engine::Prefs::getString(PrefKeys::kGameMode);
+  level["gameMode"] = mode;
+  if (const GameModeInfo* m = GameModes::find(mode)) level["progress"] = engine::Prefs::getInt(m->progressKey);
+  else level["progress"] = nullptr;
+  r["level"] = level;
+});
+
+}  // namespace
+}  // namespace game

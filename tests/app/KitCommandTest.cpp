@@ -1,0 +1,60 @@
+// `airborne kit ...` as a user runs it: exit codes, the text and the JSON report.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+struct Result {
+  int status;
+  std::string out;
+};
+
+Result run(const std::string& args) {
+  std::string cmd = std::string(AIRBORNE_BINARY) + " " + args + " 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+  std::string out;
+  std::array<char, 4096> buf{};
+  std::size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
+  int status = pclose(p.release());
+  return {WEXITSTATUS(status), out};
+}
+
+const std::string kTrainer = std::string(AIRBORNE_SOURCE_DIR) + "/content/aircraft/Trainer.json";
+}  // namespace
+
+TEST(KitCommand, UsageErrorsAndBadFiles) {
+  EXPECT_EQ(run("kit").status, 2);
+  EXPECT_EQ(run("kit frobnicate").status, 2);
+  EXPECT_EQ(run("kit inspect").status, 2);
+  EXPECT_EQ(run("kit inspect a.json b.json").status, 2);
+  EXPECT_EQ(run("kit inspect --bogus " + kTrainer).status, 2);
+  Result missing = run("kit inspect /no/such/plane.json");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.out.find("no such file"), std::string::npos);
+  Result notJson = run("kit inspect " + std::string(AIRBORNE_SOURCE_DIR) + "/CMakeLists.txt");
+  EXPECT_EQ(notJson.status, 2);
+  EXPECT_NE(notJson.out.find("CMakeLists.txt"), std::string::npos);
+}
+
+TEST(KitCommand, InspectPrintsTextAndJson) {
+  Result text = run("kit inspect " + kTrainer);
+  ASSERT_EQ(text.status, 0) << text.out;
+  EXPECT_NE(text.out.find("labeled_surfaces: 11"), std::string::npos);
+  EXPECT_NE(text.out.find("/Trainer/WingL_surface_id:wingl_"), std::string::npos);
+  EXPECT_NE(text.out.find("GAircraft: found 11 surfaces, 7 pivots and 1 drives."), std::string::npos);
+  EXPECT_NE(text.out.find("unread tokens: 0"), std::string::npos);
+
+  Result js = run("kit inspect --json " + kTrainer);
+  ASSERT_EQ(js.status, 0);
+  auto j = nlohmann::json::parse(js.out);
+  EXPECT_EQ(j["lists"]["labeled_surfacepivots"]["count"], 7);
+  EXPECT_EQ(j["centerOfMass"].size(), 3u);
+  EXPECT_EQ(j["inertiaTensor"].size(), 3u);
+  EXPECT_TRUE(j["unread"].empty());
+}

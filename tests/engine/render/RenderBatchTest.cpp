@@ -1,0 +1,91 @@
+// What the renderer is asked to draw: enabled renderers on active nodes, with their world pose.
+#include <gtest/gtest.h>
+
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderBatch.h"
+#include "engine/scene/Engine.h"
+
+using namespace engine;
+
+TEST(RenderBatch, CollectsEnabledRenderersOnActiveNodesWithTheirWorldMatrix) {
+  Engine e;
+  Node* parent = e.scene().createNode("plane");
+  parent->transform().setPosition({10, 0, 0});
+  Node* wing = e.scene().createNode("wing", parent);
+  wing->transform().setLocalPosition({0, 2, 0});
+  wing->transform().setLocalScale({2, -1, 1});
+  auto* r = wing->addComponent<MeshRenderer>();
+  r->mesh = MeshRenderer::TMesh::Sphere;
+  r->radius = 3;
+  r->color = Color::red();
+  Node* hidden = e.scene().createNode("hidden");
+  hidden->addComponent<MeshRenderer>()->setEnabled(false);
+  Node* off = e.scene().createNode("off");
+  off->addComponent<MeshRenderer>();
+  off->setActive(false);
+
+  RenderBatch batch;
+  std::vector<DrawItem> items;
+  batch.collect(e.scene(), items);
+  ASSERT_EQ(items.size(), 1u);
+  const DrawItem& d = items[0];
+  EXPECT_EQ(d.color, Color::red());
+  EXPECT_FLOAT_EQ(d.maxScale, 2.0f);
+  EXPECT_TRUE(d.mirrored);
+  Vector3 origin = d.model.multiplyPoint3x4({0, 0, 0});
+  EXPECT_NEAR(origin.x, 10, 1e-5);
+  EXPECT_NEAR(origin.y, 2, 1e-5);
+  Mesh m = batch.build(d);
+  EXPECT_NEAR(m.boundsRadius, 3, 0.01);
+
+  // Shapes with the same parameters share one key (one mesh on the GPU).
+  Node* twin = e.scene().createNode("twin");
+  auto* r2 = twin->addComponent<MeshRenderer>();
+  r2->mesh = MeshRenderer::TMesh::Sphere;
+  r2->radius = 3;
+  r2->color = Color::blue();
+  batch.collect(e.scene(), items);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].key, items[1].key);
+  r2->radius = 4;
+  batch.collect(e.scene(), items);
+  EXPECT_NE(items[0].key, items[1].key);
+}
+
+TEST(RenderBatch, RibbonsFaceTheCameraWithTheirWidth) {
+  std::vector<FxVertex> out;
+  RenderBatch::ribbon({{0, 0, 0}, {0, 0, 10}}, {2.0f}, {Color::white()}, {0, 10, 5}, out);
+  ASSERT_EQ(out.size(), 6u);
+  // Seen from above, the ribbon spreads along x by the width.
+  float minX = 1e9f, maxX = -1e9f;
+  for (const FxVertex& v : out) minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+  EXPECT_NEAR(maxX - minX, 2.0f, 1e-4);
+  out.clear();
+  RenderBatch::ribbon({{0, 0, 0}}, {1.0f}, {}, {0, 10, 0}, out);
+  EXPECT_TRUE(out.empty()) << "one point is no line";
+}
+
+#include <cstdio>
+#include <filesystem>
+
+#include <stb_image.h>
+
+#include "engine/render/PngWriter.h"
+
+TEST(PngWriter, WritesReadablePngsAndReportsFailures) {
+  const unsigned char px[2 * 1 * 4] = {255, 0, 0, 255, 0, 0, 255, 255};
+  auto path = std::filesystem::temp_directory_path() / "airborne-png-test.png";
+  std::string error;
+  ASSERT_TRUE(writePng(path.string(), 2, 1, px, error)) << error;
+  int w = 0, h = 0, ch = 0;
+  unsigned char* back = stbi_load(path.c_str(), &w, &h, &ch, 4);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(w, 2);
+  EXPECT_EQ(back[4 + 2], 255);
+  stbi_image_free(back);
+  std::filesystem::remove(path);
+  EXPECT_FALSE(writePng("/no/such/folder/x.png", 2, 1, px, error));
+  EXPECT_NE(error.find("/no/such/folder/x.png"), std::string::npos);
+  EXPECT_FALSE(writePng(path.string(), 0, 1, px, error));
+  EXPECT_FALSE(std::filesystem::exists(path));
+}

@@ -1,0 +1,105 @@
+// The level's state machine over the Mission scene: the countdown, the crash path through Win to
+// Failed, and the operations the HUD calls.
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/input/Input.h"
+#include "tests/game/level/MissionRun.h"
+#include "tests/game/level/ScriptText.h"
+
+using namespace game;
+using namespace game::testing;
+using State = GameLogic::enumGameState;
+
+TEST(GameLogicFlow, CountdownHoldsThePlaneUntilJustAfterTheStartDelay) {
+  // Gear keys during the countdown must not move the plane.
+  std::vector<std::string> ev;
+  presses(ev, "Home", 4, 1.0);
+  MissionRun run(0, script(ev));
+  run.engine().runFrame(1.0f / 60.0f);
+  ASSERT_EQ(run.state(), State::Starting);
+  EXPECT_FLOAT_EQ(run.logic().startTime, 5.0f);
+  engine::Vector3 start = run.planeNode().transform().position();
+  double lastStarting = 0.0, firstIngame = -1.0;
+  while (run.time() < 6.0) {
+    run.engine().runFrame(1.0f / 60.0f);
+    if (run.state() == State::Starting) {
+      lastStarting = run.physicsTime();
+      EXPECT_EQ(PlaneController::speed, 0.0f);
+    } else if (firstIngame < 0.0) {
+      firstIngame = run.physicsTime();
+      EXPECT_EQ(run.state(), State::Ingame);
+    }
+  }
+  EXPECT_LE(lastStarting, 5.0 + 1e-6);
+  EXPECT_GT(firstIngame, 5.0);
+  EXPECT_LT(firstIngame, 5.0 + 0.021);
+  EXPECT_NEAR(run.planeNode().transform().position().z, start.z, 1e-3);
+  EXPECT_EQ(PlaneController::gearLevel, 0);
+}
+
+TEST(GameLogicFlow, WallCrashShowsWinFor1_2SecondsThenFailedAndTheFailPanel) {
+  // Climb off the runway to pass over the landing field below the wall's top, then fly on.
+  std::vector<std::string> ev;
+  presses(ev, "Home", 4, 5.2);
+  MissionRun run(0, script(ev));
+  run.holdSpeed(30.0f);
+  ASSERT_TRUE(run.runUntil([] { return !PlaneController::isAirField; }, 20.0));
+  double t = run.time();
+  // A short climb: to about 30 m, under the completion volume and the wall's top.
+  engine::Input::setKey(engine::KeyCode::DownArrow, true);
+  run.runTo(t + 1.0);
+  engine::Input::setKey(engine::KeyCode::DownArrow, false);
+  ASSERT_TRUE(run.runUntil([&] { return !run.planeNode().activeSelf(); }, 80.0)) << "no crash";
+  double crash = run.time();
+  EXPECT_NEAR(run.planeNode().transform().position().z, 1200.0f, 5.0f);
+  EXPECT_EQ(run.state(), State::Win);
+  run.runTo(crash + 1.15);
+  EXPECT_EQ(run.state(), State::Win);
+  EXPECT_FALSE(run.panelShown("/GUI/FailPanel"));
+  run.runTo(crash + 1.3);
+  EXPECT_EQ(run.state(), State::Failed);
+  EXPECT_TRUE(run.panelShown("/GUI/FailPanel"));
+  EXPECT_FALSE(run.panelShown("/GUI/CompletePanel"));
+  EXPECT_FALSE(run.panelShown("/GUI/ControlZanth"));
+  EXPECT_EQ(engine::AudioSource::globalVolume(), 0.0f);
+  EXPECT_TRUE(run.scene().findNode("Fire", false) || run.scene().findNode("Fire(Clone)", false)) << "no fire";
+}
+
+TEST(GameLogicFlow, OperationsTheHudCalls) {
+  MissionRun run(0, script({}));
+  run.runTo(0.5);
+  GameLogic& logic = run.logic();
+  engine::Node* steer = run.scene().findByPath("/GUI/ControlZanth");
+  logic.ControlsHide(true);
+  EXPECT_FALSE(steer->activeSelf());
+  logic.ControlsHide(false);
+  EXPECT_TRUE(steer->activeSelf());
+
+  logic.SpeedLowSound();
+  EXPECT_FLOAT_EQ(logic.otherAudioSource->volume, 0.65f);
+  EXPECT_EQ(logic.otherAudioSource->oneShots().size(), 1u);
+
+  // NextLevel during the countdown also clears the planned speed; in Ingame it does not.
+  run.plane().plannedSpeed = 3.0f;
+  logic.NextLevel();
+  EXPECT_EQ(run.plane().plannedSpeed, 0.0f);
+  EXPECT_EQ(logic.gameState, State::Starting);
+  EXPECT_NEAR(logic.startTime, run.physicsTime() + 5.0, 1e-4);
+  logic.gameState = State::Ingame;
+  run.plane().plannedSpeed = 3.0f;
+  logic.NextLevel();
+  EXPECT_EQ(run.plane().plannedSpeed, 3.0f);
+
+  logic.ScreenFade(false);
+  EXPECT_TRUE(logic.fading);
+  EXPECT_FALSE(logic.fadeIn);
+  run.runTo(run.time() + 2.1);
+  EXPECT_FALSE(logic.fading);
+}
+
+TEST(GameLogicFlow, EscapeQuits) {
+  MissionRun run(0, script({at(1.0, keyDown("Escape"))}));
+  run.runTo(1.1);
+  EXPECT_TRUE(run.engine().quitRequested());
+}

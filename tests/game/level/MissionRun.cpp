@@ -1,0 +1,130 @@
+#include "tests/game/level/MissionRun.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/content/BuildList.h"
+#include "engine/content/ContentFolder.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "game/flow/MainMenu.h"
+#include "game/flow/PrefKeys.h"
+#include "game/level/BrakeGUIControl.h"
+#include "game/level/Gui.h"
+#include "game/services/AdManager.h"
+
+namespace game::testing {
+namespace {
+
+void resetClassWideState() {
+  engine::Input::reset();
+  engine::AudioSource::resetGlobals();
+  PlaneController::resetStatics();
+  BrakeGUIControl::resetStatics();
+  GameLogic::resetStatics();
+  GameManager::resetStatics();
+  AdManager::resetStatics();
+  Gui::resetStatics();
+  MainMenu::resetStatics();
+}
+
+class SpeedHold : public engine::Component {
+  ENGINE_COMPONENT(SpeedHold)
+ public:
+  float speed = 0.0f;
+  void FixedUpdate() override { PlaneController::speed = speed; }
+};
+ENGINE_REGISTER_COMPONENT(SpeedHold)
+
+}  // namespace
+
+std::filesystem::path MissionRun::newDataDir() {
+  static std::atomic<int> n{0};
+  auto dir = std::filesystem::temp_directory_path() /
+             ("airborne-level-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+MissionRun::MissionRun(int level, const std::string& script, std::filesystem::path dataDir) {
+  resetClassWideState();
+  engine::Log::setEcho(false);
+  ownsDir_ = dataDir.empty();
+  dataDir_ = ownsDir_ ? newDataDir() : dataDir;
+  engine::Prefs::reset();
+  engine::Prefs::setDataDir(dataDir_);
+  engine::Prefs::setString(PrefKeys::kGameMode, GameModes::kMissions);
+  MainMenu::CurrentLevel = level;
+
+  engine_ = std::make_unique<engine::Engine>();
+  std::string error;
+  EXPECT_TRUE(engine::ContentFolder::select(std::string(AIRBORNE_SOURCE_DIR) + "/content", error)) << error;
+  engine::BuildList build;
+  EXPECT_TRUE(build.load(engine::ContentFolder::current(), error)) << error;
+  build.registerWith(engine_->scenes());
+
+  engine::InputScript parsed;
+  EXPECT_TRUE(engine::InputScript::parse(nlohmann::json::parse(script), "test script", parsed, error)) << error;
+  input_.emplace(std::move(parsed));
+  engine_->addModule(&*input_);
+  EXPECT_TRUE(engine_->scenes().loadSceneNow("Mission"));
+}
+
+MissionRun::~MissionRun() {
+  if (input_) engine_->removeModule(&*input_);
+  engine_.reset();
+  engine::Prefs::reset();
+  if (ownsDir_) std::filesystem::remove_all(dataDir_);
+  resetClassWideState();
+}
+
+double MissionRun::time() const { return engine_->clock().realTime; }
+double MissionRun::physicsTime() const { return engine_->clock().fixedTime; }
+
+void MissionRun::runTo(double seconds) {
+  while (engine_->clock().realTime + 1e-6 < seconds) engine_->runFrame(1.0f / 60.0f);
+}
+
+bool MissionRun::runUntil(const std::function<bool()>& done, double limit) {
+  while (engine_->clock().realTime + 1e-6 < limit) {
+    if (done()) return true;
+    engine_->runFrame(1.0f / 60.0f);
+  }
+  return done();
+}
+
+GameLogic& MissionRun::logic() {
+  engine::Node* n = scene().findNode("GameControl", true);
+  EXPECT_NE(n, nullptr);
+  return *n->getComponent<GameLogic>();
+}
+
+GameManager& MissionRun::manager() {
+  engine::Node* n = scene().findNode("GameManager", true);
+  EXPECT_NE(n, nullptr);
+  return *n->getComponent<GameManager>();
+}
+
+engine::Node& MissionRun::planeNode() {
+  engine::Node* n = scene().findNode("plane", true);
+  EXPECT_NE(n, nullptr);
+  return *n;
+}
+
+PlaneController& MissionRun::plane() { return *planeNode().getComponent<PlaneController>(); }
+
+bool MissionRun::panelShown(const char* path) {
+  engine::Node* n = scene().findByPath(path);
+  return n && n->activeInHierarchy();
+}
+
+void MissionRun::holdSpeed(float speed) {
+  auto* hold = scene().createNode("SpeedHold")->addComponent<SpeedHold>();
+  hold->speed = speed;
+}
+
+}  // namespace game::testing

@@ -1,0 +1,55 @@
+#pragma once
+// A headless run of the real "Mission" scene with its real physics, driven by an input script:
+// the level tests' fixture. Each run starts from fresh class-wide state and a preference store
+// in a temporary folder (shared by runs that pass the same folder).
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/input/ScriptedInput.h"
+#include "engine/scene/Engine.h"
+#include "game/level/GameLogic.h"
+#include "game/level/GameManager.h"
+#include "game/level/PlaneController.h"
+
+namespace game::testing {
+
+class MissionRun {
+ public:
+  /// `script`: the input script's text; `dataDir`: empty for a new temporary store.
+  MissionRun(int level, const std::string& script, std::filesystem::path dataDir = {});
+  ~MissionRun();
+
+  /// Runs 1/60 s frames until `seconds` of real time have passed since the start.
+  void runTo(double seconds);
+  /// Runs frames until `done` is true or `limit` seconds have passed; true if it came true.
+  bool runUntil(const std::function<bool()>& done, double limit);
+  double time() const;
+  double physicsTime() const;
+
+  engine::Engine& engine() { return *engine_; }
+  engine::Scene& scene() { return engine_->scene(); }
+  GameLogic& logic();
+  GameManager& manager();
+  PlaneController& plane();
+  engine::Node& planeNode();
+  GameLogic::enumGameState state() { return logic().gameState; }
+  bool panelShown(const char* path);
+  const std::filesystem::path& dataDir() const { return dataDir_; }
+
+  /// Forces PlaneController::speed to `speed` at the end of every physics step's updates, so a
+  /// trigger reached in that step sees exactly this speed; nothing stops it.
+  void holdSpeed(float speed);
+
+  static std::filesystem::path newDataDir();
+
+ private:
+  std::unique_ptr<engine::Engine> engine_;
+  std::optional<engine::ScriptedInput> input_;
+  std::filesystem::path dataDir_;
+  bool ownsDir_ = false;
+};
+
+}  // namespace game::testing
