@@ -140,7 +140,7 @@ void drawLineRenderers(const Scene& scene, const Vector3& eye, std::vector<FxVer
 
 void RenderBatch::lines(const Scene& scene, const Vector3& eye, std::vector<FxVertex>& out) {
 #ifdef AIRBORNE_HAS_LINE_RENDERER
-  (void)scene; (void)eye; (void)out;  // INTEG HACK
+  drawLineRenderers(scene, eye, out);
 #else
   (void)scene;
   (void)eye;
