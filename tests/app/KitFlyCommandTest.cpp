@@ -10,7 +10,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string glider() { return (fs::path(AIRBORNE_SOURCE_DIR) / "content/aircraft/glider.json").string(); }
+std::string glider() { return (fs::path(AIRBORNE_SOURCE_DIR) / "content/aircraft/Glider.json").string(); }
 
 struct FlyRun {
   int code;
@@ -36,7 +36,7 @@ TEST(KitFly, WritesOneRowPerStepAndAPicture) {
   const FlyRun r = fly({glider(), "--seconds", "2", "--speed", "30", "--altitude", "50", "--wind", "0,0,-3", "--csv",
                      csv.string(), "--plot", svg.string()});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("4 surfaces), 100 steps"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("11 surfaces), 100 steps"), std::string::npos) << r.out;
 
   std::istringstream table(read(csv));
   std::string line;

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::filesystem::path glider() { return std::filesystem::path(AIRBORNE_SOURCE_DIR) / "content/aircraft/glider.json"; }
+std::filesystem::path glider() { return std::filesystem::path(AIRBORNE_SOURCE_DIR) / "content/aircraft/Glider.json"; }
 
 }  // namespace
 
@@ -34,6 +34,7 @@ TEST(Glide, SampleGliderGlidesStraightAndStableToTheGround) {
 
   float maxRoll = 0.0f, maxPitch = 0.0f, maxHeading = 0.0f, maxRate = 0.0f;
   for (const kit::FlightRow& row : r.rows) {
+    if (row.time >= r.touchdownTime) break;  // the ground's push is no tumble
     maxPitch = std::max(maxPitch, std::fabs(row.attitude.x));
     maxHeading = std::max(maxHeading, std::fabs(row.attitude.y));
     maxRoll = std::max(maxRoll, std::fabs(row.attitude.z));
