@@ -13,54 +13,63 @@ ENGINE_REGISTER_COMPONENT(BrakeGUIControl)
 bool BrakeGUIControl::brakeState = false;
 
 void BrakeGUIControl::describe(engine::ClassBuilder<BrakeGUIControl>& c) {
-  c.field("bgRect", &BrakeGUIControl::bgRect);
-  c.field("btnRect", &BrakeGUIControl::btnRect);
-  c.field("warnColor", &BrakeGUIControl::warnColor);
+  c.field("bg", &BrakeGUIControl::bg);
+  c.field("btn", &BrakeGUIControl::btn);
+  c.field("warnMessage", &BrakeGUIControl::warnMessage);
   c.method("ResetBrakeGUI", &BrakeGUIControl::ResetBrakeGUI);
 }
 
 void BrakeGUIControl::resetStatics() { brakeState = false; }
 
-void BrakeGUIControl::layout() {
-  if (laidOut_) return;
-  laidOut_ = true;
-  const int w = Input::screenWidth(), h = Input::screenHeight();
-  bg_ = ScreenRect::fromArray(bgRect).scaled(w, h);
-  init_ = ScreenRect::fromArray(btnRect).scaled(w, h);
-  btn_ = init_;
+void BrakeGUIControl::capture() {
+  if (captured_) return;
+  captured_ = true;
+  if (btn) initRect = btn->pixelInset();
+  knob_ = initRect;
 }
 
-void BrakeGUIControl::Start() { layout(); }
+void BrakeGUIControl::setKnob(const engine::Rect& r) {
+  knob_ = r;
+  if (btn) btn->setPixelInset(r);
+}
+
+void BrakeGUIControl::Start() { capture(); }
 
 void BrakeGUIControl::Update() {
-  layout();
+  capture();
   if (Input::getKeyUp(engine::KeyCode::B)) brakeState = !brakeState;
   const int W = Input::screenWidth();
-  for (const engine::Touch& t : Input::touches()) {
-    if (t.phase != engine::TouchPhase::Began || !bg_.contains(t.position.x, t.position.y)) continue;
-    if (!PlaneController::isAirField) {
-      showTime = 0.0f;
-      messageShow = true;
-      continue;
+  if (bg) {
+    for (const engine::Touch& t : Input::touches()) {
+      if (t.phase != engine::TouchPhase::Began || !bg->hitTest(t.position)) continue;
+      if (!PlaneController::isAirField) {
+        showTime = 0.0f;
+        messageShow = true;
+        continue;
+      }
+      engine::Rect r = knob_;
+      r.x = static_cast<float>(brakeState ? W / 2 + 170 : W / 2 - 170);
+      setKnob(r);
+      brakeState = !brakeState;
     }
-    btn_.x = static_cast<float>(brakeState ? W / 2 + 170 : W / 2 - 170);
-    brakeState = !brakeState;
   }
   if (messageShow) {
     if (showTime >= 3.0f) {
       messageShow = false;
     } else {
       showTime += engine::Time::deltaTime();
-      if (showTime < 1.0f) warnColor.a = showTime;
-      else if (showTime > 1.0f && showTime < 3.0f) warnColor.a = 3.0f - showTime - 0.2f;
+      if (warnMessage) {
+        if (showTime < 1.0f) warnMessage->color.a = showTime;
+        else if (showTime > 1.0f && showTime < 3.0f) warnMessage->color.a = 3.0f - showTime - 0.2f;
+      }
     }
   }
 }
 
 void BrakeGUIControl::ResetBrakeGUI() {
-  layout();
+  capture();
   brakeState = false;
-  btn_ = init_;
+  setKnob(initRect);
 }
 
 }  // namespace game

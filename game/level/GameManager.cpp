@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/gui/CanvasUI.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
@@ -104,6 +105,8 @@ void GameManager::Update() {
   Coins = Prefs::getInt(PrefKeys::kCoins);
   RemainingCoinsText = std::to_string(Coins);
   CheckPointCounterText = " " + std::to_string(static_cast<int>(checkPoint.size()) - checkpointIndex);
+  if (RemainingCoins) RemainingCoins->text = RemainingCoinsText;
+  if (CheckPointCounter) CheckPointCounter->text = CheckPointCounterText;
 }
 
 void GameManager::Completed() {

@@ -7,6 +7,10 @@
 
 #include "engine/scene/Component.h"
 
+namespace engine {
+class Text;
+}
+
 namespace game {
 
 class GameLogic;
@@ -24,16 +28,16 @@ class GameManager : public engine::Component {
   std::vector<engine::Ref<engine::Node>> LandingArea;
   engine::Ref<engine::Node> Arrow;
   engine::Ref<engine::Node> Checkpoint;
-  engine::Ref<engine::Node> RemainingCoins;     ///< the coin display's node; its text is below
-  engine::Ref<engine::Node> CheckPointCounter;  ///< the counter's node; its text is below
+  engine::Ref<engine::Text> RemainingCoins;
+  engine::Ref<engine::Text> CheckPointCounter;
 
   std::vector<engine::Ref<engine::Node>> checkPoint;  ///< the current level's chain; entry 0 is its root
   int checkpointIndex = 1;
   engine::Ref<engine::Node> airplane;
   int Coins = 0;
   engine::Ref<GameLogic> gameLogic;
-  std::string RemainingCoinsText;
-  std::string CheckPointCounterText;
+  std::string RemainingCoinsText;     ///< what the coin display shows (also without its text)
+  std::string CheckPointCounterText;  ///< what the checkpoint counter shows
 
   static void describe(engine::ClassBuilder<GameManager>& c);
 

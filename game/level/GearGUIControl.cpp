@@ -10,22 +10,35 @@ using engine::Input;
 ENGINE_REGISTER_COMPONENT(GearGUIControl)
 
 void GearGUIControl::describe(engine::ClassBuilder<GearGUIControl>& c) {
-  c.field("bgRect", &GearGUIControl::bgRect);
-  c.field("scrollRect", &GearGUIControl::scrollRect);
+  c.field("bg", &GearGUIControl::bg);
+  c.field("scroll", &GearGUIControl::scroll);
   c.method("ResetGearScroll", &GearGUIControl::ResetGearScroll);
   c.method("SetGearScroll1", &GearGUIControl::SetGearScroll1);
 }
 
-void GearGUIControl::layout() {
-  if (laidOut_) return;
-  laidOut_ = true;
-  const int w = Input::screenWidth(), h = Input::screenHeight();
-  bg_ = ScreenRect::fromArray(bgRect).scaled(w, h);
-  rest_ = ScreenRect::fromArray(scrollRect).scaled(w, h);
-  scroll_ = rest_;
+// The rectangles are taken on first use: the plane controller resets the lever from its own
+// start, which may come before this component's.
+void GearGUIControl::capture() {
+  if (captured_) return;
+  captured_ = true;
+  if (bg) bgRect = bg->pixelInset();
+  if (scroll) scrollRect = scroll->pixelInset();
+  knob_ = scrollRect;
 }
 
-void GearGUIControl::Start() { layout(); }
+void GearGUIControl::setKnob(const engine::Rect& r) {
+  knob_ = r;
+  if (scroll) scroll->setPixelInset(r);
+}
+
+void GearGUIControl::setScrollY(float y) {
+  capture();
+  engine::Rect r = knob_;
+  r.y = y;
+  setKnob(r);
+}
+
+void GearGUIControl::Start() { capture(); }
 
 int GearGUIControl::gearForKnob(float y, int H) {
   auto bound = [H](int b) { return static_cast<float>(b * H / 480); };
@@ -37,26 +50,28 @@ int GearGUIControl::gearForKnob(float y, int H) {
 }
 
 void GearGUIControl::Update() {
-  layout();
+  capture();
   const int H = Input::screenHeight();
-  const float middle = static_cast<float>(H / 2);
-  for (const engine::Touch& t : Input::touches()) {
-    if (t.phase != engine::TouchPhase::Began && t.phase != engine::TouchPhase::Moved) continue;
-    float y = t.position.y - middle;
-    if (bg_.contains(t.position.x, y)) scroll_ = {rest_.x, y, rest_.width, rest_.height};
+  if (bg) {
+    for (const engine::Touch& t : Input::touches()) {
+      if (t.phase != engine::TouchPhase::Began && t.phase != engine::TouchPhase::Moved) continue;
+      if (bg->hitTest(t.position))
+        setKnob({scrollRect.x, t.position.y - static_cast<float>(H / 2), scrollRect.width, scrollRect.height});
+    }
   }
-  PlaneController::gearLevel = gearForKnob(scroll_.y, H);
+  PlaneController::gearLevel = gearForKnob(knob_.y, H);
 }
 
 void GearGUIControl::ResetGearScroll() {
-  layout();
-  scroll_ = rest_;
+  capture();
+  setKnob(scrollRect);
 }
 
 void GearGUIControl::SetGearScroll1() {
-  layout();
-  scroll_ = rest_;
-  scroll_.y = static_cast<float>(-178 * Input::screenHeight() / 480);
+  capture();
+  engine::Rect r = scrollRect;
+  r.y = static_cast<float>(-178 * Input::screenHeight() / 480);
+  setKnob(r);
 }
 
 }  // namespace game

@@ -3,13 +3,12 @@
 // PlaneController::gearLevel through a band table; touches on the track move the knob, and so do
 // the desktop gear keys (through the plane controller).
 //
-// Rectangles are designer arrays {x, y, width, height} on the 800 x 480 layout, scaled to the
-// screen when the lever starts; x is from the left edge, y from the vertical middle of the
-// screen (up positive), and y is the rectangle's lower edge.
-#include <vector>
-
+// `bg` (the track) and `scroll` (the knob) are screen-space textures; the knob's anchor sits at
+// the vertical middle of the screen, so its y is measured from there. Without a knob texture the
+// lever keeps its knob to itself (keys still work); without a track, touches are ignored.
+#include "engine/gui/GUI.h"
+#include "engine/gui/ScreenSpace.h"
 #include "engine/scene/Component.h"
-#include "game/level/ScreenRect.h"
 
 namespace game {
 
@@ -17,8 +16,11 @@ class GearGUIControl : public engine::Component {
   ENGINE_COMPONENT(GearGUIControl)
 
  public:
-  std::vector<float> bgRect{720.0f, -230.0f, 60.0f, 175.0f};     ///< the track
-  std::vector<float> scrollRect{725.0f, -210.0f, 50.0f, 24.0f};  ///< the knob at rest
+  engine::Ref<engine::GUITexture> bg;
+  engine::Ref<engine::GUITexture> scroll;
+  /// The track's and the knob's rectangles at start; `scrollRect` is the knob's rest place.
+  engine::Rect bgRect;
+  engine::Rect scrollRect{725.0f, -210.0f, 50.0f, 24.0f};
 
   static void describe(engine::ClassBuilder<GearGUIControl>& c);
 
@@ -29,16 +31,17 @@ class GearGUIControl : public engine::Component {
   void SetGearScroll1();
 
   /// The knob's y in screen pixels from the vertical middle.
-  float scrollY() const { return scroll_.y; }
-  void setScrollY(float y) { scroll_.y = y; }
-  const ScreenRect& knob() const { return scroll_; }
+  float scrollY() const { return knob_.y; }
+  void setScrollY(float y);
+  const engine::Rect& knob() const { return knob_; }
   /// The gear band of a knob y on a screen `screenHeight` pixels high.
   static int gearForKnob(float y, int screenHeight);
 
  private:
-  void layout();
-  ScreenRect bg_, rest_, scroll_;
-  bool laidOut_ = false;
+  void capture();
+  void setKnob(const engine::Rect& r);
+  engine::Rect knob_{725.0f, -210.0f, 50.0f, 24.0f};
+  bool captured_ = false;
 };
 
 }  // namespace game

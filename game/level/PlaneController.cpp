@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/gui/CanvasUI.h"
+#include "engine/gui/ScreenSpace.h"
 #include "engine/input/Input.h"
 #include "engine/input/TouchStick.h"
 #include "engine/log/Log.h"
@@ -165,9 +167,11 @@ void PlaneController::Update() {
   if (gearLevel > 0) show(GearArrow, false);
   if (show_flag && ShowTime < 6.0f) {
     ShowTime += engine::Time::deltaTime();
-    if (ShowTime < 3.0f) UPtextColor.a = ShowTime;
-    else if (ShowTime > 3.0f && ShowTime < 6.0f) UPtextColor.a = 6.0f - ShowTime - 0.2f;
-    UPtextString = "UP!";
+    if (UPtext) {
+      if (ShowTime < 3.0f) UPtext->color.a = ShowTime;
+      else if (ShowTime > 3.0f && ShowTime < 6.0f) UPtext->color.a = 6.0f - ShowTime - 0.2f;
+    }
+    setUpText("UP!");
     invoke("ResetUp", 3.0f);
   }
   if (engine::Rigidbody* b = body()) b->setVelocity({0.0f, initAccel.y, 0.0f});
@@ -366,7 +370,7 @@ void PlaneController::OnTriggerEnter(engine::Collider& collider) {
     show(FinalCam, true);
     invoke("ComplteFinal", 3.0f);
   } else if (tag == "CompleteRingsFirst") {
-    ringNotifyString = "you haven't clear all the waypoints, please turn and go back";
+    setRingNotify("you haven't clear all the waypoints, please turn and go back");
     invoke("ResetUp", 5.0f);
   } else if (tag == "DamageportArea") {
     if (logic) logic->SpeedLowSound();
@@ -432,9 +436,19 @@ void PlaneController::SpeedBostButtnDisable() {
   invoke("SpeedBostButtnEnable", 6.0f);
 }
 
+void PlaneController::setUpText(const std::string& text) {
+  UPtextString = text;
+  if (UPtext) UPtext->text = text;
+}
+
+void PlaneController::setRingNotify(const std::string& text) {
+  ringNotifyString = text;
+  if (ringNotify) ringNotify->text = text;
+}
+
 void PlaneController::ResetUp() {
-  UPtextString.clear();
-  ringNotifyString.clear();
+  setUpText("");
+  setRingNotify("");
 }
 
 void PlaneController::HidePanel() { show(SlowSpeedNotify, false); }

@@ -11,7 +11,9 @@
 
 namespace engine {
 class AudioSource;
+class GUIText;
 class Rigidbody;
+class Text;
 class TouchController;
 }  // namespace engine
 
@@ -43,8 +45,8 @@ class PlaneController : public engine::Component {
   engine::Ref<engine::TouchController> ctrl;
   engine::AssetRef engineLowSpeedSound, engineHighSpeedSound, engineFailSound, crashSound;
   engine::Ref<engine::AudioSource> engineAudioSource, otherAudioSource;
-  engine::Ref<engine::Node> UPtext;      ///< the "UP!" prompt; its text and colour are below
-  engine::Ref<engine::Node> ringNotify;  ///< the waypoint notice; its text is below
+  engine::Ref<engine::GUIText> UPtext;  ///< the "UP!" prompt
+  engine::Ref<engine::Text> ringNotify;  ///< the waypoint notice
   engine::Ref<engine::Node> SlowSpeedNotify, FinalCam, CameraMission;
   engine::Ref<engine::Node> FireParticle, MedicKit, WaterParticle;
   engine::Ref<engine::Node> SpeedBostButton, SpeedDownButton;
@@ -66,9 +68,8 @@ class PlaneController : public engine::Component {
   bool titl_X = false;
   bool tilt_Y = true;
   bool isOpendWheel = true;
-  std::string UPtextString;          ///< what the "UP!" prompt shows
-  engine::Color UPtextColor{1, 1, 1, 0};
-  std::string ringNotifyString;      ///< what the waypoint notice shows
+  std::string UPtextString;      ///< what the "UP!" prompt shows (also without its text node)
+  std::string ringNotifyString;  ///< what the waypoint notice shows
   bool trailsOn = false;
 
   static void describe(engine::ClassBuilder<PlaneController>& c);
@@ -110,6 +111,8 @@ class PlaneController : public engine::Component {
   engine::Rigidbody* body() const;
   float stickAxis(const char* name) const;
   static void show(const engine::Ref<engine::Node>& n, bool on);
+  void setUpText(const std::string& text);
+  void setRingNotify(const std::string& text);
 
   engine::Ref<GameLogic> logicRef_;
   float ForwardSpeed = 0.0f;

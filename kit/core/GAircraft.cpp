@@ -59,7 +59,11 @@ void GAircraft::describe(engine::ClassBuilder<GAircraft>& c) {
   c.method("ignore_check_simulation_broken", &GAircraft::ignore_check_simulation_broken);
 }
 
-engine::Rigidbody* GAircraft::rigidbody() const { return getComponent<engine::Rigidbody>(); }
+engine::Rigidbody* GAircraft::rigidbody() const {
+  // Looked up once and kept: the stages ask for it several times a step.
+  if (!body_) body_.reset(getComponent<engine::Rigidbody>());
+  return body_.get();
+}
 
 void GAircraft::Start() { runStartSequence(); }
 
@@ -183,9 +187,14 @@ void GAircraft::ignore_check_simulation_broken() { ignoreCrashUntil = engine::Ti
 
 bool GAircraft::placeAt(const engine::Vector3& position, const engine::Vector3& eulerAngles, bool applySpeed,
                         float newSpeed, bool applyThrottle, float startThrottle) {
-  transform().setPosition(position);
-  GAircraftDropPointVelocity = true;
-  transform().setRotation(engine::Quaternion::Euler(eulerAngles));
+  // A non-finite pose, speed or throttle from a script is dropped rather than handed to the body.
+  if (position.isFinite() && eulerAngles.isFinite()) {
+    transform().setPosition(position);
+    GAircraftDropPointVelocity = true;
+    transform().setRotation(engine::Quaternion::Euler(eulerAngles));
+  }
+  if (!std::isfinite(newSpeed)) applySpeed = false;
+  if (!std::isfinite(startThrottle)) applyThrottle = false;
   if (applySpeed) {
     if (engine::Rigidbody* rb = rigidbody()) {
       if (rb->isKinematic()) rb->setIsKinematic(false);

@@ -9,14 +9,12 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/math/Vector3.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/scene/Component.h"
 #include "kit/core/AssemblyTrace.h"
 #include "kit/core/LabeledSurfaceDescs.h"
 
-namespace engine {
-class Rigidbody;
-}
 
 namespace kit {
 
@@ -264,6 +262,7 @@ class GAircraft : public engine::Component {
   // Placement probes of calcXScale and friends, local to the measured node.
   engine::Vector3 calcXScale_xp, calcXScale_xn, calcYScale_yp, calcYScale_yn, calcZScale_zp, calcZScale_zn;
   bool assembled_ = false;
+  mutable engine::Ref<engine::Rigidbody> body_;
 };
 
 /// The aircraft under its second name; behaves identically.

@@ -1,5 +1,6 @@
 #include "kit/core/KitInspector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -148,15 +149,18 @@ json KitInspector::inspect(engine::Node& root) {
   engine::Ref<GAircraft> previousSingleton = GAircraft::singleton;
   GAircraft::assemblyTrace = &trace;
   GAircraft::singleton.reset();  // this aircraft's own switch decides what its assembly logs
-  const std::size_t firstLine = engine::Log::lines().size();
+  const std::size_t countBefore = engine::Log::count();
   g->Restart();
   GAircraft::assemblyTrace = previousTrace;
   GAircraft::singleton = previousSingleton;
   report["assembled"] = g->assembled();
 
+  // The log keeps a bounded tail in memory: take this assembly's lines from its end.
   json log = json::array();
   const auto& lines = engine::Log::lines();
-  for (std::size_t i = firstLine; i < lines.size(); ++i) log.push_back(lines[i].text);
+  const std::size_t written = std::min(engine::Log::count() - countBefore, lines.size());
+  for (std::size_t i = lines.size() - written; i < lines.size(); ++i) log.push_back(lines[i].text);
+  if (written < engine::Log::count() - countBefore) report["logLinesDropped"] = engine::Log::count() - countBefore - written;
   report["log"] = log;
 
   json lists = json::object();

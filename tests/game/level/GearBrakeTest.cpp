@@ -82,7 +82,7 @@ TEST(BrakeGUIControl, KeyAndTouchToggleOnTheRunwayOnly) {
   EXPECT_FALSE(BrakeGUIControl::brakeState);
   EXPECT_TRUE(brake->messageShow);
   run.runTo(6.1);
-  EXPECT_GT(brake->warnColor.a, 0.4f);
+  EXPECT_GT(brake->warnMessage->color.a, 0.4f);
   run.runTo(9.0);
   EXPECT_FALSE(brake->messageShow);
   brake->ResetBrakeGUI();

@@ -109,7 +109,7 @@ TEST(GameManagerOutcome, SelectedPlaneModelIsTheOnlyOneShown) {
 
 TEST(GameManagerOutcome, ExtraTimeRewardAdds20SecondsEachTime) {
   std::vector<std::string> ev = {
-      at(10.0, call("GameManager", "ShowRewardedPanel")), at(10.5, call("GameManager", "RewardedYes")),
+      at(10.0, call("GameManager", "ShowRewardedPanel")), at(10.5, call("GUI/RewardedPanel/YesButton", "Press")),
       at(11.0, call("AdManager", "RewardedAdReward")),    at(12.0, call("GameManager", "RewardedYes")),
       at(12.5, call("AdManager", "RewardedAdReward")),
   };
@@ -133,7 +133,7 @@ TEST(GameManagerOutcome, ExtraTimeRewardAdds20SecondsEachTime) {
 }
 
 TEST(GameManagerOutcome, DecliningExtraTimeFails) {
-  MissionRun run(0, script({at(6.0, call("GameManager", "ShowRewardedPanel")), at(7.0, call("GameManager", "RewardedNo"))}));
+  MissionRun run(0, script({at(6.0, call("GameManager", "ShowRewardedPanel")), at(7.0, call("GUI/RewardedPanel/NoButton", "Press"))}));
   run.runTo(7.1);
   EXPECT_EQ(run.state(), GameLogic::enumGameState::Failed);
   EXPECT_TRUE(run.panelShown("/GUI/FailPanel"));

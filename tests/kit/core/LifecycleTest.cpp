@@ -174,6 +174,16 @@ TEST_F(Lifecycle, FourteenPlacementForms) {
     EXPECT_FLOAT_EQ(g.inputThrottle_internal2, c.throttleApplied ? c.throttle : -1.0f);
   }
   EXPECT_TRUE(g.placeAt(static_cast<engine::Node*>(nullptr)));  // no reference: nothing moves
+
+  // Non-finite values from a script are dropped, the rest of the placement still happens.
+  root->transform().setPosition(p);
+  body->setVelocity(before);
+  g.inputThrottle_internal = -1.0f;
+  const float nan = std::nanf("");
+  EXPECT_TRUE(g.placeAt(Vector3{nan, 0, 0}, e, true, nan, true, 0.25f));
+  expectNear(root->transform().position(), p);
+  expectNear(body->velocity(), before);
+  EXPECT_FLOAT_EQ(g.inputThrottle_internal, 0.25f);
 }
 
 TEST_F(Lifecycle, InertiaShaping) {
