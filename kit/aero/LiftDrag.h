@@ -129,49 +129,6 @@ struct LiftDragStep {
   int washCount = 0;
 };
 
-/// The per-surface fields the stage reads: the same names on GSurface and LabeledSurfaceDesc.
-struct SurfaceFields {
-  std::string id;
-  engine::Vector3 lastPosition{};
-  engine::Vector3 drag{};
-  engine::Vector3 lift{};
-  bool surfaceEnable = true, surfaceEnableThin = true, surfaceEnablePositive = true, surfaceEnableNegative = true;
-  bool surfaceEnableXPositive = false, surfaceEnableYPositive = false, surfaceEnableZPositive = false;
-  bool surfaceEnableXNegative = false, surfaceEnableYNegative = false, surfaceEnableZNegative = false;
-  TSurfaceShapeType shapeXPositive = TSurfaceShapeType::default_shape;
-  std::string shapeXPositiveParameter;
-  TSurfaceShapeType shapeYPositive = TSurfaceShapeType::default_shape;
-  std::string shapeYPositiveParameter;
-  TSurfaceShapeType shapeZPositive = TSurfaceShapeType::default_shape;
-  std::string shapeZPositiveParameter;
-  TSurfaceShapeType shapeXNegative = TSurfaceShapeType::default_shape;
-  std::string shapeXNegativeParameter;
-  TSurfaceShapeType shapeYNegative = TSurfaceShapeType::default_shape;
-  std::string shapeYNegativeParameter;
-  TSurfaceShapeType shapeZNegative = TSurfaceShapeType::default_shape;
-  std::string shapeZNegativeParameter;
-  TSurfaceBehaviourType behaviourXPositive = TSurfaceBehaviourType::parent_behaviour;
-  TSurfaceBehaviourType behaviourYPositive = TSurfaceBehaviourType::parent_behaviour;
-  TSurfaceBehaviourType behaviourZPositive = TSurfaceBehaviourType::parent_behaviour;
-  TSurfaceBehaviourType behaviourXNegative = TSurfaceBehaviourType::parent_behaviour;
-  TSurfaceBehaviourType behaviourYNegative = TSurfaceBehaviourType::parent_behaviour;
-  TSurfaceBehaviourType behaviourZNegative = TSurfaceBehaviourType::parent_behaviour;
-  float cachedXScale = 1.0f, cachedYScale = 1.0f, cachedZScale = 1.0f;        ///< m
-  float cachedXSurface = 1.0f, cachedYSurface = 1.0f, cachedZSurface = 1.0f;  ///< m²
-  float coefficientXDragWhenXPositiveFlow = 1.0f, coefficientYDragWhenYPositiveFlow = 1.0f,
-        coefficientZDragWhenZPositiveFlow = 1.0f, coefficientXDragWhenXNegativeFlow = 1.0f,
-        coefficientYDragWhenYNegativeFlow = 1.0f, coefficientZDragWhenZNegativeFlow = 1.0f;
-  float coefficientXLiftWhenYPositiveFlow = 0.0f, coefficientXLiftWhenYNegativeFlow = 0.0f,
-        coefficientXLiftWhenZPositiveFlow = 0.0f, coefficientXLiftWhenZNegativeFlow = 0.0f,
-        coefficientYLiftWhenXPositiveFlow = 0.0f, coefficientYLiftWhenXNegativeFlow = 0.0f,
-        coefficientYLiftWhenZPositiveFlow = 0.0f, coefficientYLiftWhenZNegativeFlow = 0.1f,
-        coefficientZLiftWhenXPositiveFlow = 0.0f, coefficientZLiftWhenXNegativeFlow = 0.0f,
-        coefficientZLiftWhenYPositiveFlow = 0.0f, coefficientZLiftWhenYNegativeFlow = 0.0f;
-  float propWashFactor = 1.0f;
-  float coefficientExponent = 2.0f;
-  bool surfaceDebug = false;
-};
-
 /// Face order everywhere below: X+, X−, Y+, Y−, Z+, Z−.
 enum Face : std::uint8_t { kXPos = 0, kXNeg, kYPos, kYNeg, kZPos, kZNeg };
 
@@ -203,8 +160,8 @@ class LiftDragModel {
   int count() const { return count_; }
   const AeroSurface& surface(int i) const { return surfaces_[static_cast<std::size_t>(i)]; }
 
-  /// Flattens one surface (a GSurface or a LabeledSurfaceDesc: any type with the fields of
-  /// SurfaceFields) into the loop's record; false when full.
+  /// Flattens one surface (a GSurface or a LabeledSurfaceDesc: both carry GSurfaceFields) into
+  /// the loop's record; false when full.
   template <class S>
   bool add(S& s, engine::Transform& transform, const std::string& name, const LiftDragSettings& settings);
 

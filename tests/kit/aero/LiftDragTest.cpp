@@ -24,7 +24,7 @@ struct LiftDragFixture : ::testing::Test {
   LiftDragSettings settings;
   LiftDragState state;
   LiftDragStep in;
-  SurfaceFields surf;
+  GSurfaceFields surf;
   engine::Node* node = nullptr;
   std::string name = "wing";
 
