@@ -96,6 +96,8 @@ void GAircraft::ProcessLiftnDrag() {
   in.globalApplyForceVectors = globalApplyForceVectors;
   in.forcesHeldOff = engine::Input::getKey(engine::KeyCode::Z);
   in.globalDebugMore = globalDebugMore;
+  in.globalRenderForceVectors = globalRenderForceVectors;
+  in.lineMaterial = &tmp_lineRenderer_material;
   in.wind = GWindBasic::windAt(in.aircraftPosition);
   in.vibration = vibrationGet();
 
