@@ -150,7 +150,11 @@ json KitInspector::inspect(engine::Node& root) {
   GAircraft::assemblyTrace = &trace;
   GAircraft::singleton.reset();  // this aircraft's own switch decides what its assembly logs
   const std::size_t countBefore = engine::Log::count();
+  // The assembly lines are what the inspector is for, whatever the file's own switch says.
+  const bool debugNodes = g->globalDebugNodes;
+  g->globalDebugNodes = true;
   g->Restart();
+  g->globalDebugNodes = debugNodes;
   GAircraft::assemblyTrace = previousTrace;
   GAircraft::singleton = previousSingleton;
   report["assembled"] = g->assembled();
