@@ -125,8 +125,45 @@ class Reader {
   }
 
   json parse(std::string_view text) const {
+    // A field written twice would silently keep its last value; the parser's events find it.
+    struct Frame {
+      bool array = false;
+      std::size_t index = 0;
+      std::string key;
+      std::vector<std::string> keys;
+    };
+    std::vector<Frame> frames;
+    auto pointer = [&frames] {
+      std::string p;
+      for (const Frame& f : frames) p = f.array ? child(p, f.index) : child(p, f.key);
+      return p;
+    };
+    auto valueDone = [&frames] {
+      if (!frames.empty() && frames.back().array) ++frames.back().index;
+    };
+    json::parser_callback_t watch = [&](int, json::parse_event_t event, json& parsed) {
+      switch (event) {
+        case json::parse_event_t::object_start: frames.emplace_back().array = false; break;
+        case json::parse_event_t::array_start: frames.emplace_back().array = true; break;
+        case json::parse_event_t::key: {
+          Frame& f = frames.back();
+          f.key = parsed.get<std::string>();
+          for (const std::string& k : f.keys)
+            if (k == f.key) fail(pointer(), "field " + inQuotes(f.key) + " is written twice");
+          f.keys.push_back(f.key);
+          break;
+        }
+        case json::parse_event_t::object_end:
+        case json::parse_event_t::array_end:
+          frames.pop_back();
+          valueDone();
+          break;
+        case json::parse_event_t::value: valueDone(); break;
+      }
+      return true;
+    };
     try {
-      return json::parse(text.begin(), text.end());
+      return json::parse(text.begin(), text.end(), watch);
     } catch (const json::parse_error& e) {
       // nlohmann gives a byte offset; a line and column is what an editor shows.
       std::size_t line = 1, col = 1;

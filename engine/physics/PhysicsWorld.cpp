@@ -13,6 +13,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
 #include "engine/physics/internal/BulletState.h"
 #include "engine/scene/Node.h"
 
@@ -119,6 +120,7 @@ struct WorldState {
 
   std::vector<Rigidbody*> bodies;
   std::vector<Collider*> colliders;
+  std::vector<WheelCollider*> wheels;
   bool structureDirty = true;
   bool aabbsDirty = true;
   bool adopted = false;
@@ -251,6 +253,7 @@ void PhysicsWorld::addCollider(Collider& c) {
   c.state_->owner = &c;
   c.state_->tag.collider = &c;
   s.colliders.push_back(&c);
+  if (auto* w = dynamic_cast<WheelCollider*>(&c)) s.wheels.push_back(w);
   s.structureDirty = true;
 }
 
@@ -275,6 +278,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
   if (cs.object) s.world.removeCollisionObject(cs.object.get());
   if (cs.body && cs.body->state_) cs.body->state_->dirty = true;
   std::erase(s.colliders, &c);
+  if (auto* w = dynamic_cast<WheelCollider*>(&c)) std::erase(s.wheels, w);
   Rigidbody* body = cs.body;
   c.state_.reset();
   c.world_ = nullptr;
@@ -709,6 +713,7 @@ void PhysicsWorld::step(float seconds) {
     for (Rigidbody* rb : s.bodies) applyGravityFlag(*rb);
   }
   refresh();
+  stepWheels(seconds);
 
   for (Rigidbody* rb : s.bodies) {
     BodyState& bs = *rb->state_;
@@ -741,6 +746,24 @@ void PhysicsWorld::step(float seconds) {
   pullPoses();
   collectContacts();
   deliverContacts();
+}
+
+void PhysicsWorld::stepWheels(float seconds) {
+  WorldState& s = *state_;
+  if (s.wheels.empty()) return;
+  if (s.aabbsDirty) {
+    s.world.updateAabbs();
+    s.aabbsDirty = false;
+  }
+  for (WheelCollider* w : s.wheels) w->probeGround();
+  // Suspension and grip limits share a body's mass among its wheels on the ground.
+  for (WheelCollider* w : s.wheels) {
+    Rigidbody* rb = bodyOf(w);
+    int grounded = 0;
+    for (WheelCollider* o : s.wheels)
+      if (bodyOf(o) == rb && o->isGrounded()) ++grounded;
+    w->simulate(seconds, grounded);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -923,12 +946,68 @@ void PhysicsWorld::deliverContacts() {
 // Ray casts
 
 namespace {
+// Bullet's ray cast at convex shapes stops within about a centimetre on short rays; boxes and
+// balls, the usual runways and probes, get the exact answer.
+void refineHit(const btCollisionShape* shape, const btTransform& pose, const Vector3& origin, const Vector3& dir,
+               float length, RaycastHit& hit) {
+  if (!shape) return;
+  const btTransform inv = pose.inverse();
+  const btVector3 o = inv * toBt(origin);
+  const btVector3 d = inv.getBasis() * toBt(dir);
+  if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    float tNear = 0.0f, tFar = length;
+    int axis = -1;
+    float sign = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+      if (std::fabs(d[i]) < 1e-12f) {
+        if (o[i] < -h[i] || o[i] > h[i]) return;
+        continue;
+      }
+      float t0 = (-h[i] - o[i]) / d[i];
+      float t1 = (h[i] - o[i]) / d[i];
+      float s = -1.0f;
+      if (t0 > t1) {
+        std::swap(t0, t1);
+        s = 1.0f;
+      }
+      if (t0 > tNear) {
+        tNear = t0;
+        axis = i;
+        sign = s;
+      }
+      tFar = std::min(tFar, t1);
+      if (tNear > tFar) return;
+    }
+    if (axis < 0) return;  // starts inside: keep Bullet's answer
+    btVector3 n(0, 0, 0);
+    n[axis] = sign;
+    hit.distance = tNear;
+    hit.point = origin + dir * tNear;
+    hit.normal = fromBt(pose.getBasis() * n).normalized();
+  } else if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    const float r = static_cast<const btSphereShape*>(shape)->getRadius();
+    const float b = o.dot(d);
+    const float c = o.length2() - r * r;
+    const float disc = b * b - c;
+    if (c < 0.0f || disc < 0.0f) return;
+    const float t = -b - std::sqrt(disc);
+    if (t < 0.0f || t > length) return;
+    hit.distance = t;
+    hit.point = origin + dir * t;
+    hit.normal = fromBt(pose.getBasis() * (o + d * t)).normalized();
+  }
+}
+
 struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
-  RayFilter(const btVector3& from, const btVector3& to, int mask, bool triggers)
-      : ClosestRayResultCallback(from, to), mask(mask), triggers(triggers) {}
+  RayFilter(const btVector3& from, const btVector3& to, int mask, bool triggers, const Rigidbody* ignore)
+      : ClosestRayResultCallback(from, to), mask(mask), triggers(triggers), ignore(ignore) {}
   int mask;
   bool triggers;
+  const Rigidbody* ignore;
   Collider* hit = nullptr;
+  const btCollisionShape* hitShape = nullptr;
+  btTransform hitPose;
 
   bool accept(const Collider* c) const {
     if (c->isTrigger() && !triggers) return false;
@@ -937,15 +1016,27 @@ struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const ObjectTag* t = tagOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
     if (!t) return false;
+    if (ignore && t->body == ignore) return false;
     if (t->collider) return accept(t->collider);
     return t->body && t->body->state() && !t->body->state()->children.empty();
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const ObjectTag* t = tagOf(r.m_collisionObject);
     if (!t) return m_closestHitFraction;
-    Collider* c = colliderOf(*t, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0);
+    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+    Collider* c = colliderOf(*t, child);
     if (!c || !accept(c)) return m_closestHitFraction;
     hit = c;
+    const btCollisionShape* shape = r.m_collisionObject->getCollisionShape();
+    hitPose = r.m_collisionObject->getWorldTransform();
+    if (shape->isCompound()) {
+      auto* compound = static_cast<const btCompoundShape*>(shape);
+      if (child >= 0 && child < compound->getNumChildShapes()) {
+        hitPose = hitPose * compound->getChildTransform(child);
+        shape = compound->getChildShape(child);
+      }
+    }
+    hitShape = shape;
     return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
   }
 };
@@ -959,21 +1050,29 @@ bool PhysicsWorld::raycast(const Vector3& origin, const Vector3& direction, Rayc
   }
   const Vector3 dir = direction.normalized();
   if (dir == Vector3{} || maxDistance <= 0.0f) return false;
+  refresh();
+  return castRay(origin, dir, hit, maxDistance, layerMask, includeTriggers, nullptr);
+}
+
+bool PhysicsWorld::castRay(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                           int layerMask, bool includeTriggers, const Rigidbody* ignore) {
+  const Vector3 dir = direction.normalized();
+  if (dir == Vector3{} || !(maxDistance > 0.0f)) return false;
   const float length = std::min(maxDistance, kMaxRayLength);
   WorldState& s = *state_;
-  refresh();
   if (s.aabbsDirty) {
     s.world.updateAabbs();
     s.aabbsDirty = false;
   }
   const btVector3 from = toBt(origin);
   const btVector3 to = toBt(origin + dir * length);
-  RayFilter cb(from, to, layerMask, includeTriggers);
+  RayFilter cb(from, to, layerMask, includeTriggers, ignore);
   s.world.rayTest(from, to, cb);
   if (!cb.hasHit() || !cb.hit) return false;
   hit.point = fromBt(cb.m_hitPointWorld);
   hit.normal = fromBt(cb.m_hitNormalWorld).normalized();
   hit.distance = cb.m_closestHitFraction * length;
+  refineHit(cb.hitShape, cb.hitPose, origin, dir, length, hit);
   hit.collider = cb.hit;
   hit.node = &cb.hit->node();
   hit.rigidbody = bodyOf(cb.hit);

@@ -373,10 +373,14 @@ void Renderer::render(Scene& scene) {
   glUniform3f(im.fxU.fogColor, fogColor.r, fogColor.g, fogColor.b);
   glUniform2f(im.fxU.fog, fogStart, fogEnd);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  im.fxVerts.clear();
-  im.batch.lines(scene, camPos, im.fxVerts);
-  stats_.lineVertices = static_cast<int>(im.fxVerts.size());
-  im.drawFx(im.fxVerts, GL_TRIANGLES, false);
+  for (bool additive : {false, true}) {
+    im.fxVerts.clear();
+    im.batch.lines(scene, camPos, additive, im.fxVerts);
+    stats_.lineVertices += static_cast<int>(im.fxVerts.size());
+    glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    im.drawFx(im.fxVerts, GL_TRIANGLES, false);
+  }
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
   Vector3 camRight = cam->transform().right(), camUp = cam->transform().up();
   for (int pass = 0; pass < 2; ++pass) {

@@ -6,6 +6,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/scene/Transform.h"
 
 namespace kit {
@@ -64,7 +65,8 @@ void LiftDragModel::worldPose(const engine::Transform& t, Vector3& position, Qua
 }
 
 bool LiftDragModel::addResolved(const FaceData& f, engine::Transform& transform, Vector3* lastPosition, Vector3* drag,
-                                Vector3* lift, float exponent, float propWashFactor, bool debug,
+                                Vector3* lift, const engine::Ref<engine::LineRenderer>* line, float exponent,
+                                float propWashFactor, bool debug,
                                 const std::string& name, const LiftDragSettings& settings) {
   if (count_ >= kCapacity) return false;
   AeroSurface& a = surfaces_[static_cast<std::size_t>(count_++)];
@@ -73,6 +75,10 @@ bool LiftDragModel::addResolved(const FaceData& f, engine::Transform& transform,
   a.lastPosition = lastPosition;
   a.drag = drag;
   a.lift = lift;
+  a.line = line;
+  // Two points from the start, so that drawing never grows the line during a step.
+  if (engine::LineRenderer* l = line ? line->get() : nullptr)
+    if (l->positionCount() < 2) l->setPositionCount(2);
   a.name = &name;
   a.debug = debug;
   a.exponent = exponent;
@@ -324,6 +330,22 @@ void LiftDragModel::computeSurface(const AeroSurface& a, const LiftDragStep& in,
   }
   if (!drag.isFinite()) drag = Vector3::zero();
   if (!lift.isFinite()) lift = Vector3::zero();
+
+  if (in.globalRenderForceVectors)
+    if (engine::LineRenderer* line = a.line ? a.line->get() : nullptr) {
+      if (a.thinAxis >= 0) {
+        const engine::Color c = k[a.thinAxis] < 0.9f ? kColorStall
+                                : a.thinAxis == 0    ? kColorRed
+                                : a.thinAxis == 1    ? kColorGreen
+                                                     : kColorBlue;
+        line->setColors(c, c);
+      }
+      if (in.lineMaterial && !(line->material == *in.lineMaterial)) line->material = *in.lineMaterial;
+      if (line->positionCount() != 2) line->setPositionCount(2);
+      line->setWidth(0.1f * s, 0.0f);
+      line->setPosition(0, pos);
+      line->setPosition(1, pos + (drag + lift) * (3.0f / state.max_magnitude));
+    }
 
   *a.lastPosition = pos;
   const float df = st.kineticsDragFilter * s, lf = st.kineticsLiftFilter * s;

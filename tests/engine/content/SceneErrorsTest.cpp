@@ -17,6 +17,9 @@ struct BadFile {
 const BadFile kBadFiles[] = {
     {"not JSON", "{\"nodes\": [\n  {\"name\": \"A\",, }]}",
      "line 2, column 16: not valid JSON (syntax error while parsing object key - unexpected ','; expected string literal)"},
+    {"field written twice",
+     R"({"nodes": [{"name": "A"}, {"name": "B", "components": [{"class": "Kinds", "speed": 1, "speed": 2}]}]})",
+     "/nodes/1/components/0/speed: field \"speed\" is written twice"},
     {"not an object", "[1, 2]", "(top): expected a scene file (an object), found an array"},
     {"no nodes", "{}", "(top): a scene file needs \"nodes\": [ ... ]"},
     {"unknown top field", R"({"nodes": [], "camera": 1})", "/camera: unknown field \"camera\" of a scene file"},

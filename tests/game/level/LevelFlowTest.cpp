@@ -4,6 +4,9 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
+#include "engine/prefs/Prefs.h"
+#include "game/flow/MainMenu.h"
+#include "game/flow/PrefKeys.h"
 #include "tests/game/level/MissionRun.h"
 #include "tests/game/level/ScriptText.h"
 
@@ -102,4 +105,36 @@ TEST(GameLogicFlow, EscapeQuits) {
   MissionRun run(0, script({at(1.0, keyDown("Escape"))}));
   run.runTo(1.1);
   EXPECT_TRUE(run.engine().quitRequested());
+}
+
+TEST(GameLogicFlow, RestartAndNextReloadTheScene) {
+  struct Row {
+    const char* what;
+    bool next;
+    int levelAfter;
+  };
+  for (Row r : {Row{"restart", false, 0}, Row{"next", true, 1}}) {
+    std::vector<std::string> ev;
+    presses(ev, "Home", 2, 5.2);
+    MissionRun run(0, script(ev));
+    run.runTo(8.0);
+    ASSERT_GT(PlaneController::speed, 0.0f);
+    GameLogic* before = &run.logic();
+    int loads = run.engine().scenes().loadsCompleted();
+    if (r.next) {
+      run.manager().Next();
+    } else {
+      before->RestartLevel();
+      EXPECT_EQ(before->gameState, State::Starting);
+    }
+    run.runTo(8.1);
+    EXPECT_EQ(run.engine().scenes().loadsCompleted(), loads + 1) << r.what;
+    EXPECT_EQ(run.state(), State::Starting);
+    EXPECT_EQ(MainMenu::CurrentLevel, r.levelAfter);
+    EXPECT_EQ(engine::Prefs::getInt(PrefKeys::kNextLevelPlay), r.next ? 1 : 0);
+    EXPECT_TRUE(run.manager().Level[r.levelAfter]->activeSelf()) << r.what;
+    EXPECT_NEAR(run.logic().startTime, 8.0 + 5.0, 0.05);  // the fresh scene started at 8 s
+    EXPECT_EQ(PlaneController::speed, 0.0f);
+    EXPECT_NEAR(run.planeNode().transform().position().z, 0.0f, 0.01f) << "a fresh plane at the start";
+  }
 }

@@ -143,3 +143,25 @@ TEST(GameManagerOutcome, DecliningExtraTimeFails) {
   run.manager().ShowRewardedPanel();
   EXPECT_FALSE(run.panelShown("/GUI/RewardedPanel"));
 }
+
+TEST(GameManagerOutcome, RewardComponentsPayOnceWhenFirstActivated) {
+  struct Row {
+    const char* cls;
+    int coins;
+  };
+  for (Row r : {Row{"RewardLevelComplete", 850}, Row{"TestFlightReward", 100}}) {
+    MissionRun run(0, script({}));
+    Prefs::setInt(PrefKeys::kCoins, 7);
+    engine::Node* panel = run.scene().createNode("Panel");
+    panel->setActive(false);
+    ASSERT_NE(panel->addComponent(r.cls), nullptr);
+    run.runTo(0.1);
+    EXPECT_EQ(Prefs::getInt(PrefKeys::kCoins), 7) << r.cls;
+    panel->setActive(true);
+    run.runTo(0.2);
+    panel->setActive(false);
+    panel->setActive(true);
+    run.runTo(0.3);
+    EXPECT_EQ(Prefs::getInt(PrefKeys::kCoins), 7 + r.coins) << r.cls;
+  }
+}

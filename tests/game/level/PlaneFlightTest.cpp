@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
+#include "engine/input/TouchStick.h"
 #include "game/level/BrakeGUIControl.h"
 #include "tests/game/level/MissionRun.h"
 #include "tests/game/level/ScriptText.h"
@@ -27,6 +29,11 @@ TEST(PlaneFlight, GroundGearsReachTheirTableSpeeds) {
     if (gear > 0) {
       EXPECT_GT(run.planeNode().transform().position().z, 1.0f);
     }
+    // The engine loop: the low clip up to a planned speed of 10, the high one above.
+    engine::AudioSource* engineSource = run.plane().engineAudioSource.get();
+    ASSERT_NE(engineSource, nullptr);
+    EXPECT_TRUE(engineSource->isPlaying());
+    EXPECT_EQ(engineSource->clip.name, expected[gear] > 10 ? "engine_high" : "engine_low") << gear;
   }
 }
 
@@ -138,4 +145,55 @@ TEST(PlaneFlight, SpeedLimitZoneCompletesBelow33AndFailsFrom33) {
       EXPECT_TRUE(run.panelShown("/GUI/CompletePanel"));
     }
   }
+}
+
+TEST(PlaneFlight, PitchCommandsFromKeysAndStick) {
+  struct Row {
+    const char* what;
+    float speed;
+    float vertical;  // the "Vertical" axis
+    bool invert;
+    float plannedHeight;
+  };
+  const Row rows[] = {
+      {"at exactly 9 no pitch is read", 9.0f, 1.0f, false, 0.0f},
+      {"pushing forward dives", 10.0f, 1.0f, false, -2.0f},
+      {"inverted pitch climbs", 10.0f, 1.0f, true, 2.0f},
+      {"pulling back climbs", 10.0f, -1.0f, false, 2.0f},
+      {"inside the dead band nothing", 10.0f, 0.05f, false, 0.0f},
+  };
+  for (const Row& r : rows) {
+    MissionRun run(0, script({}));
+    run.holdSpeed(r.speed);
+    run.runTo(5.5);
+    ASSERT_EQ(run.state(), State::Ingame);
+    GameLogic::invertAxis = r.invert;
+    engine::Input::setAxisSource("Vertical", r.vertical);
+    run.engine().runFrame(0.02f);
+    EXPECT_FLOAT_EQ(run.plane().plannedHeight, r.plannedHeight) << r.what;
+    GameLogic::invertAxis = false;
+  }
+}
+
+TEST(PlaneFlight, StickSidewaysInTheAirDecaysTheClimbCommand) {
+  MissionRun run(0, script({}));
+  run.holdSpeed(20.0f);
+  ASSERT_TRUE(run.runUntil([] { return !PlaneController::isAirField; }, 20.0));
+  auto* arrow = run.plane().ctrl->getStick("ARROW");
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_TRUE(arrow->axisEnabled(engine::TouchStick::Axis::Horizontal));  // enabled at take-off
+  run.plane().latestplannedHeight = 1.6f;
+  arrow->setHeldValue({1.0f, 0.0f});
+  run.engine().runFrame(0.02f);
+  EXPECT_FLOAT_EQ(run.plane().latestplannedHeight, 1.6f - 1.6f / 80.0f);
+  EXPECT_FLOAT_EQ(run.plane().plannedSteer, 2.0f);
+  run.engine().runFrame(0.02f);
+  const float once = 1.6f - 1.6f / 80.0f;
+  EXPECT_FLOAT_EQ(run.plane().latestplannedHeight, once - once / 80.0f);
+  // And the plane banks into the turn: -steer x 2.5 degrees of roll.
+  run.runTo(run.time() + 3.0);
+  float roll = run.planeNode().transform().localEulerAngles().z;
+  if (roll > 180.0f) roll -= 360.0f;
+  EXPECT_NEAR(roll, -run.plane().steer * 2.5f, 0.05f);
+  EXPECT_LT(roll, -1.0f);
 }
