@@ -138,7 +138,7 @@ bool LiftDragModel::addResolved(const FaceData& f, engine::Transform& transform,
   return true;
 }
 
-void LiftDragModel::step(const LiftDragStep& in, const LiftDragSettings& settings, LiftDragState& state) const {
+void LiftDragModel::step(const LiftDragStep& in, const LiftDragSettings& settings, LiftDragState& state) {
   state.neg_windspeed = -in.wind - in.vibration;
   state.airdensity = 1.196f * std::pow(0.00055f, (in.height + in.aircraftPosition.y) / 60000.0f);
   state.kdrag = 0.5f * state.airdensity * settings.globalDragMultiplier;
@@ -152,29 +152,32 @@ void LiftDragModel::step(const LiftDragStep& in, const LiftDragSettings& setting
   state.stalled_surfaces = state.laminar_surfaces = state.analysis_surfaces = state.total_surfaces = 0.0f;
   state.appliedForce = state.appliedTorque = state.totalLift = state.totalDrag = Vector3::zero();
 
-  // Poses are needed by both passes; computing them once keeps the second pass trivial.
-  const bool apply = in.simulationForcesActive && in.globalApplyForceVectors && !in.forcesHeldOff;
-  const float s = in.globalSimulationScale;
   for (int i = 0; i < count_; ++i) {
     const AeroSurface& a = surfaces_[static_cast<std::size_t>(i)];
-    Vector3 pos;
     Quaternion rot;
-    worldPose(*a.transform, pos, rot);
-    computeSurface(a, in, settings, state, pos, rot);
-    const Vector3 f = (*a.drag + *a.lift) * s;
-    state.totalLift += *a.lift * s;
-    state.totalDrag += *a.drag * s;
-    if (apply) {
-      state.appliedForce += f;
-      state.appliedTorque += Vector3::Cross(pos - in.worldCenterOfMass, f);
-    }
+    worldPose(*a.transform, positions_[static_cast<std::size_t>(i)], rot);
+    ProcessLiftnDragOfElement(a, in, settings, state, positions_[static_cast<std::size_t>(i)], rot);
   }
+  for (int i = 0; i < count_; ++i)
+    ProcessLiftnDragOfElement2ndPass(surfaces_[static_cast<std::size_t>(i)], in, state,
+                                     positions_[static_cast<std::size_t>(i)]);
   state.stall = state.analysis_surfaces > 0.0f ? state.stalled_surfaces / state.analysis_surfaces : 0.0f;
   state.max_magnitude = std::max(0.999f * state.max_magnitude + 0.001f * state.max_magnitude_now, 0.1f);
 }
 
-void LiftDragModel::computeSurface(const AeroSurface& a, const LiftDragStep& in, const LiftDragSettings& st,
-                                   LiftDragState& state, const Vector3& pos, const Quaternion& rot) const {
+void LiftDragModel::ProcessLiftnDragOfElement2ndPass(const AeroSurface& a, const LiftDragStep& in,
+                                                     LiftDragState& state, const Vector3& pos) {
+  const float s = in.globalSimulationScale;
+  state.totalLift += *a.lift * s;
+  state.totalDrag += *a.drag * s;
+  if (!in.simulationForcesActive || !in.globalApplyForceVectors || in.forcesHeldOff) return;
+  const Vector3 f = (*a.drag + *a.lift) * s;
+  state.appliedForce += f;
+  state.appliedTorque += Vector3::Cross(pos - in.worldCenterOfMass, f);
+}
+
+void LiftDragModel::ProcessLiftnDragOfElement(const AeroSurface& a, const LiftDragStep& in, const LiftDragSettings& st,
+                                              LiftDragState& state, const Vector3& pos, const Quaternion& rot) const {
   const float s = in.globalSimulationScale;
   const float e = a.exponent;
   float kliftGround = 1.0f;

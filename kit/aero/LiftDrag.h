@@ -179,8 +179,8 @@ class LiftDragModel {
   template <class S>
   bool add(S& s, engine::Transform& transform, const std::string& name, const LiftDragSettings& settings);
 
-  /// Both passes of one physics step.
-  void step(const LiftDragStep& in, const LiftDragSettings& settings, LiftDragState& state) const;
+  /// Both passes of one physics step: every surface's forces, then their sum for the body.
+  void step(const LiftDragStep& in, const LiftDragSettings& settings, LiftDragState& state);
   /// The per-frame filtered copy of the angular velocity.
   static void filterAngularVelocity(const engine::Vector3& angularVelocity, const LiftDragSettings& settings,
                                     LiftDragState& state);
@@ -203,10 +203,15 @@ class LiftDragModel {
                    engine::Vector3* drag, engine::Vector3* lift, const engine::Ref<engine::LineRenderer>* line,
                    float exponent, float propWashFactor, bool debug,
                    const std::string& name, const LiftDragSettings& settings);
-  void computeSurface(const AeroSurface& a, const LiftDragStep& in, const LiftDragSettings& settings,
-                      LiftDragState& state, const engine::Vector3& pos, const engine::Quaternion& rot) const;
+  /// One surface's forces, filtered and limited, stored in its own fields.
+  void ProcessLiftnDragOfElement(const AeroSurface& a, const LiftDragStep& in, const LiftDragSettings& settings,
+                                 LiftDragState& state, const engine::Vector3& pos, const engine::Quaternion& rot) const;
+  /// Adds one surface's stored forces, at its position, to the sum for the body.
+  static void ProcessLiftnDragOfElement2ndPass(const AeroSurface& a, const LiftDragStep& in, LiftDragState& state,
+                                               const engine::Vector3& pos);
 
   std::array<AeroSurface, kCapacity> surfaces_{};
+  std::array<engine::Vector3, kCapacity> positions_{};  ///< this step's world positions, for the second pass
   int count_ = 0;
 };
 
