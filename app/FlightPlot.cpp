@@ -58,12 +58,11 @@ struct Panel {
   void frame(std::ostringstream& o) const {
     o << "<rect x='" << left << "' y='" << top << "' width='" << width << "' height='" << height
       << "' fill='#fbfbfd' stroke='#888'/>\n";
+    // The vertical axis's unit goes with the title: rotated text renders poorly in some viewers.
     o << "<text x='" << left + width / 2 << "' y='" << top - 8 << "' text-anchor='middle' font-size='14'>"
-      << escape(title) << "</text>\n";
+      << escape(title + " " + yLabel) << "</text>\n";
     o << "<text x='" << left + width / 2 << "' y='" << top + height + 34 << "' text-anchor='middle' font-size='12'>"
       << escape(xLabel) << "</text>\n";
-    o << "<text x='" << left - 44 << "' y='" << top + height / 2 << "' text-anchor='middle' font-size='12' "
-      << "transform='rotate(-90 " << left - 44 << ' ' << top + height / 2 << ")'>" << escape(yLabel) << "</text>\n";
     const double xs = tickStep(xr.hi - xr.lo), ys = tickStep(yr.hi - yr.lo);
     for (double t = std::ceil(xr.lo / xs) * xs; t <= xr.hi + 1e-9; t += xs) {
       o << "<line x1='" << px(t) << "' y1='" << top << "' x2='" << px(t) << "' y2='" << top + height
@@ -125,15 +124,15 @@ std::string flightPlotSvg(const std::vector<FlightSample>& samples, const std::s
   auto gx = [](const FlightSample& s) { return static_cast<double>(s.x); };
   auto gz = [](const FlightSample& s) { return static_cast<double>(s.z); };
 
-  Panel a{70, 60, 330, 170, "Altitude", "time (s)", "altitude (m)", rangeOf(samples, t, false),
+  Panel a{70, 60, 330, 170, "Altitude", "time (s)", "(m)", rangeOf(samples, t, false),
           rangeOf(samples, alt, true)};
-  Panel v{70, 320, 330, 150, "Speed", "time (s)", "speed (m/s)", rangeOf(samples, t, false),
+  Panel v{70, 320, 330, 150, "Speed", "time (s)", "(m/s)", rangeOf(samples, t, false),
           rangeOf(samples, spd, true)};
   // The ground track keeps one metre the same length on both axes.
   Range xr = rangeOf(samples, gx, false), zr = rangeOf(samples, gz, false);
   const double side = std::max(xr.hi - xr.lo, zr.hi - zr.lo);
   const double xc = (xr.lo + xr.hi) / 2, zc = (zr.lo + zr.hi) / 2;
-  Panel g{520, 60, 640, 410, "Ground track (from above)", "z, forward (m)", "x, right (m)",
+  Panel g{520, 60, 640, 410, "Ground track", "z, forward (m)", "from above (vertical: x, right, m)",
           {zc - side * 0.5 * 640 / 410, zc + side * 0.5 * 640 / 410}, {xc - side * 0.5, xc + side * 0.5}};
   for (Panel* p : {&a, &v, &g}) p->frame(o);
   a.line(o, samples, t, alt, "#1f5fbf");

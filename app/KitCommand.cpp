@@ -3,6 +3,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/KitFlyCommand.h"
 #include "engine/content/ContentFolder.h"
 #include "engine/log/Log.h"
 #include "kit/core/KitInspector.h"
@@ -48,6 +49,9 @@ struct KitSubcommand {
 
 const KitSubcommand kSubcommands[] = {
     {"inspect", "kit inspect FILE [--json] [--content-dir DIR]   what assembly finds in an aircraft file", &kitInspect},
+    {"fly", "kit fly FILE --seconds S [--speed V] [--altitude H] [--wind X,Y,Z] [--csv OUT] [--plot OUT]\n"
+            "      a headless flight from a placement: one CSV row per physics step, a picture",
+     &kitFlyCommand},
 };
 
 void kitUsage(std::ostream& os) {

@@ -63,6 +63,14 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
     if (!(engine::Log::echo() && (error == engine::SceneFiles::lastError() || error == engine.scenes().lastError()))) err << "airborne run: " << error << "\n";
     return 2;
   }
+  if (level && report.contains("level") && report["level"].contains("levelCount")) {
+    long long count = report["level"]["levelCount"].get<long long>();
+    if (*level >= count) {
+      err << "airborne run: --level " << *level << ": the scene \"" << report["scene"].get<std::string>()
+          << "\" has levels 0 to " << count - 1 << "\n";
+      return 2;
+    }
+  }
   out << report.dump(2) << "\n";
   return 0;
 }

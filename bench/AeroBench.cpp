@@ -16,7 +16,7 @@ using engine::Vector3;
 struct AeroRig {
   engine::Engine engine;
   engine::Node* root = nullptr;
-  std::vector<std::unique_ptr<kit::SurfaceFields>> fields;
+  std::vector<std::unique_ptr<kit::GSurfaceFields>> fields;
   std::vector<std::string> names;
   std::unique_ptr<kit::LiftDragModel> model = std::make_unique<kit::LiftDragModel>();
   kit::LiftDragSettings settings;
@@ -33,7 +33,7 @@ struct AeroRig {
       n->transform().setLocalPosition({static_cast<float>(i % 5) - 2.0f, 0.1f * static_cast<float>(i % 3),
                                        -0.3f * static_cast<float>(i)});
       n->transform().setLocalEulerAngles({static_cast<float>(i % 7), 0.0f, (i % 4 == 0) ? 90.0f : 0.0f});
-      auto f = std::make_unique<kit::SurfaceFields>();
+      auto f = std::make_unique<kit::GSurfaceFields>();
       f->cachedXScale = 2.0f, f->cachedYScale = 0.05f, f->cachedZScale = 0.8f;
       f->cachedXSurface = 0.04f, f->cachedYSurface = 1.6f, f->cachedZSurface = 0.1f;
       f->behaviourYPositive = f->behaviourYNegative = kit::TSurfaceBehaviourType::laminar_analysis;

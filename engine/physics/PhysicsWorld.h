@@ -29,6 +29,9 @@ class PhysicsWorld : public ScenePhysics {
   void step(float seconds) override;
   bool raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                int layerMask, bool includeTriggers);
+  /// The same without bringing the world up to date first, skipping the colliders of `ignore`.
+  bool castRay(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, int layerMask,
+               bool includeTriggers, const Rigidbody* ignore);
   /// Rebuilds what changed and pushes node poses in; queries call it before they look.
   void refresh();
 
@@ -69,6 +72,8 @@ class PhysicsWorld : public ScenePhysics {
   void pullPoses();
   void collectContacts();
   void deliverContacts();
+  void stepWheels(float seconds);
+  void refilterPairs();
   /// False, after sending its exits, for a collider that left the world or is leaving.
   bool stillInContact(Collider& collider);
 

@@ -6,19 +6,12 @@
 #include "engine/render/ParticleEmitter.h"
 #include "engine/scene/Scene.h"
 
-#if __has_include("engine/render/MeshRenderer.h")
 #include "engine/render/MeshRenderer.h"
-#define AIRBORNE_HAS_MESH_RENDERER 1
-#endif
-#if __has_include("engine/render/LineRenderer.h")
 #include "engine/render/LineRenderer.h"
-#define AIRBORNE_HAS_LINE_RENDERER 1
-#endif
 
 namespace engine {
 void RenderBatch::collect(const Scene& scene, std::vector<DrawItem>& out) {
   out.clear();
-#ifdef AIRBORNE_HAS_MESH_RENDERER
   for (Component* c : scene.allComponents()) {
     if (!c->isActiveAndEnabled()) continue;
     auto* r = dynamic_cast<MeshRenderer*>(c);
@@ -56,13 +49,9 @@ void RenderBatch::collect(const Scene& scene, std::vector<DrawItem>& out) {
     d.color = r->color;
     out.push_back(d);
   }
-#else
-  (void)scene;
-#endif
 }
 
 Mesh RenderBatch::build(const DrawItem& d) const {
-#ifdef AIRBORNE_HAS_MESH_RENDERER
   const MeshKey& k = d.key;
   switch (static_cast<MeshRenderer::TMesh>(k.shape)) {
     case MeshRenderer::TMesh::Cube: return primitives::cube({k.sx, k.sy, k.sz});
@@ -76,9 +65,6 @@ Mesh RenderBatch::build(const DrawItem& d) const {
       if (d.source) return primitives::terrain({k.sx, k.sy, k.sz}, k.resolution, d.source->terrainHeights);
       return primitives::terrain({k.sx, k.sy, k.sz}, k.resolution, {});
   }
-#else
-  (void)d;
-#endif
   return {};
 }
 
@@ -111,41 +97,35 @@ void RenderBatch::ribbon(const std::vector<Vector3>& pts, const std::vector<floa
   }
 }
 
-#ifdef AIRBORNE_HAS_LINE_RENDERER
-namespace {
-// Widths and colours run from the line's start values to its end values along its points.
-void drawLineRenderers(const Scene& scene, const Vector3& eye, std::vector<FxVertex>& out) {
+
+bool RenderBatch::isAdditiveShader(std::string_view shader) { return shader.find("Additive") != std::string_view::npos; }
+
+int RenderBatch::lines(const Scene& scene, const Vector3& eye, bool additive, std::vector<FxVertex>& out) {
+  int n = 0;
   std::vector<Vector3> pts;
   std::vector<float> widths;
   std::vector<Color> colors;
   for (Component* c : scene.allComponents()) {
     if (!c->isActiveAndEnabled()) continue;
     auto* l = dynamic_cast<LineRenderer*>(c);
-    if (!l || l->points.size() < 2) continue;
-    const std::size_t n = l->points.size();
-    pts.resize(n);
-    widths.resize(n);
-    colors.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      float t = static_cast<float>(i) / static_cast<float>(n - 1);
-      pts[i] = l->useWorldSpace ? l->points[i] : l->transform().transformPoint(l->points[i]);
-      widths[i] = l->startWidth + (l->endWidth - l->startWidth) * t;
-      colors[i] = Color::Lerp(l->startColor, l->endColor, t);
+    if (!l || l->points.size() < 2 || isAdditiveShader(l->material.shader) != additive) continue;
+    std::size_t count = l->points.size();
+    pts.resize(count);
+    widths.resize(count);
+    colors.resize(count);
+    const Transform& t = l->transform();
+    const Color& tint = l->material.color;
+    for (std::size_t i = 0; i < count; ++i) {
+      float k = static_cast<float>(i) / static_cast<float>(count - 1);
+      pts[i] = l->useWorldSpace ? l->points[i] : t.transformPoint(l->points[i]);
+      widths[i] = l->startWidth + (l->endWidth - l->startWidth) * k;
+      Color col = Color::Lerp(l->startColor, l->endColor, k);
+      colors[i] = {col.r * tint.r, col.g * tint.g, col.b * tint.b, col.a * tint.a};
     }
-    RenderBatch::ribbon(pts, widths, colors, eye, out);
+    ribbon(pts, widths, colors, eye, out);
+    ++n;
   }
-}
-}  // namespace
-#endif
-
-void RenderBatch::lines(const Scene& scene, const Vector3& eye, std::vector<FxVertex>& out) {
-#ifdef AIRBORNE_HAS_LINE_RENDERER
-  drawLineRenderers(scene, eye, out);
-#else
-  (void)scene;
-  (void)eye;
-  (void)out;
-#endif
+  return n;
 }
 
 int RenderBatch::particles(const Scene& scene, const Vector3& right, const Vector3& up, bool additive, std::vector<FxVertex>& out) {

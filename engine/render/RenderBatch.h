@@ -3,6 +3,7 @@
 // their world matrices, line ribbons and particle billboards as vertex lists). Testable without
 // a window; the Renderer turns it into GL calls.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -46,8 +47,11 @@ class RenderBatch {
   void collect(const Scene& scene, std::vector<DrawItem>& out);
   /// Makes the mesh of a draw item.
   Mesh build(const DrawItem& item) const;
-  /// Camera-facing ribbons of every enabled line renderer, as triangles.
-  void lines(const Scene& scene, const Vector3& cameraPosition, std::vector<FxVertex>& out);
+  /// Camera-facing ribbons of the enabled line renderers of one blend kind, as triangles;
+  /// returns how many lines.
+  int lines(const Scene& scene, const Vector3& cameraPosition, bool additive, std::vector<FxVertex>& out);
+  /// Line shaders that add light ("Particles/Additive") rather than cover.
+  static bool isAdditiveShader(std::string_view shader);
   /// Billboards of the particle emitters of one blend kind, as triangles; returns the count.
   int particles(const Scene& scene, const Vector3& cameraRight, const Vector3& cameraUp, bool additive,
                 std::vector<FxVertex>& out);

@@ -16,6 +16,7 @@
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/PngWriter.h"
 #include "engine/render/RenderBatch.h"
+#include "engine/render/ScreenCapture.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Scene.h"
 
@@ -239,9 +240,19 @@ struct Renderer::Impl {
   }
 };
 
-Renderer::Renderer(Window& window) : window_(window), impl_(std::make_unique<Impl>()) {}
+Renderer::Renderer(Window& window) : window_(window), impl_(std::make_unique<Impl>()) { ScreenCapture::setAvailable(true); }
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+  ScreenCapture::serve([](const std::string&, std::string& error) {
+    error = "the window closed first";
+    return false;
+  });
+  ScreenCapture::setAvailable(false);
+}
+
+void Renderer::endFrame() {
+  ScreenCapture::serve([this](const std::string& path, std::string& error) { return captureScreen(path, error); });
+}
 
 void Renderer::render(Scene& scene) {
   Impl& im = *impl_;
@@ -373,10 +384,14 @@ void Renderer::render(Scene& scene) {
   glUniform3f(im.fxU.fogColor, fogColor.r, fogColor.g, fogColor.b);
   glUniform2f(im.fxU.fog, fogStart, fogEnd);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  im.fxVerts.clear();
-  im.batch.lines(scene, camPos, im.fxVerts);
-  stats_.lineVertices = static_cast<int>(im.fxVerts.size());
-  im.drawFx(im.fxVerts, GL_TRIANGLES, false);
+  for (bool additive : {false, true}) {
+    im.fxVerts.clear();
+    im.batch.lines(scene, camPos, additive, im.fxVerts);
+    stats_.lineVertices += static_cast<int>(im.fxVerts.size());
+    glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    im.drawFx(im.fxVerts, GL_TRIANGLES, false);
+  }
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
   Vector3 camRight = cam->transform().right(), camUp = cam->transform().up();
   for (int pass = 0; pass < 2; ++pass) {

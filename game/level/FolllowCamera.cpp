@@ -7,10 +7,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/time/Time.h"
 
-#if __has_include("engine/physics/Rigidbody.h")
 #include "engine/physics/Rigidbody.h"
-#define AIRBORNE_HAS_RIGIDBODY 1
-#endif
 
 namespace game {
 
@@ -64,9 +61,7 @@ void FolllowCamera::Start() {
 
 Vector3 FolllowCamera::velocityOfTarget() {
   engine::Node* t = target.get();
-#ifdef AIRBORNE_HAS_RIGIDBODY
   if (auto* body = t->getComponent<engine::Rigidbody>()) return body->velocity();
-#endif
   // Without a rigid body the motion since the last step stands in for its velocity.
   Vector3 p = t->transform().position();
   float dt = engine::Time::fixedDeltaTime();

@@ -6,6 +6,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/time/Time.h"
 #include "game/flow/GlovalScript.h"
+#include "engine/gui/ScreenSpace.h"
 #include "game/level/Gui.h"
 #include "game/level/PlaneController.h"
 
@@ -146,7 +147,7 @@ void GameLogic::NextLevel() {
 void GameLogic::RestartLevel() {
   if (gameState == State::Starting) clearAltimeterAndPlan();
   engine::Engine::current().scenes().reloadScene();
-  if (gui) gui->notifyText.clear();
+  if (gui && gui->Notify_str) gui->Notify_str->text.clear();
   if (main) main->setActive(true);
   if (roomcamera) roomcamera->setActive(false);
   if (airplane) airplane->setActive(true);

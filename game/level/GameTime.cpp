@@ -1,11 +1,13 @@
 #include "game/level/GameTime.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/gui/CanvasUI.h"
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
 #include "game/flow/MainMenu.h"
+#include "game/level/GameManager.h"
 #include "game/level/Gui.h"
 
 namespace game {
@@ -18,6 +20,7 @@ void GameTime::describe(engine::ClassBuilder<GameTime>& c) {
   c.field("_text", &GameTime::_text);
   c.field("mins", &GameTime::mins);
   c.field("secs", &GameTime::secs);
+  c.field("levelsWithClock", &GameTime::levelsWithClock);
   c.field("minutes", &GameTime::minutes);
   c.field("seconds", &GameTime::seconds);
   c.field("GameOverFlag", &GameTime::GameOverFlag);
@@ -27,6 +30,8 @@ void GameTime::describe(engine::ClassBuilder<GameTime>& c) {
 
 void GameTime::Start() {
   const int level = MainMenu::CurrentLevel;
+  if (timeLimit && !levelsWithClock.empty())
+    timeLimit = std::find(levelsWithClock.begin(), levelsWithClock.end(), level) != levelsWithClock.end();
   if (level >= 0 && level < static_cast<int>(secs.size()) && level < static_cast<int>(mins.size())) {
     seconds = secs[level];
     minutes = mins[level];
@@ -65,7 +70,7 @@ void GameTime::TimeDown() {
 
 void GameTime::TimeFailed() {
   if (GameOverFlag) return;
-  node().sendMessage("ShowRewardedPanel");  // the outcome manager shares this node
+  if (GameManager* gm = GameManager::Instance()) gm->ShowRewardedPanel();
   GameOverFlag = true;
 }
 

@@ -22,6 +22,8 @@ class GameTime : public engine::Component {
   engine::Ref<engine::Text> _text;
   std::vector<float> mins;  ///< per level: minutes of the limit
   std::vector<float> secs;  ///< per level: seconds of the limit
+  /// The levels (0-based) that have a clock when `timeLimit` is on; empty: every level.
+  std::vector<int> levelsWithClock;
   float minutes = 0.0f;
   float seconds = 59.0f;
   bool GameOverFlag = false;

@@ -1,9 +1,21 @@
 #include "game/level/Gui.h"
 
+#include <cmath>
+
 #include "engine/audio/AudioSource.h"
+#include "engine/gui/CanvasUI.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/ScreenSpace.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Analytics.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/time/Time.h"
+#include "game/flow/MainMenu.h"
+#include "game/level/GameLogic.h"
+#include "game/level/GameManager.h"
+#include "game/level/PlaneController.h"
+#include "game/services/AdManager.h"
 
 namespace game {
 
@@ -11,12 +23,20 @@ ENGINE_REGISTER_COMPONENT(Gui)
 
 Gui* Gui::instance = nullptr;
 
+using State = GameLogic::enumGameState;
+
 void Gui::describe(engine::ClassBuilder<Gui>& c) {
+  c.field("skin", &Gui::skin);
   c.field("radar", &Gui::radar);
   c.field("Touch_control", &Gui::Touch_control);
   c.field("PausePanel", &Gui::PausePanel);
+  c.field("QuitPanel", &Gui::QuitPanel);
   c.field("mainarrow", &Gui::mainarrow);
   c.field("_camera_obj", &Gui::_camera_obj);
+  c.field("EngineStarting", &Gui::EngineStarting);
+  c.field("timeCount", &Gui::timeCount);
+  c.field("Notify_str", &Gui::Notify_str);
+  c.field("Notify", &Gui::Notify);
   c.field("timeLimit", &Gui::timeLimit);
   c.field("TimeDownMenu", &Gui::TimeDownMenu);
   c.field("hide_state", &Gui::hide_state);
@@ -53,17 +73,87 @@ void Gui::setActive(const engine::Ref<engine::Node>& node, bool on) {
   if (node) node->setActive(on);
 }
 
-void Gui::setNotify(const std::string& text) { notifyText = text; }
+void Gui::clear(const engine::Ref<engine::GUIText>& text) {
+  if (text) text->text.clear();
+}
+
+void Gui::setNotify(const std::string& text) {
+  notifyText = text;
+  if (Notify) Notify->text = text;
+}
+
+void Gui::clearPlaneNotices() {
+  if (planesound) {
+    planesound->UPtextString.clear();
+    planesound->ringNotifyString.clear();
+  }
+}
+
+void Gui::playEngine() {
+  if (planesound && planesound->engineAudioSource) planesound->engineAudioSource->Play();
+}
+
+void Gui::hideRectangleBanner() {
+  if (AdManager* ads = AdManager::Instance()) ads->HideTamarinBannerRectangle();
+}
 
 void Gui::Start() {
+  engine::Scene& s = scene();
+  if (engine::Node* n = s.findNode("GameControl", true)) gameLogic = n->getComponent<GameLogic>();
+  if (engine::Node* n = s.findNode("plane", true)) planesound = n->getComponent<PlaneController>();
   setNotify("");
   setActive(TimeDownMenu, timeLimit);
   setActive(PausePanel, false);
+  setActive(QuitPanel, false);
+  hideRectangleBanner();
 }
 
-void Gui::FixedUpdate() { elapsedTime += engine::Time::deltaTime(); }
+void Gui::FixedUpdate() {
+  elapsedTime += engine::Time::deltaTime();
+  if (engine::Input::getKey(engine::KeyCode::Escape)) pauseButtonPress();
+  if (!gameLogic) return;
+  if (gameLogic->gameState == State::Win) {
+    engine::AudioSource::setGlobalPause(true);
+    setActive(radar, false);
+    setActive(Touch_control, false);
+    SoundTime();
+  } else if (gameLogic->gameState == State::Failed) {
+    setActive(radar, false);
+    hide_state = false;
+    gameLogic->ControlsHide(true);
+    if (!isInvoking("SoundTime")) invoke("SoundTime", 1.5f);
+  }
+}
 
-void Gui::OnGUI() {}
+void Gui::OnGUI() {
+  engine::GUI::setSkin(&engine::GUISkin::find(skin));
+  // The speed dial leaves the content colour black for its own labels; the HUD's texts keep theirs.
+  engine::GUI::contentColor = engine::Color{1, 1, 1, 1};
+  if (!gameLogic) return;
+  const float W = static_cast<float>(engine::GUI::screenWidth());
+  const float H = static_cast<float>(engine::GUI::screenHeight());
+  if (gameLogic->gameState == State::Starting) {
+    if (!hide_state) return;
+    sec = static_cast<int>(gameLogic->startTime - engine::Time::fixedTime());
+    if (sec != 0) strLabel = std::to_string(sec);
+    engine::GUIStyle big = engine::GUI::skin().label;
+    big.fontSize = static_cast<int>(std::floor(96.0f * H / 480.0f));
+    big.alignment = engine::TextAnchor::MiddleCenter;
+    // The rectangle leans right of centre by 50 pixels; the label is centred in it.
+    engine::GUI::Label({0.5f * W - 250.0f, 0.25f * H - 50.0f, 600.0f, 300.0f}, strLabel, big);
+  } else if (gameLogic->gameState == State::Ingame) {
+    if (ShowTime < 8.0f) {
+      ShowTime += engine::Time::deltaTime();
+      if (EngineStarting) {
+        engine::Color c = EngineStarting->color;
+        if (ShowTime < 5.0f) c.a = ShowTime;
+        else if (ShowTime > 5.0f && ShowTime < 8.0f) c.a = 8.0f - ShowTime - 0.7f;
+        EngineStarting->color = c;
+        EngineStarting->text = "Lift Up The GEAR!";
+      }
+    }
+  }
+}
 
 void Gui::LimitedTime() {
   setNotify(limitedTimeText());
@@ -75,7 +165,14 @@ void Gui::LimitedTime() {
 
 void Gui::ResetText() { invoke("ResetDone", 3.0f); }
 void Gui::ResetDone() { setNotify(""); }
-void Gui::SoundTime() {}
+
+void Gui::SoundTime() {
+  if (planesound && planesound->engineAudioSource) {
+    planesound->engineAudioSource->Stop();
+    planesound->engineAudioSource->clip = {};
+  }
+}
+
 void Gui::setElapseTime(float value) { elapsedTime = value; }
 
 void Gui::pauseButtonPress() {
@@ -84,6 +181,7 @@ void Gui::pauseButtonPress() {
   setActive(radar, false);
   setActive(Touch_control, false);
   hide_state = false;
+  if (planesound && planesound->engineAudioSource) planesound->engineAudioSource->Stop();
   engine::AudioSource::setGlobalPause(true);
   engine::Analytics::customEvent("GamePause");
 }
@@ -95,11 +193,17 @@ void Gui::resumeButton() {
   setActive(Touch_control, true);
   hide_state = true;
   engine::Time::setTimeScale(1.0f);
+  playEngine();
+  hideRectangleBanner();
 }
 
-void Gui::quitButtonPress() { setActive(PausePanel, false); }
+void Gui::quitButtonPress() {
+  setActive(PausePanel, false);
+  setActive(QuitPanel, true);
+}
 
 void Gui::MainMenuButtonPress() {
+  engine::Prefs::setInt("nextlevelplay", 0);
   engine::Time::setTimeScale(1.0f);
   engine::Engine::current().scenes().loadScene("Main");
 }
@@ -107,40 +211,86 @@ void Gui::MainMenuButtonPress() {
 void Gui::Yes_Button() { MainMenuButtonPress(); }
 
 void Gui::No_Button() {
+  setActive(QuitPanel, false);
+  if (gameLogic) gameLogic->RestartLevel();
+  clear(timeCount);
+  clear(Notify_str);
+  clearPlaneNotices();
   setActive(Touch_control, true);
   engine::Time::setTimeScale(1.0f);
   hide_state = true;
+  playEngine();
 }
 
-void Gui::congButtonPress() { engine::AudioSource::setGlobalPause(false); }
+void Gui::congButtonPress() {
+  playEngine();
+  engine::AudioSource::setGlobalPause(false);
+}
 
 void Gui::retryButtonPress() {
+  clear(timeCount);
+  clear(Notify_str);
+  clear(EngineStarting);
+  if (gameLogic) gameLogic->RestartLevel();
   setActive(PausePanel, false);
   ShowTime = 0.0f;
   engine::Time::setTimeScale(1.0f);
+  clearPlaneNotices();
   invoke("retryTime", 1.5f);
+  if (planesound && planesound->engineAudioSource) {
+    planesound->engineAudioSource->volume = 0.0f;
+    planesound->engineAudioSource->pitch = 1.0f;
+  }
   engine::AudioSource::setGlobalPause(false);
+  hideRectangleBanner();
 }
 
 void Gui::retryTime() {
   setActive(Touch_control, true);
   setActive(radar, true);
   hide_state = true;
+  playEngine();
+  hideRectangleBanner();
   engine::Analytics::customEvent("Level Replay");
 }
 
 void Gui::NextButton() {
+  engine::Prefs::setInt("nextlevelplay", 1);
   setActive(Touch_control, false);
   ShowTime = 0.0f;
+  clear(Notify_str);
+  clear(timeCount);
+  if (gameLogic) {
+    gameLogic->ControlsHide(false);
+    gameLogic->NextLevel();
+  }
+  if (planesound && planesound->engineAudioSource) {
+    planesound->engineAudioSource->volume = 0.0f;
+    planesound->engineAudioSource->pitch = 1.0f;
+  }
   engine::AudioSource::setGlobalPause(false);
+  hideRectangleBanner();
   engine::Engine::current().scenes().loadScene("SelectPlanes");
+  MainMenu::CurrentLevel += 1;
 }
 
 void Gui::NextRescueButton() {
   setActive(Touch_control, false);
   ShowTime = 0.0f;
+  clear(Notify_str);
+  clear(timeCount);
+  if (gameLogic) {
+    gameLogic->ControlsHide(false);
+    gameLogic->NextLevel();
+  }
+  if (planesound && planesound->engineAudioSource) {
+    planesound->engineAudioSource->volume = 0.0f;
+    planesound->engineAudioSource->pitch = 1.0f;
+  }
   engine::AudioSource::setGlobalPause(false);
+  hideRectangleBanner();
   engine::Engine::current().scenes().reloadScene();
+  MainMenu::CurrentLevel += 1;
 }
 
 void Gui::camera_button() {

@@ -6,17 +6,32 @@
 
 #include "engine/scene/Component.h"
 
+namespace engine {
+class GUIText;
+class Text;
+}  // namespace engine
+
 namespace game {
+
+class GameLogic;
+class PlaneController;
 
 class Gui : public engine::Component {
   ENGINE_COMPONENT(Gui)
 
  public:
+  std::string skin = "HUD";  ///< the GUI skin of the immediate-mode drawing, by name
   engine::Ref<engine::Node> radar;
   engine::Ref<engine::Node> Touch_control;
   engine::Ref<engine::Node> PausePanel;
+  /// The scene's quit confirmation, shown by `quitButtonPress` and hidden by `No_Button`.
+  engine::Ref<engine::Node> QuitPanel;
   engine::Ref<engine::Node> mainarrow;
   std::vector<engine::Ref<engine::Node>> _camera_obj;
+  engine::Ref<engine::GUIText> EngineStarting;
+  engine::Ref<engine::GUIText> timeCount;
+  engine::Ref<engine::GUIText> Notify_str;
+  engine::Ref<engine::Text> Notify;
   bool timeLimit = false;
   engine::Ref<engine::Node> TimeDownMenu;
 
@@ -26,8 +41,10 @@ class Gui : public engine::Component {
   int sec = 0;               ///< whole seconds left of the start countdown
   std::string strLabel;
   int currentActiveObject = 0;
+  engine::Ref<GameLogic> gameLogic;
+  engine::Ref<PlaneController> planesound;
 
-  /// The notice line of the clock warning, as shown.
+  /// The notice line of the clock warning, as shown (mirrored into `Notify`).
   std::string notifyText;
 
   static void describe(engine::ClassBuilder<Gui>& c);
@@ -64,7 +81,11 @@ class Gui : public engine::Component {
 
  private:
   static void setActive(const engine::Ref<engine::Node>& node, bool on);
+  static void clear(const engine::Ref<engine::GUIText>& text);
   void setNotify(const std::string& text);
+  void clearPlaneNotices();
+  void playEngine();
+  static void hideRectangleBanner();
   static Gui* instance;
 };
 

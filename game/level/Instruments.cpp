@@ -8,8 +8,9 @@
 #include "engine/gui/ScreenSpace.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
+#include "engine/scene/Scene.h"
 #include "game/level/GameManager.h"
-#include "game/missions/groundtrigger.h"
+#include "game/level/groundtrigger.h"
 
 namespace game {
 

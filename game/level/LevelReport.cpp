@@ -56,6 +56,7 @@ const char* outcome(const GameLogic& logic, const GameManager* gm) {
     level["completePanel"] = gm->completePanel && gm->completePanel->activeInHierarchy();
     level["failPanel"] = gm->failPanel && gm->failPanel->activeInHierarchy();
     level["rewardedPanel"] = gm->RewardedPanel && gm->RewardedPanel->activeInHierarchy();
+    level["levelCount"] = gm->Level.size();
     level["checkpointsLeft"] = static_cast<int>(gm->checkPoint.size()) - gm->checkpointIndex;
     if (auto* clock = gm->getComponent<GameTime>()) {
       level["clock"] = {{"minutes", clock->minutes}, {"seconds", clock->seconds}, {"timeLimit", clock->timeLimit}};

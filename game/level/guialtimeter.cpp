@@ -4,6 +4,7 @@
 
 #include "engine/gui/Texture.h"
 #include "engine/math/Color.h"
+#include "engine/scene/Scene.h"
 #include "game/level/PlaneController.h"
 
 namespace game {

@@ -1,5 +1,7 @@
 #include "kit/aero/GSurface.h"
 
+#include "kit/aero/SurfaceShapes.h"
+
 #include <utility>
 #include <vector>
 
@@ -15,48 +17,6 @@ constexpr const char* kShapeNames[] = {
     "rosner_profile", "biconvex", "wedge", "cambered_plate", "vandevooren", "newman", "joukovsky",
     "helmboldkeune", "horten", "unknown"};
 
-struct ShapeTest {
-  std::vector<const char*> names;
-  Shape shape;
-};
-
-// The order matters: longer names that contain shorter ones are tested first.
-const std::vector<ShapeTest>& shapeTests() {
-  static const std::vector<ShapeTest> t = {
-      {{"default_shape", "default"}, Shape::default_shape},
-      {{"custom_shape", "custom"}, Shape::custom_shape},
-      {{"parent_shape", "parent"}, Shape::parent_shape},
-      {{"plane"}, Shape::plane},
-      {{"halfsphere"}, Shape::halfsphere},
-      {{"sphere"}, Shape::sphere},
-      {{"cone"}, Shape::cone},
-      {{"cube"}, Shape::cube},
-      {{"rhombus"}, Shape::rhombus},
-      {{"long_cylinder", "longcylinder"}, Shape::long_cylinder},
-      {{"short_cylinder", "shortcylinder"}, Shape::short_cylinder},
-      {{"cylinder"}, Shape::cylinder},
-      {{"half_streamline", "halfstreamline"}, Shape::half_streamline},
-      {{"streamline"}, Shape::streamline},
-      {{"naca_profile", "nacaprofile", "naca"}, Shape::naca_profile},
-      {{"tsagib_profile", "tsagibprofile", "tsagib"}, Shape::tsagib_profile},
-      {{"npleqh_profile", "npleqhprofile", "npleqh"}, Shape::npleqh_profile},
-      {{"npleq_profile", "npleqprofile", "npleq"}, Shape::npleq_profile},
-      {{"nplech_profile", "nplechprofile", "nplech"}, Shape::nplech_profile},
-      {{"nplec_profile", "nplecprofile", "nplec"}, Shape::nplec_profile},
-      {{"parsec_profile", "parsecprofile", "parsec"}, Shape::parsec_profile},
-      {{"rosner_profile", "rosnerprofile", "rosner"}, Shape::rosner_profile},
-      {{"biconvex"}, Shape::biconvex},
-      {{"wedge"}, Shape::wedge},
-      {{"cambered_plate", "camberedplate", "cambered"}, Shape::cambered_plate},
-      {{"vandevooren"}, Shape::vandevooren},
-      {{"newman"}, Shape::newman},
-      {{"joukovsky"}, Shape::joukovsky},
-      {{"helmboldkeune"}, Shape::helmboldkeune},
-      {{"horten"}, Shape::horten},
-  };
-  return t;
-}
-
 std::vector<std::pair<std::string, int>> shapeNameTable() {
   std::vector<std::pair<std::string, int>> v;
   for (int i = 0; i <= static_cast<int>(Shape::unknown); ++i) v.emplace_back(kShapeNames[i], i);
@@ -69,30 +29,33 @@ std::vector<std::pair<std::string, int>> behaviourNameTable() {
 }  // namespace
 
 Shape GSurface::shapeTypeFromParameterReturnEndPosition(std::string_view parameter, Shape previous_shape, int& end) {
-  end = 0;
-  for (const ShapeTest& t : shapeTests())
-    for (const char* name : t.names) {
-      std::size_t at = parameter.find(name);
-      if (at != std::string_view::npos) {
-        end = static_cast<int>(at + std::string_view(name).size());
-        return t.shape;
-      }
-    }
-  return previous_shape;
+  std::size_t e = 0;
+  const Shape s = SurfaceShapes::shapeTypeFromParameterReturnEndPosition(parameter, previous_shape, e);
+  end = static_cast<int>(e);
+  return s;
 }
 
 Shape GSurface::shapeTypeFromParameter(std::string_view parameter, Shape previous_shape) {
-  int end = 0;
-  return shapeTypeFromParameterReturnEndPosition(parameter, previous_shape, end);
+  return SurfaceShapes::shapeTypeFromParameter(parameter, previous_shape);
 }
 
-const char* GSurface::fromTSurfaceShapeType(Shape s) {
-  int i = static_cast<int>(s);
-  if (i == 0) return "default";
-  if (i == 1) return "custom";
-  if (i == 2) return "parent";
-  if (i < 0 || i >= static_cast<int>(Shape::unknown)) return "unknown";
-  return kShapeNames[i];
+const char* GSurface::fromTSurfaceShapeType(Shape s) { return SurfaceShapes::fromTSurfaceShapeType(s); }
+
+// The shape parameter texts are not consulted by the tables.
+float GSurface::dragFromTSurfaceShapeTypeV(Shape shape, std::string_view, Shape parent, std::string_view, float custom,
+                                           float def) {
+  return SurfaceShapes::dragFromTSurfaceShapeTypeV(shape, parent, custom, def);
+}
+float GSurface::liftFromTSurfaceShapeTypeH(Shape shape, std::string_view, Shape parent, std::string_view, float custom,
+                                           float def) {
+  return SurfaceShapes::liftFromTSurfaceShapeTypeH(shape, parent, custom, def);
+}
+float GSurface::liftFromTSurfaceShapeTypeV(Shape shape, std::string_view, Shape parent, std::string_view, float custom,
+                                           float def) {
+  return SurfaceShapes::liftFromTSurfaceShapeTypeV(shape, parent, custom, def);
+}
+Behaviour GSurface::behaviourFromTSurfaceBehaviourType(Behaviour behaviour, Behaviour parent, Behaviour def) {
+  return SurfaceShapes::behaviourFromTSurfaceBehaviourType(behaviour, parent, def);
 }
 
 void GSurface::describe(engine::ClassBuilder<GSurface>& c) {

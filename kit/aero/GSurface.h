@@ -105,6 +105,25 @@ class GSurface : public engine::Component, public GSurfaceFields {
   }
   /// "default", "custom", "parent", then the enumeration's names; "unknown" from 30 on.
   static const char* fromTSurfaceShapeType(TSurfaceShapeType s);
+
+  /// Coefficient tables of the face shapes: `parent_shape` resolves to `parent_shape_`,
+  /// `custom_shape` gives `custom_value`, and a shape without a table value `default_value`.
+  static float dragFromTSurfaceShapeTypeV(TSurfaceShapeType shape, std::string_view shape_parameter,
+                                          TSurfaceShapeType parent_shape_, std::string_view parent_shape_parameter,
+                                          float custom_value, float default_value);
+  static float liftFromTSurfaceShapeTypeH(TSurfaceShapeType shape, std::string_view shape_parameter,
+                                          TSurfaceShapeType parent_shape_, std::string_view parent_shape_parameter,
+                                          float custom_value, float default_value);
+  static float liftFromTSurfaceShapeTypeV(TSurfaceShapeType shape, std::string_view shape_parameter,
+                                          TSurfaceShapeType parent_shape_, std::string_view parent_shape_parameter,
+                                          float custom_value, float default_value);
+  /// `default_behaviour` gives the third argument, `parent_behaviour` the second, others stay.
+  static TSurfaceBehaviourType behaviourFromTSurfaceBehaviourType(TSurfaceBehaviourType behaviour,
+                                                                  TSurfaceBehaviourType parent_behaviour,
+                                                                  TSurfaceBehaviourType default_behaviour);
+  static bool laminarFromTSurfaceBehaviourType(TSurfaceBehaviourType behaviour) {
+    return behaviour == TSurfaceBehaviourType::laminar_analysis;
+  }
 };
 
 }  // namespace kit

@@ -10,12 +10,17 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "kit/aero/SurfaceShapes.h"
 
 namespace engine {
+class LineRenderer;
+struct LineMaterial;
 class Transform;
+template <class T>
+class Ref;
 }
 
 namespace kit {
@@ -119,6 +124,8 @@ struct LiftDragStep {
   bool globalApplyForceVectors = true;
   bool forcesHeldOff = false;  ///< the force-off key is held
   bool globalDebugMore = false;
+  bool globalRenderForceVectors = false;         ///< draw each surface's force with its line
+  const engine::LineMaterial* lineMaterial = nullptr;  ///< the force-line material
   engine::Vector3 wind{};       ///< m/s at the aircraft
   engine::Vector3 vibration{};  ///< m/s, directional offset
   bool groundHit = false;
@@ -127,49 +134,6 @@ struct LiftDragStep {
   float kineticsGroundEffectForce = 0.0f;
   const WashSource* wash = nullptr;
   int washCount = 0;
-};
-
-/// The per-surface fields the stage reads: the same names on GSurface and LabeledSurfaceDesc.
-struct SurfaceFields {
-  std::string id;
-  engine::Vector3 lastPosition{};
-  engine::Vector3 drag{};
-  engine::Vector3 lift{};
-  bool surfaceEnable = true, surfaceEnableThin = true, surfaceEnablePositive = true, surfaceEnableNegative = true;
-  bool surfaceEnableXPositive = false, surfaceEnableYPositive = false, surfaceEnableZPositive = false;
-  bool surfaceEnableXNegative = false, surfaceEnableYNegative = false, surfaceEnableZNegative = false;
-  TSurfaceShapeType shapeXPositive = TSurfaceShapeType::default_shape;
-  std::string shapeXPositiveParameter;
-  TSurfaceShapeType shapeYPositive = TSurfaceShapeType::default_shape;
-  std::string shapeYPositiveParameter;
-  TSurfaceShapeType shapeZPositive = TSurfaceShapeType::default_shape;
-  std::string shapeZPositiveParameter;
-  TSurfaceShapeType shapeXNegative = TSurfaceShapeType::default_shape;
-  std::string shapeXNegativeParameter;
-  TSurfaceShapeType shapeYNegative = TSurfaceShapeType::default_shape;
-  std::string shapeYNegativeParameter;
-  TSurfaceShapeType shapeZNegative = TSurfaceShapeType::default_shape;
-  std::string shapeZNegativeParameter;
-  TSurfaceBehaviourType behaviourXPositive = TSurfaceBehaviourType::parent_behaviour;
-  TSurfaceBehaviourType behaviourYPositive = TSurfaceBehaviourType::parent_behaviour;
-  TSurfaceBehaviourType behaviourZPositive = TSurfaceBehaviourType::parent_behaviour;
-  TSurfaceBehaviourType behaviourXNegative = TSurfaceBehaviourType::parent_behaviour;
-  TSurfaceBehaviourType behaviourYNegative = TSurfaceBehaviourType::parent_behaviour;
-  TSurfaceBehaviourType behaviourZNegative = TSurfaceBehaviourType::parent_behaviour;
-  float cachedXScale = 1.0f, cachedYScale = 1.0f, cachedZScale = 1.0f;        ///< m
-  float cachedXSurface = 1.0f, cachedYSurface = 1.0f, cachedZSurface = 1.0f;  ///< m²
-  float coefficientXDragWhenXPositiveFlow = 1.0f, coefficientYDragWhenYPositiveFlow = 1.0f,
-        coefficientZDragWhenZPositiveFlow = 1.0f, coefficientXDragWhenXNegativeFlow = 1.0f,
-        coefficientYDragWhenYNegativeFlow = 1.0f, coefficientZDragWhenZNegativeFlow = 1.0f;
-  float coefficientXLiftWhenYPositiveFlow = 0.0f, coefficientXLiftWhenYNegativeFlow = 0.0f,
-        coefficientXLiftWhenZPositiveFlow = 0.0f, coefficientXLiftWhenZNegativeFlow = 0.0f,
-        coefficientYLiftWhenXPositiveFlow = 0.0f, coefficientYLiftWhenXNegativeFlow = 0.0f,
-        coefficientYLiftWhenZPositiveFlow = 0.0f, coefficientYLiftWhenZNegativeFlow = 0.1f,
-        coefficientZLiftWhenXPositiveFlow = 0.0f, coefficientZLiftWhenXNegativeFlow = 0.0f,
-        coefficientZLiftWhenYPositiveFlow = 0.0f, coefficientZLiftWhenYNegativeFlow = 0.0f;
-  float propWashFactor = 1.0f;
-  float coefficientExponent = 2.0f;
-  bool surfaceDebug = false;
 };
 
 /// Face order everywhere below: X+, X−, Y+, Y−, Z+, Z−.
@@ -182,6 +146,7 @@ struct AeroSurface {
   engine::Vector3* lastPosition = nullptr;
   engine::Vector3* drag = nullptr;
   engine::Vector3* lift = nullptr;
+  const engine::Ref<engine::LineRenderer>* line = nullptr;  ///< the surface's line, if any
   float dragCoefficient[6] = {};  ///< by face
   float liftCoefficient[12] = {};  ///< by row of the lift table
   float area[3] = {};              ///< m², across X, Y, Z
@@ -195,6 +160,12 @@ struct AeroSurface {
   const std::string* name = nullptr;
 };
 
+/// Force-line colours, RGBA.
+inline constexpr engine::Color kColorStall{1.0f, 1.0f, 0.6f, 0.25f};
+inline constexpr engine::Color kColorRed{0.9f, 0.2f, 0.2f, 0.25f};
+inline constexpr engine::Color kColorGreen{0.2f, 0.9f, 0.2f, 0.25f};
+inline constexpr engine::Color kColorBlue{0.2f, 0.2f, 0.9f, 0.25f};
+
 class LiftDragModel {
  public:
   static constexpr int kCapacity = 200;  ///< 100 components + 100 labeled surfaces
@@ -203,13 +174,13 @@ class LiftDragModel {
   int count() const { return count_; }
   const AeroSurface& surface(int i) const { return surfaces_[static_cast<std::size_t>(i)]; }
 
-  /// Flattens one surface (a GSurface or a LabeledSurfaceDesc: any type with the fields of
-  /// SurfaceFields) into the loop's record; false when full.
+  /// Flattens one surface (a GSurface or a LabeledSurfaceDesc: both carry GSurfaceFields) into
+  /// the loop's record; false when full.
   template <class S>
   bool add(S& s, engine::Transform& transform, const std::string& name, const LiftDragSettings& settings);
 
-  /// Both passes of one physics step.
-  void step(const LiftDragStep& in, const LiftDragSettings& settings, LiftDragState& state) const;
+  /// Both passes of one physics step: every surface's forces, then their sum for the body.
+  void step(const LiftDragStep& in, const LiftDragSettings& settings, LiftDragState& state);
   /// The per-frame filtered copy of the angular velocity.
   static void filterAngularVelocity(const engine::Vector3& angularVelocity, const LiftDragSettings& settings,
                                     LiftDragState& state);
@@ -229,12 +200,18 @@ class LiftDragModel {
     float area[3];
   };
   bool addResolved(const FaceData& f, engine::Transform& transform, engine::Vector3* lastPosition,
-                   engine::Vector3* drag, engine::Vector3* lift, float exponent, float propWashFactor, bool debug,
+                   engine::Vector3* drag, engine::Vector3* lift, const engine::Ref<engine::LineRenderer>* line,
+                   float exponent, float propWashFactor, bool debug,
                    const std::string& name, const LiftDragSettings& settings);
-  void computeSurface(const AeroSurface& a, const LiftDragStep& in, const LiftDragSettings& settings,
-                      LiftDragState& state, const engine::Vector3& pos, const engine::Quaternion& rot) const;
+  /// One surface's forces, filtered and limited, stored in its own fields.
+  void ProcessLiftnDragOfElement(const AeroSurface& a, const LiftDragStep& in, const LiftDragSettings& settings,
+                                 LiftDragState& state, const engine::Vector3& pos, const engine::Quaternion& rot) const;
+  /// Adds one surface's stored forces, at its position, to the sum for the body.
+  static void ProcessLiftnDragOfElement2ndPass(const AeroSurface& a, const LiftDragStep& in, LiftDragState& state,
+                                               const engine::Vector3& pos);
 
   std::array<AeroSurface, kCapacity> surfaces_{};
+  std::array<engine::Vector3, kCapacity> positions_{};  ///< this step's world positions, for the second pass
   int count_ = 0;
 };
 
@@ -262,8 +239,8 @@ bool LiftDragModel::add(S& s, engine::Transform& transform, const std::string& n
       {s.cachedXScale, s.cachedYScale, s.cachedZScale},
       {s.cachedXSurface, s.cachedYSurface, s.cachedZSurface},
   };
-  return addResolved(f, transform, &s.lastPosition, &s.drag, &s.lift, s.coefficientExponent, s.propWashFactor,
-                     s.surfaceDebug, name, settings);
+  return addResolved(f, transform, &s.lastPosition, &s.drag, &s.lift, &s.lineRenderer, s.coefficientExponent,
+                     s.propWashFactor, s.surfaceDebug, name, settings);
 }
 
 }  // namespace kit

@@ -3,6 +3,7 @@
 // reads the part nodes below it into fixed part lists; on every physics step it runs the stages of
 // its pipeline in a fixed order. Each stage lives in its own source file (GAircraft<Stage>.cpp).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,13 +13,20 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/scene/Component.h"
+#include "kit/aero/LiftDrag.h"
+#include "kit/aero/Vibration.h"
 #include "kit/core/AssemblyTrace.h"
 #include "kit/core/LabeledSurfaceDescs.h"
 
 
 namespace kit {
 
-class GAircraft : public engine::Component {
+// The lift-and-drag settings and state and the vibrator bank are part of the aircraft under their
+// own names.
+class GAircraft : public engine::Component,
+                  public LiftDragSettings,
+                  public LiftDragState,
+                  public AircraftVibration {
   ENGINE_COMPONENT(GAircraft)
  public:
   enum class TCrashType : std::int32_t { none = 0, airplane = 1, helicopter = 2 };
@@ -94,13 +102,7 @@ class GAircraft : public engine::Component {
   float speed = 0.0f;                    ///< world units/s over the ground, filtered (pivots stage)
   engine::Vector3 speed_lastPosition{};  ///< world, previous step
   float speed_filter = 0.05f;
-  float stall = 0.0f;  ///< lift-and-drag stage
-  float stalled_surfaces = 0.0f;
-  float laminar_surfaces = 0.0f;
-  float analysis_surfaces = 0.0f;
-  float total_surfaces = 0.0f;
-  float distanceToGround = 1000000000.0f;  ///< m
-  float yPositionOfGround = 0.0f;          ///< m
+  // stall, the surface areas, distanceToGround and yPositionOfGround: LiftDragState (base).
   // Control outputs, 0 … 1, flight controls centred at 0.5 (input stage).
   float inputElevator_output = 0.5f;
   float inputAilerons_output = 0.5f;
@@ -158,6 +160,16 @@ class GAircraft : public engine::Component {
   bool initializeLineRenderersHold = true;
   engine::LineMaterial tmp_lineRenderer_material;  ///< force-vector lines
   engine::Ref<engine::AudioSource> nitroSound;     ///< found by node name at start
+
+  // ---- Lift and drag, wind and vibration (kit/aero) ------------------------------------------
+  using TSurfaceMethod = kit::TSurfaceMethod;
+  using TGroundEffectType = kit::TGroundEffectType;
+  using VibratorDesc = kit::VibratorDesc;
+  using VibratorSubvibratorDesc = kit::VibratorSubvibratorDesc;
+  float kineticsGroundEffectForce = 0.0f;   ///< written by the rotor drives, read by ground effect
+  std::unique_ptr<LiftDragModel> liftDragModel;  ///< the surfaces as flat records, built at start
+  std::vector<WashSource> liftDragWash;          ///< propeller wash sources, sized at start
+  static void describeLiftnDrag(engine::ClassBuilder<GAircraft>& c);
 
   // ---- Entry points ---------------------------------------------------------------------------
   void Start() override;

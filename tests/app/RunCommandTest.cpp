@@ -106,6 +106,7 @@ TEST(RunCommand, MissionLevelReportWithScriptedTakeOff) {
   // The same script gives the same report.
   EXPECT_EQ(run(args).out, r.out);
   EXPECT_EQ(run("run --scene Mission --level x").status, 2);
+  EXPECT_EQ(run("run --scene Mission --level 3 --frames 2 --data-dir " + dir).status, 2);  // levels 0 to 2
   std::remove(path.c_str());
   std::filesystem::remove_all(dir);
 }

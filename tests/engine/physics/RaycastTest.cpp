@@ -155,7 +155,7 @@ TEST_F(ShapeTest, MeshCapsuleAndScaledColliders) {
   ASSERT_TRUE(world().raycast({10, 0, 0}, {1, 0, 0}, hit, 100, Physics::kAllLayers, false));
   EXPECT_NEAR(hit.point.x, 18.0f, 1e-3f);
   ASSERT_TRUE(world().raycast({20, 10, 0}, {0, -1, 0}, hit, 100, Physics::kAllLayers, false));
-  EXPECT_NEAR(hit.point.y, 0.5f, 5e-3f);  // Bullet casts rays at convex shapes to millimetres
+  EXPECT_NEAR(hit.point.y, 0.5f, 5e-3f);  // Bullet casts rays at capsules to millimetres
   // A box with an offset centre on a scaled node.
   Node* crate = node("crate", {40, 0, 0});
   crate->transform().setLocalScale({2, 2, 2});

@@ -256,3 +256,22 @@ TEST_F(RigidbodyTest, ADrivenBodyNeverSleeps) {
   step();
   EXPECT_GT(rb->position().x, 0.03f);
 }
+
+TEST_F(RigidbodyTest, ABodySurvivingASceneLoadKeepsFlyingInTheNextWorld) {
+  SceneSource empty;
+  empty.build = [](Scene&, const SceneSource::Prepared&) { return true; };
+  engine.scenes().registerScene("Next", empty);
+  Rigidbody* rb = box("plane", {0, 50, 0});
+  rb->setVelocity({10, 0, 0});
+  rb->node().surviveLoads();
+  step(5);
+  ASSERT_TRUE(engine.scenes().loadSceneNow("Next"));
+  ASSERT_EQ(&rb->scene(), &scene());
+  const Vector3 before = rb->position();
+  EXPECT_NEAR(rb->velocity().x, 10.0f, 1e-4f);
+  step(5);
+  EXPECT_EQ(world().bodyCount(), 1);
+  EXPECT_EQ(world().colliderCount(), 1);
+  EXPECT_NEAR(rb->position().x - before.x, 10.0f * 5 * kDt, 1e-3f);
+  EXPECT_LT(rb->position().y, before.y);
+}

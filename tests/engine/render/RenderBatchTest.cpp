@@ -89,3 +89,51 @@ TEST(PngWriter, WritesReadablePngsAndReportsFailures) {
   EXPECT_FALSE(writePng(path.string(), 0, 1, px, error));
   EXPECT_FALSE(std::filesystem::exists(path));
 }
+
+#include "engine/render/LineRenderer.h"
+
+TEST(RenderBatch, LineRenderersBecomeRibbonsSplitByBlendKind) {
+  Engine e;
+  Node* n = e.scene().createNode("trail");
+  n->transform().setPosition({100, 0, 0});
+  auto* l = n->addComponent<LineRenderer>();
+  l->points = {{0, 0, 0}, {0, 0, 5}, {0, 0, 10}};
+  l->useWorldSpace = false;
+  l->setWidth(1, 3);
+  l->setColors(Color::white(), {1, 1, 1, 0});
+  auto* additive = e.scene().createNode("force")->addComponent<LineRenderer>();
+  additive->points = {{0, 0, 0}, {0, 1, 0}};
+  additive->setMaterialFromShader("Particles/Additive");
+  auto* off = e.scene().createNode("off")->addComponent<LineRenderer>();
+  off->points = {{0, 0, 0}, {0, 1, 0}};
+  off->setEnabled(false);
+
+  RenderBatch batch;
+  std::vector<FxVertex> out;
+  EXPECT_EQ(batch.lines(e.scene(), {100, 10, 5}, false, out), 1);
+  ASSERT_EQ(out.size(), 12u);  // two segments
+  for (const FxVertex& v : out) EXPECT_NEAR(std::fabs(v.x - 100), 0.5f + (v.z / 10.0f), 1e-4) << "local points, widening";
+  EXPECT_FLOAT_EQ(out.back().a, 0.0f);
+  out.clear();
+  EXPECT_EQ(batch.lines(e.scene(), {0, 0, -10}, true, out), 1);
+}
+
+#include "engine/render/ScreenCapture.h"
+
+TEST(ScreenCapture, RequestsWaitForTheRendererAndAreRefusedWithoutOne) {
+  ScreenCapture::reset();
+  EXPECT_FALSE(ScreenCapture::captureAtEndOfFrame("/tmp/x.png")) << "headless: nothing to capture";
+  ScreenCapture::setAvailable(true);
+  std::vector<std::string> results;
+  auto note = [&](bool ok, const std::string& s) { results.push_back((ok ? "ok " : "failed ") + s); };
+  EXPECT_TRUE(ScreenCapture::captureAtEndOfFrame("a.png", note));
+  EXPECT_TRUE(ScreenCapture::captureAtEndOfFrame("b.png", note));
+  ScreenCapture::serve([](const std::string& path, std::string& error) {
+    error = "disk full";
+    return path == "a.png";
+  });
+  EXPECT_EQ(results, (std::vector<std::string>{"ok a.png", "failed disk full"}));
+  ScreenCapture::serve([](const std::string&, std::string&) { return true; });
+  EXPECT_EQ(results.size(), 2u) << "each request is served once";
+  ScreenCapture::reset();
+}

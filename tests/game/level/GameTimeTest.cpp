@@ -1,29 +1,24 @@
 // The level clock against the HUD: rollover, warning, expiry, and pause freezing it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/gui/CanvasUI.h"
 #include "engine/platform/Analytics.h"
 #include "engine/scene/Engine.h"
+#include "engine/prefs/Prefs.h"
 #include "game/flow/MainMenu.h"
+#include "game/level/GameManager.h"
 #include "game/level/GameTime.h"
 #include "game/level/Gui.h"
 
 using namespace game;
 
 namespace {
-
-// Stands in for the outcome manager, which shares the clock's node.
-class OfferCounter : public engine::Component {
-  ENGINE_COMPONENT(OfferCounter)
- public:
-  int offers = 0;
-  void ShowRewardedPanel() { ++offers; }
-  static void describe(engine::ClassBuilder<OfferCounter>& c) { c.method("ShowRewardedPanel", &OfferCounter::ShowRewardedPanel); }
-};
-ENGINE_REGISTER_COMPONENT(OfferCounter)
 
 constexpr float kFrame = 0.25f;  // exact in binary, so the clock lands on whole seconds
 
@@ -32,14 +27,19 @@ class GameTimeTest : public ::testing::Test {
   void SetUp() override {
     Gui::resetStatics();
     engine::Analytics::reset();
+    dataDir = std::filesystem::temp_directory_path() / ("airborne-gametime-" + std::to_string(::getpid()));
+    engine::Prefs::setDataDir(dataDir);
     gui = engine.scene().createNode("GUI")->addComponent<Gui>();
     engine::Node* manager = engine.scene().createNode("GameManager");
-    offers = manager->addComponent<OfferCounter>();
+    outcome = manager->addComponent<GameManager>();
+    outcome->RewardedPanel = engine.scene().createNode("RewardedPanel");
     clock = manager->addComponent<GameTime>();
     clock->_text = engine.scene().createNode("clockText")->addComponent<engine::Text>();
     clock->timeLimit = true;
   }
   void TearDown() override {
+    engine::Prefs::reset();
+    std::filesystem::remove_all(dataDir);
     MainMenu::resetStatics();
     engine::Analytics::reset();
     engine::AudioSource::resetGlobals();
@@ -56,7 +56,9 @@ class GameTimeTest : public ::testing::Test {
   engine::Engine engine;
   Gui* gui = nullptr;
   GameTime* clock = nullptr;
-  OfferCounter* offers = nullptr;
+  GameManager* outcome = nullptr;
+  std::filesystem::path dataDir;
+  bool offered() const { return outcome->RewardedPanel->activeSelf(); }
 };
 
 }  // namespace
@@ -84,7 +86,8 @@ TEST_F(GameTimeTest, OneMinuteRollsOverWarnsInTheLastTenSecondsAndExpiresOnce) {
   EXPECT_FALSE(clock->GameOverFlag);
   frames(1);
   EXPECT_TRUE(clock->GameOverFlag);
-  EXPECT_EQ(offers->offers, 1);
+  EXPECT_TRUE(offered());
+  outcome->RewardedPanel->setActive(false);
   EXPECT_EQ(clock->shownText(), "00:00") << "never a negative second";
   EXPECT_EQ(clock->_text->text, "00:00");
   frames(1);
@@ -92,7 +95,7 @@ TEST_F(GameTimeTest, OneMinuteRollsOverWarnsInTheLastTenSecondsAndExpiresOnce) {
   frames(20);
   EXPECT_EQ(clock->shownText(), "0:00") << "it stays at zero until a reward";
   EXPECT_TRUE(warned());
-  EXPECT_EQ(offers->offers, 1) << "the offer is made once";
+  EXPECT_FALSE(offered()) << "the offer is made once";
   EXPECT_EQ(clock->ReadCurrentTIme(), "CurrentTime : 00:00");
 }
 
@@ -107,8 +110,9 @@ TEST_F(GameTimeTest, ExtraSecondsReArmTheClockAndTheWarningFades) {
   limit(0, 1);
   frames(6);
   ASSERT_TRUE(clock->GameOverFlag);
-  clock->seconds += 20.0f;  // what the reward does
-  clock->GameOverFlag = false;
+  ASSERT_TRUE(offered());
+  outcome->RewardUser();
+  EXPECT_FALSE(offered());
   frames(1);
   EXPECT_EQ(clock->shownText(), "00:19");
   EXPECT_FALSE(clock->GameOverFlag);
@@ -116,7 +120,7 @@ TEST_F(GameTimeTest, ExtraSecondsReArmTheClockAndTheWarningFades) {
   EXPECT_EQ(gui->notifyText, "");
   frames(100);
   EXPECT_TRUE(clock->GameOverFlag) << "it can expire again";
-  EXPECT_EQ(offers->offers, 2);
+  EXPECT_TRUE(offered());
 }
 
 TEST_F(GameTimeTest, PauseFreezesTheClockAndResumeContinuesIt) {
@@ -149,6 +153,18 @@ TEST_F(GameTimeTest, EachLevelTakesItsOwnLimit) {
   frames(1);
   EXPECT_FLOAT_EQ(clock->minutes, 1.0f);
   EXPECT_EQ(clock->shownText(), "01:44");
+}
+
+TEST_F(GameTimeTest, OnlyTheListedLevelsHaveAClock) {
+  clock->mins = {1, 1, 1};
+  clock->secs = {0, 0, 0};
+  clock->levelsWithClock = {1, 2};
+  clock->TimeDownMenu = engine.scene().createNode("TimeDownMenu");
+  MainMenu::CurrentLevel = 0;
+  frames(3);
+  EXPECT_FALSE(clock->timeLimit);
+  EXPECT_FALSE(clock->TimeDownMenu->activeSelf());
+  EXPECT_FLOAT_EQ(clock->seconds, 0.0f) << "a level without a clock never counts";
 }
 
 TEST_F(GameTimeTest, WithoutALimitForTheLevelTheClockIsOff) {

@@ -12,11 +12,13 @@
 
 #include "engine/content/SceneFiles.h"
 #include "engine/log/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"
-#include "kit/core/GAircraft.h"
 #include "kit/aero/GWindBasic.h"
 #include "kit/aero/LiftDrag.h"
 #include "kit/aero/Vibration.h"
+#include "kit/core/GAircraft.h"
 
 namespace {
 std::atomic<long long> gAllocations{0};
@@ -66,7 +68,7 @@ TEST(NoAllocation, LiftDragWindAndVibrationSteps) {
   kit::GWindBasic::reset();
   engine::Node* root = engine.scene().createNode("aircraft");
   engine.scene().createNode("wind")->addComponent<kit::GWindBasic>();
-  std::vector<std::unique_ptr<kit::SurfaceFields>> fields;
+  std::vector<std::unique_ptr<kit::GSurfaceFields>> fields;
   std::vector<std::string> names(30, "surface");
   auto model = std::make_unique<kit::LiftDragModel>();
   kit::LiftDragSettings settings;
@@ -75,7 +77,7 @@ TEST(NoAllocation, LiftDragWindAndVibrationSteps) {
   for (int i = 0; i < 30; ++i) {
     engine::Node* n = engine.scene().createNode("surface", root);
     n->transform().setLocalPosition({static_cast<float>(i % 5), 0.0f, -0.5f * static_cast<float>(i)});
-    auto f = std::make_unique<kit::SurfaceFields>();
+    auto f = std::make_unique<kit::GSurfaceFields>();
     f->cachedYScale = 0.05f;
     f->surfaceDebug = false;
     f->behaviourYNegative = kit::TSurfaceBehaviourType::laminar_analysis;
@@ -131,3 +133,66 @@ TEST(NoAllocation, TheAircraftPipelineOfASampleAircraft) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A glider-like aircraft of labeled parts: wings, tail, fin, a propeller with its wash and a
+/// centre of mass marker.
+kit::GAircraft* assemble(engine::Scene& scene) {
+  engine::Node* root = scene.createNode("aircraft");
+  root->addComponent<engine::Rigidbody>()->setMass(150.0f);
+  root->addComponent<engine::BoxCollider>()->setSize({0.6f, 0.6f, 5.0f});
+  struct Part {
+    const char* name;
+    Vector3 position, scale;
+  };
+  const Part parts[] = {
+      {"wingL_surface_laminarflow_", {-2.5f, 0, 0.4f}, {5, 0.1f, 1.2f}},
+      {"wingR_surface_laminarflow_", {2.5f, 0, 0.4f}, {5, 0.1f, 1.2f}},
+      {"tail_surface_shapez:plane_", {0, 0, -4}, {3, 0.06f, 0.8f}},
+      {"fin_surface_debug_", {0, 0.6f, -4}, {0.06f, 1.2f, 0.8f}},
+      {"prop_drive_", {0, 0, 2.6f}, {1, 1, 1}},
+      {"cg_center_", {0, 0, 0}, {1, 1, 1}},
+  };
+  for (const Part& p : parts) {
+    engine::Node* n = scene.createNode(p.name, root);
+    n->transform().setLocalPosition(p.position);
+    n->transform().setLocalScale(p.scale);
+  }
+  auto* a = root->addComponent<kit::GAircraft>();
+  a->globalDebugNodes = false;
+  a->globalDebugMore = false;  // diagnostics write text lines; they are a debugging aid
+  return a;
+}
+
+}  // namespace
+
+TEST(NoAllocation, AssembledAircraftPhysicsSteps) {
+  engine::Engine engine;
+  engine.clock().fixedDeltaTime = 0.02f;
+  kit::GWindBasic::reset();
+  kit::GAircraft::resetStatics();
+  engine.scene().createNode("wind")->addComponent<kit::GWindBasic>();
+  kit::GAircraft* a = assemble(engine.scene());
+  engine.runFrame(0.0f);
+  ASSERT_TRUE(a->assembled());
+  ASSERT_EQ(a->labeled_surfaces_count, 4);
+  a->placeAt(Vector3{0, 500, 0}, Vector3{}, true, 30.0f);
+  // Warm up: the first steps settle the force lines and the world's own buffers.
+  for (int i = 0; i < 5; ++i) engine.runFrame(0.02f);
+
+  long long inKit = 0;
+  engine::Rigidbody* rb = a->rigidbody();
+  const long long total = allocationsDuring([&] {
+    for (int step = 0; step < 1000; ++step) {
+      engine.clock().realTime += 0.02;
+      inKit += allocationsDuring([&] { a->FixedUpdate(); });
+      engine.scene().stepPhysics(0.02f);
+    }
+  });
+  EXPECT_EQ(inKit, 0) << "allocations in the kit's 1000 steps";
+  EXPECT_EQ(total, 0) << "allocations in 1000 steps with the physics world";
+  EXPECT_GT(a->total_surfaces, 0.0f);
+  EXPECT_TRUE(rb->velocity().isFinite());
+  EXPECT_LT(rb->position().y, 500.0f) << "the aircraft really moved";
+}

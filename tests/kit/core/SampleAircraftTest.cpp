@@ -45,8 +45,9 @@ TEST(SampleAircraft, TheGliderHasAPlausibleGeometry) {
   EXPECT_EQ(r["unread"].size(), 0u) << r["unread"].dump(1);
   EXPECT_EQ(count(r, "labeled_surfacedrives"), 0);
   EXPECT_NEAR(r["mass"].get<double>(), 300.0, 1e-3);
-  // The wing panels: span about 15 m, chord about 1 m; the centre of mass a little ahead of the
-  // wing's quarter chord.
+  // The wing panels: span about 15 m, chord about 1 m. The kit's lift acts at each surface's
+  // centre whatever the angle of attack, so the glider balances with its centre of mass a little
+  // behind the wing's centre, ahead of the neutral point that the tail moves back.
   double span = 0.0, leadingEdge = 0.0, chord = 0.0;
   for (const auto& p : r["lists"]["labeled_surfaces"]["parts"]) {
     const std::string path = p["path"];
@@ -58,10 +59,10 @@ TEST(SampleAircraft, TheGliderHasAPlausibleGeometry) {
   span += 0.8;  // the fuselage between the panels
   EXPECT_NEAR(span, 15.0, 0.5);
   EXPECT_NEAR(chord, 1.0, 0.05);
-  const double quarterChord = leadingEdge - chord / 4.0;
+  const double wingCentre = leadingEdge - 0.4;
   const double cg = r["centerOfMass"][2].get<double>();
-  EXPECT_GT(cg, quarterChord);
-  EXPECT_LT(cg, quarterChord + 0.15);
+  EXPECT_LT(cg, wingCentre);
+  EXPECT_GT(cg, wingCentre - chord / 2.0);
 }
 
 TEST(SampleAircraft, StrayTokensAndComponentsShowInTheReport) {

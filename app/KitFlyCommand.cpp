@@ -1,0 +1,122 @@
+#include "app/KitFlyCommand.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "app/CommandLine.h"
+#include "app/FlightPlot.h"
+#include "engine/log/Log.h"
+#include "kit/aero/FlightRun.h"
+
+namespace app {
+namespace {
+
+bool parseVector(const std::string& text, engine::Vector3& v) {
+  float x = 0, y = 0, z = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%f,%f,%f%c", &x, &y, &z, &tail) != 3) return false;
+  v = {x, y, z};
+  return v.isFinite();
+}
+
+const char* kCsvHeader =
+    "time,x,y,z,vx,vy,vz,pitch,heading,roll,speed,stall,lift,drag\n";
+
+void writeRow(std::ostream& o, const kit::FlightRow& r) {
+  char line[512];
+  std::snprintf(line, sizeof line, "%.2f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.3f,%.3f,%.3f,%.4f,%.4f,%.3f,%.3f\n", r.time,
+                r.position.x, r.position.y, r.position.z, r.velocity.x, r.velocity.y, r.velocity.z, r.attitude.x,
+                r.attitude.y, r.attitude.z, r.speed, r.stall, r.lift, r.drag);
+  o << line;
+}
+
+}  // namespace
+
+int kitFlyCommand(const Args& args, std::ostream& out, std::ostream& err) {
+  CommandLine cl(args, {"seconds", "speed", "altitude", "wind", "csv", "plot"}, {});
+  kit::FlightOptions o;
+  if (auto s = cl.number("seconds", 0.0, 100000.0)) o.seconds = *s;
+  if (auto s = cl.number("speed", -1000.0, 1000.0)) o.speed = static_cast<float>(*s);
+  if (auto h = cl.number("altitude", 0.0, 100000.0)) o.altitude = static_cast<float>(*h);
+  if (cl.ok() && cl.value("wind") && !parseVector(*cl.value("wind"), o.wind)) {
+    err << "airborne kit fly: --wind needs three numbers X,Y,Z, as in --wind 0,0,-5\n";
+    return 2;
+  }
+  if (!cl.ok() || cl.positional().size() != 1 || !cl.has("seconds")) {
+    err << "airborne kit fly: "
+        << (!cl.ok() ? cl.error()
+                     : cl.positional().empty() ? std::string("which aircraft file?")
+                     : cl.positional().size() > 1 ? "one aircraft file only, not also \"" + cl.positional()[1] + "\""
+                                                  : std::string("--seconds is required"))
+        << "\nusage: airborne " << kKitFlyUsage << "\n";
+    return 2;
+  }
+  o.file = cl.positional()[0];
+
+  std::ofstream csv;
+  if (auto path = cl.value("csv")) {
+    csv.open(*path, std::ios::binary | std::ios::trunc);
+    if (!csv) {
+      err << "airborne kit fly: cannot write " << *path << "\n";
+      return 1;
+    }
+    csv << kCsvHeader;
+  }
+
+  const bool echo = engine::Log::echo();
+  engine::Log::setEcho(false);  // the assembly's diagnostics would drown the table
+  kit::FlightResult result;
+  std::string error;
+  const bool ok = kit::FlightRun::run(o, result, error, [&](const kit::FlightRow& r) {
+    if (csv.is_open()) writeRow(csv, r);
+  });
+  engine::Log::setEcho(echo);
+  if (!ok) {
+    err << "airborne kit fly: " << error << "\n";
+    return 1;
+  }
+  if (csv.is_open()) {
+    csv.close();
+    if (!csv) {
+      err << "airborne kit fly: writing " << *cl.value("csv") << " failed\n";
+      return 1;
+    }
+  }
+
+  if (auto path = cl.value("plot")) {
+    std::vector<FlightSample> samples;
+    samples.reserve(result.rows.size());
+    for (const kit::FlightRow& r : result.rows)
+      samples.push_back({r.time, r.position.x, r.position.y, r.position.z, r.speed});
+    std::ostringstream title;
+    title << o.file.filename().string() << ": " << o.speed << " m/s at " << o.altitude << " m";
+    std::ofstream svg(*path, std::ios::binary | std::ios::trunc);
+    svg << flightPlotSvg(samples, title.str());
+    svg.close();
+    if (!svg) {
+      err << "airborne kit fly: cannot write " << *path << "\n";
+      return 1;
+    }
+  }
+
+  // A short summary on stdout.
+  out << "aircraft " << result.aircraftName << " (" << result.surfaces << " surfaces), " << result.rows.size()
+      << " steps\n";
+  if (!result.rows.empty()) {
+    const kit::FlightRow& last = result.rows.back();
+    const engine::Vector3 end = result.touchedDown ? result.touchdownPosition : last.position;
+    const float lost = o.altitude - end.y;
+    const float along = std::sqrt(end.x * end.x + end.z * end.z);
+    out << "end position (" << end.x << ", " << end.y << ", " << end.z << ") m, speed " << last.speed << " m/s\n";
+    if (result.touchedDown) out << "touched down at " << result.touchdownTime << " s\n";
+    out << "distance " << along << " m, height lost " << lost << " m";
+    if (lost > 0.0f) out << ", glide ratio " << along / lost;
+    out << "\n";
+  }
+  return 0;
+}
+
+}  // namespace app

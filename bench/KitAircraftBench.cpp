@@ -1,0 +1,96 @@
+// Cost of one physics step of assembled kit aircraft: the kit's pipeline alone, the pipeline
+// with the physics world's step, and a scene of 100 aircraft.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Engine.h"
+#include "kit/core/GAircraft.h"
+
+namespace {
+
+using engine::Vector3;
+
+/// An aircraft of `surfaces` labeled surfaces: wings, tails and fins spread along a fuselage.
+kit::GAircraft* buildAircraft(engine::Scene& scene, int surfaces, const Vector3& at) {
+  engine::Node* root = scene.createNode("bench_aircraft");
+  root->transform().setPosition(at);
+  auto* rb = root->addComponent<engine::Rigidbody>();
+  rb->setMass(200.0f);
+  root->addComponent<engine::BoxCollider>()->setSize({1.0f, 1.0f, 6.0f});
+  for (int i = 0; i < surfaces; ++i) {
+    const bool fin = i % 4 == 3;
+    engine::Node* n = scene.createNode(fin ? "fin_surface_" : "wing_surface_laminarflow_", root);
+    const float side = (i % 2 == 0) ? 1.0f : -1.0f;
+    n->transform().setLocalPosition({side * (1.0f + static_cast<float>(i % 5)), 0.0f, 1.0f - 0.1f * static_cast<float>(i)});
+    n->transform().setLocalScale(fin ? Vector3{0.05f, 1.0f, 0.8f} : Vector3{2.0f, 0.06f, 1.0f});
+  }
+  auto* a = root->addComponent<kit::GAircraft>();
+  a->globalDebugNodes = false;
+  a->globalDebugMore = false;
+  return a;
+}
+
+struct Fleet {
+  engine::Engine engine;
+  std::vector<kit::GAircraft*> aircraft;
+  Fleet(int count, int surfaces) {
+    engine.clock().fixedDeltaTime = 0.02f;
+    for (int i = 0; i < count; ++i)
+      aircraft.push_back(buildAircraft(engine.scene(), surfaces, {40.0f * static_cast<float>(i), 1000.0f, 0.0f}));
+    engine.runFrame(0.0f);
+    place();
+    engine.runFrame(0.02f);
+  }
+  void place() {
+    for (std::size_t i = 0; i < aircraft.size(); ++i)
+      aircraft[i]->placeAt(Vector3{40.0f * static_cast<float>(i), 1000.0f, 0.0f}, Vector3{}, true, 30.0f);
+  }
+};
+
+// The kit's own work: one pass of the aircraft's per-step pipeline.
+void BM_AircraftPipeline(benchmark::State& state) {
+  Fleet f(1, static_cast<int>(state.range(0)));
+  kit::GAircraft& a = *f.aircraft[0];
+  for (auto _ : state) a.FixedUpdate();
+  state.counters["surfaces"] = static_cast<double>(state.range(0));
+}
+
+// The pipeline and the physics world's step: one engine frame of one fixed step.
+void BM_AircraftStepWithPhysics(benchmark::State& state) {
+  Fleet f(1, static_cast<int>(state.range(0)));
+  long long n = 0;
+  for (auto _ : state) {
+    f.engine.runFrame(0.02f);
+    if (++n % 1000 == 0) {  // keep it in the air
+      state.PauseTiming();
+      f.place();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["surfaces"] = static_cast<double>(state.range(0));
+}
+
+void BM_HundredAircraftScene(benchmark::State& state) {
+  Fleet f(100, static_cast<int>(state.range(0)));
+  long long n = 0;
+  for (auto _ : state) {
+    f.engine.runFrame(0.02f);
+    if (++n % 500 == 0) {
+      state.PauseTiming();
+      f.place();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["aircraft"] = 100;
+  state.counters["surfaces"] = static_cast<double>(state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_AircraftPipeline)->Arg(1)->Arg(10)->Arg(30)->Arg(100);
+BENCHMARK(BM_AircraftStepWithPhysics)->Arg(1)->Arg(10)->Arg(30)->Arg(100);
+BENCHMARK(BM_HundredAircraftScene)->Arg(10)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,115 @@
+#include "kit/aero/FlightRun.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/content/SceneFiles.h"
+#include "engine/log/Log.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Engine.h"
+#include "kit/aero/GWindBasic.h"
+#include "kit/core/GAircraft.h"
+
+namespace kit {
+
+using engine::Vector3;
+
+namespace {
+
+float wrap180(float deg) { return deg > 180.0f ? deg - 360.0f : deg; }
+
+}  // namespace
+
+/// Notes the aircraft's first contact with the ground.
+class FlightRunContact : public engine::Component {
+  ENGINE_COMPONENT(FlightRunContact)
+ public:
+  engine::Node* ground = nullptr;
+  bool touched = false;
+  void OnCollisionEnter(const engine::Collision& c) override {
+    if (c.node == ground) touched = true;
+  }
+};
+ENGINE_REGISTER_COMPONENT(FlightRunContact)
+
+bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& error,
+                    const std::function<void(const FlightRow&)>& onRow) {
+  result = FlightResult{};
+  if (!(o.seconds >= 0.0) || !std::isfinite(o.seconds) || !std::isfinite(o.speed) || !std::isfinite(o.altitude) ||
+      !o.wind.isFinite()) {
+    error = "seconds, speed, altitude and wind must be finite numbers (seconds not negative)";
+    return false;
+  }
+  engine::Engine engine;
+  engine.clock().fixedDeltaTime = 0.02f;
+  GWindBasic::reset();
+  GAircraft::resetStatics();
+  engine::Scene& scene = engine.scene();
+
+  // Flat ground: a wide static box whose top is y = 0.
+  engine::Node* ground = scene.createNode("Ground");
+  ground->transform().setPosition({0.0f, -5.0f, 0.0f});
+  ground->addComponent<engine::BoxCollider>()->setSize({20000.0f, 10.0f, 20000.0f});
+
+  if (o.wind.sqrMagnitude() > 0.0f) {
+    engine::Node* w = scene.createNode("Wind");
+    w->transform().setRotation(engine::Quaternion::LookRotation(o.wind.normalized()));
+    auto* zone = w->addComponent<GWindBasic>();
+    const float s = o.wind.magnitude();
+    zone->biasSpeed = zone->gust1Speed = zone->gust2Speed = s;  // steady: no gusts
+  }
+
+  engine::Node* root = engine::SceneFiles::instantiate(o.file, error, nullptr, &scene);
+  if (!root) return false;
+  GAircraft* aircraft = root->getComponentInChildren<GAircraft>();
+  if (!aircraft) {
+    error = o.file.string() + ": no GAircraft in the file";
+    return false;
+  }
+  engine::Rigidbody* body = aircraft->rigidbody();
+  if (!body) {
+    error = o.file.string() + ": the aircraft has no Rigidbody";
+    return false;
+  }
+  result.aircraftName = aircraft->node().name();
+  auto* contact = aircraft->node().addComponent<FlightRunContact>();
+  contact->ground = ground;
+
+  engine.runFrame(0.0f);  // starts the aircraft: discovery and its start hooks
+  result.surfaces = aircraft->surfaces_count + aircraft->labeled_surfaces_count;
+  aircraft->placeAt(Vector3{0.0f, o.altitude, 0.0f}, Vector3{}, true, o.speed);
+
+  const float dt = engine.clock().fixedDeltaTime;
+  const long long steps = static_cast<long long>(std::llround(o.seconds / dt));
+  result.rows.reserve(static_cast<std::size_t>(steps));
+  const double t0 = engine.clock().fixedTime;
+  for (long long i = 0; i < steps; ++i) {
+    engine.runFrame(dt);
+    FlightRow r;
+    r.time = engine.clock().fixedTime - t0;
+    r.position = aircraft->transform().position();
+    r.velocity = body->velocity();
+    r.angularVelocity = body->angularVelocity();
+    const Vector3 e = aircraft->transform().eulerAngles();
+    r.attitude = {wrap180(e.x), wrap180(e.y), wrap180(e.z)};
+    r.speed = r.velocity.magnitude();
+    r.stall = aircraft->stall;
+    r.lift = aircraft->totalLift.magnitude();
+    r.drag = aircraft->totalDrag.magnitude();
+    result.rows.push_back(r);
+    if (onRow) onRow(r);
+    if (!result.touchedDown && contact->touched) {
+      result.touchedDown = true;
+      result.touchdownTime = r.time;
+      result.touchdownPosition = r.position;
+      if (o.stopAtTouchdown) break;
+    }
+  }
+  GWindBasic::reset();
+  return true;
+}
+
+}  // namespace kit

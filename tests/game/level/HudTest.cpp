@@ -1,0 +1,181 @@
+// The HUD against the level: countdown and prompt, the gear lever's bands, the brake switch, the
+// speed dial's geometry and the layout scaler.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/ScreenSpace.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Engine.h"
+#include "game/level/BrakeGUIControl.h"
+#include "game/level/GameLogic.h"
+#include "game/level/GearGUIControl.h"
+#include "game/level/Gui.h"
+#include "game/level/Instruments.h"
+#include "game/level/PlaneController.h"
+#include "game/level/guialtimeter.h"
+
+using namespace game;
+using engine::Input;
+
+namespace {
+
+class HudTest : public ::testing::Test {
+ protected:
+  void SetUp() override { resetAll(); }
+  void TearDown() override { resetAll(); }
+  static void resetAll() {
+    Input::reset();
+    engine::GUI::reset();
+    engine::AudioSource::resetGlobals();
+    PlaneController::resetStatics();
+    BrakeGUIControl::resetStatics();
+    GameLogic::resetStatics();
+    Gui::resetStatics();
+  }
+  void frame(float seconds = 0.02f) {
+    engine.runFrame(seconds);
+    Input::newFrame();
+  }
+  void tap(engine::Vector2 p) {
+    Input::beginTouch(0, p);
+    frame();
+    Input::endTouch(0);
+    frame();
+  }
+  engine::Engine engine;
+};
+
+}  // namespace
+
+TEST_F(HudTest, TheCountdownCountsFiveToOneAndNeverShowsZero) {
+  auto& s = engine.scene();
+  auto* logic = s.createNode("GameControl")->addComponent<GameLogic>();
+  auto* gui = s.createNode("GUI")->addComponent<Gui>();
+  std::vector<std::string> shown;
+  // At 60 frames a second the first frame has no physics step yet, so it shows the full 5.
+  for (int i = 0; i < 400 && logic->gameState != GameLogic::enumGameState::Ingame; ++i) {
+    frame(1.0f / 60.0f);
+    for (const std::string& t : engine::GUI::texts())
+      if (shown.empty() || shown.back() != t) shown.push_back(t);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"5", "4", "3", "2", "1"}));
+  EXPECT_EQ(gui->strLabel, "1");
+
+  // In flight the engine-start prompt fades in over a second, holds, and fades out by 7.3 s.
+  engine::Node* promptNode = s.createNode("EngineStarting");
+  gui->EngineStarting = promptNode->addComponent<engine::GUIText>();
+  gui->EngineStarting->color = {1, 0.5f, 0, 0};
+  for (int i = 0; i < 30; ++i) frame(1.0f / 60.0f);
+  EXPECT_EQ(gui->EngineStarting->text, "Lift Up The GEAR!");
+  EXPECT_NEAR(gui->EngineStarting->color.a, gui->ShowTime, 1e-4);
+  EXPECT_LT(gui->EngineStarting->color.a, 1.0f);
+  for (int i = 0; i < 450; ++i) frame(1.0f / 60.0f);
+  EXPECT_GT(gui->ShowTime, 7.3f);
+  EXPECT_LE(gui->EngineStarting->color.a, 0.0f);
+  EXPECT_FLOAT_EQ(gui->EngineStarting->color.g, 0.5f);
+}
+
+TEST_F(HudTest, WinHidesTheControlsAndPausesAudioButPauseIsNotNeeded) {
+  auto& s = engine.scene();
+  auto* logic = s.createNode("GameControl")->addComponent<GameLogic>();
+  auto* gui = s.createNode("GUI")->addComponent<Gui>();
+  gui->radar = s.createNode("radar");
+  gui->Touch_control = s.createNode("touch");
+  frame();
+  logic->LevelEnd();
+  frame();
+  EXPECT_TRUE(engine::AudioSource::globalPause());
+  EXPECT_FALSE(gui->radar->activeSelf());
+  EXPECT_FALSE(gui->Touch_control->activeSelf());
+}
+
+TEST(SpeedDial, NeedlesTurnWithSpeedAboutTheDialsCentre) {
+  // Speed 10 turns the speed needle by 90 degrees; the planned-speed needle turns by its value.
+  const auto l = guialtimeter::layout(800, 480, false, 1.0f, {16, 64}, {12, 80}, 10.0f, 26.4f);
+  EXPECT_FLOAT_EQ(l.needleAngle, 90.0f);
+  EXPECT_FLOAT_EQ(l.needle1Angle, 26.4f);
+  EXPECT_EQ(l.face, 0);
+  EXPECT_EQ(l.dial, (engine::Rect{16, 144, 80, 80}));
+  EXPECT_EQ(l.needle.center(), l.dial.center());
+  EXPECT_EQ(l.needle1.center(), l.dial.center());
+  EXPECT_FLOAT_EQ(l.needle.height, 64.0f);
+
+  const auto moved = guialtimeter::layout(1600, 960, true, 0.5f, {16, 64}, {12, 80}, 0.0f, 0.0f);
+  EXPECT_EQ(moved.face, 1);
+  EXPECT_FLOAT_EQ(moved.corner.x, 2.1f);
+  EXPECT_FLOAT_EQ(moved.corner.y, 2.0f - 3.0f);
+  EXPECT_FLOAT_EQ(moved.dial.width, 160.0f);
+  EXPECT_FLOAT_EQ(moved.needle.width, 8.0f);
+}
+
+TEST_F(HudTest, TheSpeedDialDrawsFaceAndNeedlesAndSkipsMissingArt) {
+  auto* dial = engine.scene().createNode("dial")->addComponent<guialtimeter>();
+  PlaneController::speed = 10.0f;
+  frame();
+  const auto& cmds = engine::GUI::commands();
+  ASSERT_EQ(cmds.size(), 3u);  // face, needle, planned-speed needle
+  EXPECT_EQ(dial->labelFontSize(), 20);
+  // The needle is rotated: its quad is no longer axis-aligned.
+  const auto& v = cmds[1].vertices;
+  ASSERT_GE(v.size(), 3u);
+  EXPECT_NE(v[0].position.y, v[1].position.y);
+
+  dial->tachoMeter = {};
+  dial->tachoMeterNeedle1 = {};
+  frame();
+  EXPECT_EQ(engine::GUI::commands().size(), 1u);
+}
+
+TEST_F(HudTest, TheLayoutScalerKeeps800By480AndScalesOtherScreens) {
+  auto build = [&](engine::Engine& e) {
+    auto* root = e.scene().createNode("HUD");
+    auto* tex = e.scene().createNode("knob", root)->addComponent<engine::GUITexture>();
+    tex->setPixelInset({100, -50, 40, 20});
+    auto* plain = e.scene().createNode("label", root)->addComponent<engine::GUIText>();
+    plain->pixelOffset = {10, 20, 0};
+    plain->fontSize = 21;
+    auto* bold = e.scene().createNode("title", root)->addComponent<engine::GUIText>();
+    bold->bold = true;
+    auto* count = e.scene().createNode("Txt_Count", root)->addComponent<engine::GUIText>();
+    auto* scaler = root->addComponent<GuiScale>();
+    scaler->font = "HUD";
+    return std::tuple{tex, plain, bold, count, scaler};
+  };
+  {
+    auto [tex, plain, bold, count, scaler] = build(engine);
+    scaler->scaleTo(800, 480);
+    EXPECT_EQ(tex->pixelInset(), (engine::Rect{100, -50, 40, 20}));
+    EXPECT_EQ(plain->pixelOffset.x, 10.0f);
+    EXPECT_EQ(plain->fontSize, 21);
+  }
+  engine::Engine e;
+  auto [tex, plain, bold, count, scaler] = build(e);
+  scaler->scaleTo(1280, 720);
+  EXPECT_EQ(tex->pixelInset(), (engine::Rect{160, -75, 64, 30}));
+  EXPECT_FLOAT_EQ(plain->pixelOffset.y, 30.0f);
+  EXPECT_EQ(plain->fontSize, 33);  // floor(1.6 x 21)
+  EXPECT_EQ(plain->font, "HUD");
+  EXPECT_FLOAT_EQ(plain->color.g, 0.47f);
+  EXPECT_FALSE(bold->bold);
+  EXPECT_FLOAT_EQ(bold->color.g, 1.0f);
+  EXPECT_TRUE(count->bold);
+  EXPECT_FLOAT_EQ(count->color.r, 0.9f);
+}
+
+TEST_F(HudTest, MySpeedDropsItsInputWhileItsButtonIsOff) {
+  auto* n = engine.scene().createNode("speed");
+  auto* s = n->addComponent<MySpeed>();
+  s->OnPointerDown();
+  s->input = 3.0f;
+  frame();
+  EXPECT_TRUE(s->pressing);
+  EXPECT_FLOAT_EQ(s->input, 1.0f);
+  n->setActive(false);
+  EXPECT_FALSE(s->pressing);
+  EXPECT_FLOAT_EQ(s->input, 0.0f);
+}
