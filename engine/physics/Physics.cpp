@@ -18,6 +18,8 @@ struct Settings {
   std::array<std::uint32_t, LayerMask::kLayerCount> ignore{};  // bit b of row a: a and b pass through
 };
 
+unsigned long gMatrixVersion = 0;
+
 Settings& settings() {
   static Settings s;
   return s;
@@ -58,6 +60,7 @@ void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
     return;
   }
   auto& m = settings().ignore;
+  ++gMatrixVersion;
   const auto ua = static_cast<std::size_t>(a), ub = static_cast<std::size_t>(b);
   if (ignore) {
     m[ua] |= 1u << b;
@@ -73,6 +76,11 @@ bool Physics::getIgnoreLayerCollision(int a, int b) {
   return (settings().ignore[static_cast<std::size_t>(a)] >> b) & 1u;
 }
 
-void Physics::reset() { settings() = Settings{}; }
+unsigned long Physics::layerMatrixVersion() { return gMatrixVersion; }
+
+void Physics::reset() {
+  settings() = Settings{};
+  ++gMatrixVersion;
+}
 
 }  // namespace engine

@@ -41,6 +41,8 @@ class Physics {
   /// Whether colliders on layers a and b pass through each other (and report no contacts).
   static void ignoreLayerCollision(int a, int b, bool ignore = true);
   static bool getIgnoreLayerCollision(int a, int b);
+  /// Changes with every change of the layer matrix, so worlds know to sort their pairs again.
+  static unsigned long layerMatrixVersion();
 
   /// Gravity back to the default and every layer pair colliding.
   static void reset();

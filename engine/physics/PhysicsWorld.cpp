@@ -4,137 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <functional>
 #include <string>
 
-#include "engine/log/Log.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/Collision.h"
-#include "engine/physics/LayerMask.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
-#include "engine/physics/internal/BulletState.h"
-#include "engine/scene/Node.h"
+#include "engine/physics/internal/WorldState.h"
 
 namespace engine {
-namespace {
 
-// Manifold points closer than this count as touching, m.
-constexpr float kTouchDistance = 0.01f;
-// Bullet works in floats: rays longer than this lose centimetres, so they are cut here, m.
-constexpr float kMaxRayLength = 100000.0f;
-
-ObjectTag* tagOf(const btCollisionObject* o) { return o ? static_cast<ObjectTag*>(o->getUserPointer()) : nullptr; }
-
-bool isDynamic(const Rigidbody* rb) { return rb && !rb->isKinematic(); }
-
-int objectLayer(const ObjectTag& t) {
-  if (t.collider) return t.collider->node().layer();
-  if (t.body) return t.body->node().layer();
-  return 0;
-}
-
-Collider* colliderOf(const ObjectTag& t, int childIndex) {
-  if (t.collider) return t.collider;
-  if (!t.body || !t.body->state()) return nullptr;
-  const auto& kids = t.body->state()->children;
-  if (kids.empty()) return nullptr;
-  if (childIndex < 0 || childIndex >= static_cast<int>(kids.size())) childIndex = 0;
-  return kids[static_cast<std::size_t>(childIndex)];
-}
-
-Rigidbody* bodyOf(const Collider* c) { return c && c->state() ? c->state()->body : nullptr; }
-
-btTransform poseOf(const Vector3& p, const Quaternion& q) { return btTransform(toBt(q), toBt(p)); }
-
-Vector3 absScale(const Vector3& s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
-
-// Broadphase pairs: never two parts of one body, never two static things, no solid contacts
-// without a dynamic body, and the layer matrix.
-class PairFilter : public btOverlapFilterCallback {
- public:
-  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    const ObjectTag* t0 = tagOf(static_cast<btCollisionObject*>(p0->m_clientObject));
-    const ObjectTag* t1 = tagOf(static_cast<btCollisionObject*>(p1->m_clientObject));
-    if (!t0 || !t1) return false;
-    if (t0->body && t0->body == t1->body) return false;
-    if (!t0->body && !t1->body) return false;
-    bool trigger = (t0->collider && t0->collider->isTrigger()) || (t1->collider && t1->collider->isTrigger());
-    if (!trigger && !isDynamic(t0->body) && !isDynamic(t1->body)) return false;
-    return !Physics::getIgnoreLayerCollision(objectLayer(*t0), objectLayer(*t1));
-  }
-};
-
-struct RawPoint {
-  Collider* a;
-  Collider* b;
-  Vector3 point;
-  Vector3 normalToA;
-  float separation;
-};
-
-struct PairRec {
-  Collider* a = nullptr;
-  Collider* b = nullptr;
-  bool trigger = false;
-  bool announced = false;  // its enter went out
-  int first = 0;           // points in `raw`
-  int count = 0;
-  Vector3 relVelA;         // b's velocity minus a's, m/s
-};
-
-bool keyLess(const PairRec& x, const PairRec& y) {
-  std::less<const Collider*> lt;
-  if (x.a != y.a) return lt(x.a, y.a);
-  return lt(x.b, y.b);
-}
-
-enum class Phase { Enter, Stay, Exit };
-
-struct Event {
-  Phase phase;
-  PairRec pair;
-};
-
-template <class Fn>
-void guardedCall(Component& c, const char* what, Fn&& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    Log::error(std::string(what) + " of " + c.classInfo().name + " on " + c.node().path() + " failed: " + e.what());
-  } catch (...) {
-    Log::error(std::string(what) + " of " + c.classInfo().name + " on " + c.node().path() + " failed");
-  }
-}
-
-}  // namespace
-
-struct WorldState {
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  PairFilter filter;
-
-  std::vector<Rigidbody*> bodies;
-  std::vector<Collider*> colliders;
-  std::vector<WheelCollider*> wheels;
-  bool structureDirty = true;
-  bool aabbsDirty = true;
-  bool adopted = false;
-  long long steps = 0;
-  Vector3 gravity{0.0f, -9.81f, 0.0f};
-
-  std::vector<RawPoint> raw;
-  std::vector<PairRec> cur;
-  std::vector<PairRec> prev;  // the pairs touching after the last step
-  std::vector<Event> events;
-  Collision collision;        // reused for the step's deliveries
-  std::map<std::string, PhysicsWorld::TriggerCount> triggerCounts;
-  long long collisionEnters = 0;
-};
+using namespace physics_detail;
 
 namespace {
 void registrar() {
@@ -148,6 +25,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), state_(std::make_uniqu
   s.broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&s.filter);
   s.gravity = Physics::gravity();
   s.world.setGravity(toBt(s.gravity));
+  s.layerMatrixVersion = Physics::layerMatrixVersion();
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -181,20 +59,6 @@ const std::map<std::string, PhysicsWorld::TriggerCount>& PhysicsWorld::triggerCo
 }
 long long PhysicsWorld::collisionEnterCount() const { return state_->collisionEnters; }
 
-namespace {
-void countPair(WorldState& s, Phase phase, const PairRec& p) {
-  if (!p.trigger) {
-    if (phase == Phase::Enter) ++s.collisionEnters;
-    return;
-  }
-  if (phase == Phase::Stay) return;
-  for (Collider* c : {p.a, p.b})
-    if (c->isTrigger()) {
-      auto& n = s.triggerCounts[c->node().path()];
-      (phase == Phase::Enter ? n.enters : n.exits)++;
-    }
-}
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Membership
@@ -257,9 +121,6 @@ void PhysicsWorld::addCollider(Collider& c) {
   s.structureDirty = true;
 }
 
-namespace {
-void deliverExitNow(PhysicsWorld& world, WorldState& s, const PairRec& p, Collider& leaving);
-}
 
 void PhysicsWorld::removeCollider(Collider& c) {
   if (c.world_ != this || !c.state_) return;
@@ -279,13 +140,11 @@ void PhysicsWorld::removeCollider(Collider& c) {
   if (cs.body && cs.body->state_) cs.body->state_->dirty = true;
   std::erase(s.colliders, &c);
   if (auto* w = dynamic_cast<WheelCollider*>(&c)) std::erase(s.wheels, w);
-  Rigidbody* body = cs.body;
   c.state_.reset();
   c.world_ = nullptr;
   s.structureDirty = true;
   s.aabbsDirty = true;
-  (void)body;
-  for (const PairRec& p : gone) deliverExitNow(*this, s, p, c);
+  for (const PairRec& p : gone) deliverExitNow(s, p, c);
 }
 
 void PhysicsWorld::bodyChanged(Rigidbody& rb) {
@@ -373,8 +232,8 @@ void buildShape(Collider& c, ColliderState& cs) {
       Vector3 cell{d.size.x / static_cast<float>(d.samplesX - 1) * s.x, d.size.y * s.y,
                    d.size.z / static_cast<float>(d.samplesZ - 1) * s.z};
       hf->setLocalScaling(toBt(cell));
-      // Bullet centres the field on its bounds; ours starts at the node's origin.
-      offset += Vector3::Scale(Vector3(d.size.x * 0.5f, (minH + maxH) * 0.5f * d.size.y, d.size.z * 0.5f), scale);
+      // Bullet centres the field on its height bounds; ours keeps height 0 at the node's origin.
+      offset += Vector3::Scale(Vector3(0.0f, (minH + maxH) * 0.5f * d.size.y, 0.0f), scale);
       cs.shape = std::move(hf);
       cs.concave = true;
       break;
@@ -614,6 +473,14 @@ void PhysicsWorld::pushPoses() {
   WorldState& s = *state_;
   for (Rigidbody* rb : s.bodies) {
     BodyState& bs = *rb->state_;
+    if (bs.layer != rb->node().layer()) {
+      if (bs.layer >= 0 && bs.body->isInWorld()) {
+        s.world.removeRigidBody(bs.body.get());
+        s.world.addRigidBody(bs.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+        applyGravityFlag(*rb);
+      }
+      bs.layer = rb->node().layer();
+    }
     const Transform& t = rb->node().transform();
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
@@ -666,6 +533,14 @@ void PhysicsWorld::pushPoses() {
   for (Collider* c : s.colliders) {
     ColliderState& cs = *c->state_;
     if (!cs.object) continue;
+    if (cs.layer != c->node().layer()) {
+      // A new layer: the broadphase sorts this object's pairs again.
+      if (cs.layer >= 0) {
+        s.world.removeCollisionObject(cs.object.get());
+        s.world.addCollisionObject(cs.object.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+      }
+      cs.layer = c->node().layer();
+    }
     const Transform& t = c->node().transform();
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
@@ -713,6 +588,7 @@ void PhysicsWorld::step(float seconds) {
     for (Rigidbody* rb : s.bodies) applyGravityFlag(*rb);
   }
   refresh();
+  if (s.layerMatrixVersion != Physics::layerMatrixVersion()) refilterPairs();
   stepWheels(seconds);
 
   for (Rigidbody* rb : s.bodies) {
@@ -748,6 +624,25 @@ void PhysicsWorld::step(float seconds) {
   deliverContacts();
 }
 
+void PhysicsWorld::refilterPairs() {
+  // The broadphase keeps the pairs it has; joining again makes every pair pass the filter anew.
+  WorldState& s = *state_;
+  s.layerMatrixVersion = Physics::layerMatrixVersion();
+  for (Rigidbody* rb : s.bodies) {
+    btRigidBody* body = rb->state_->body.get();
+    if (!body->isInWorld()) continue;
+    s.world.removeRigidBody(body);
+    s.world.addRigidBody(body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    applyGravityFlag(*rb);
+  }
+  for (Collider* c : s.colliders)
+    if (btCollisionObject* o = c->state_->object.get()) {
+      s.world.removeCollisionObject(o);
+      s.world.addCollisionObject(o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    }
+  s.aabbsDirty = true;
+}
+
 void PhysicsWorld::stepWheels(float seconds) {
   WorldState& s = *state_;
   if (s.wheels.empty()) return;
@@ -764,319 +659,6 @@ void PhysicsWorld::stepWheels(float seconds) {
       if (bodyOf(o) == rb && o->isGrounded()) ++grounded;
     w->simulate(seconds, grounded);
   }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Contacts
-
-void PhysicsWorld::collectContacts() {
-  WorldState& s = *state_;
-  s.raw.clear();
-  const int manifolds = s.dispatcher.getNumManifolds();
-  for (int i = 0; i < manifolds; ++i) {
-    const btPersistentManifold* m = s.dispatcher.getManifoldByIndexInternal(i);
-    const ObjectTag* t0 = tagOf(m->getBody0());
-    const ObjectTag* t1 = tagOf(m->getBody1());
-    if (!t0 || !t1) continue;
-    for (int j = 0; j < m->getNumContacts(); ++j) {
-      const btManifoldPoint& pt = m->getContactPoint(j);
-      if (pt.getDistance() > kTouchDistance) continue;
-      Collider* c0 = colliderOf(*t0, pt.m_index0);
-      Collider* c1 = colliderOf(*t1, pt.m_index1);
-      if (!c0 || !c1 || c0 == c1) continue;
-      const bool trigger = c0->isTrigger() || c1->isTrigger();
-      if (!trigger && !isDynamic(bodyOf(c0)) && !isDynamic(bodyOf(c1))) continue;
-      if (Physics::getIgnoreLayerCollision(c0->node().layer(), c1->node().layer())) continue;
-      const Vector3 mid = (fromBt(pt.getPositionWorldOnA()) + fromBt(pt.getPositionWorldOnB())) * 0.5f;
-      const Vector3 n = fromBt(pt.m_normalWorldOnB);  // from body1 towards body0
-      if (std::less<const Collider*>()(c0, c1))
-        s.raw.push_back({c0, c1, mid, n, pt.getDistance()});
-      else
-        s.raw.push_back({c1, c0, mid, -n, pt.getDistance()});
-    }
-  }
-  std::sort(s.raw.begin(), s.raw.end(), [](const RawPoint& x, const RawPoint& y) {
-    std::less<const Collider*> lt;
-    if (x.a != y.a) return lt(x.a, y.a);
-    return lt(x.b, y.b);
-  });
-  s.cur.clear();
-  for (std::size_t i = 0; i < s.raw.size();) {
-    std::size_t j = i;
-    while (j < s.raw.size() && s.raw[j].a == s.raw[i].a && s.raw[j].b == s.raw[i].b) ++j;
-    PairRec p;
-    p.a = s.raw[i].a;
-    p.b = s.raw[i].b;
-    p.trigger = p.a->isTrigger() || p.b->isTrigger();
-    p.first = static_cast<int>(i);
-    p.count = static_cast<int>(j - i);
-    Rigidbody* ra = bodyOf(p.a);
-    Rigidbody* rbb = bodyOf(p.b);
-    const Vector3 va = ra ? ra->state_->preStepVelocity : Vector3{};
-    const Vector3 vb = rbb ? rbb->state_->preStepVelocity : Vector3{};
-    p.relVelA = vb - va;
-    s.cur.push_back(p);
-    i = j;
-  }
-  // Merge with the last step's pairs into enter, stay and exit.
-  s.events.clear();
-  std::size_t i = 0, k = 0;
-  while (i < s.cur.size() || k < s.prev.size()) {
-    if (k >= s.prev.size() || (i < s.cur.size() && keyLess(s.cur[i], s.prev[k]))) {
-      s.events.push_back({Phase::Enter, s.cur[i]});
-      s.cur[i].announced = false;
-      ++i;
-    } else if (i >= s.cur.size() || keyLess(s.prev[k], s.cur[i])) {
-      if (s.prev[k].announced) s.events.push_back({Phase::Exit, s.prev[k]});
-      ++k;
-    } else {
-      s.cur[i].announced = s.prev[k].announced;
-      s.events.push_back({s.prev[k].announced ? Phase::Stay : Phase::Enter, s.cur[i]});
-      ++i;
-      ++k;
-    }
-  }
-  s.prev.swap(s.cur);
-}
-
-namespace {
-
-using Receivers = Node* [2];
-
-void receiversOf(Collider& c, Rigidbody* body, Receivers& out) {
-  out[0] = &c.node();
-  out[1] = (body && &body->node() != &c.node()) ? &body->node() : nullptr;
-}
-
-template <class Fn>
-void eachReceiver(Node* node, bool lenient, Fn&& fn) {
-  if (!node) return;
-  const auto& comps = node->components();
-  for (std::size_t i = 0; i < comps.size(); ++i) {
-    Component* comp = comps[i].get();
-    bool ok = lenient ? comp->enabled() : comp->isActiveAndEnabled();
-    if (ok) fn(*comp);
-  }
-}
-
-void fillCollision(Collision& out, const WorldState& s, const PairRec& p, Collider& self, Collider& other,
-                   bool selfIsA, bool withPoints) {
-  out.node = &other.node();
-  out.collider = &other;
-  out.rigidbody = bodyOf(&other);
-  out.relativeVelocity = selfIsA ? p.relVelA : -p.relVelA;
-  out.contacts.clear();
-  if (!withPoints) return;
-  for (int i = p.first; i < p.first + p.count; ++i) {
-    const RawPoint& r = s.raw[static_cast<std::size_t>(i)];
-    out.contacts.push_back({r.point, selfIsA ? r.normalToA : -r.normalToA, r.separation, &self, &other});
-  }
-}
-
-void deliverSide(WorldState& s, Phase phase, const PairRec& p, Collider& self, Collider& other, bool selfIsA,
-                 bool lenient, Collision& collision, Rigidbody* selfBody) {
-  Receivers nodes;
-  receiversOf(self, selfBody, nodes);
-  if (!p.trigger) fillCollision(collision, s, p, self, other, selfIsA, phase != Phase::Exit);
-  for (Node* n : nodes) {
-    eachReceiver(n, lenient, [&](Component& comp) {
-      switch (phase) {
-        case Phase::Enter:
-          if (p.trigger) guardedCall(comp, "OnTriggerEnter", [&] { comp.OnTriggerEnter(other); });
-          else guardedCall(comp, "OnCollisionEnter", [&] { comp.OnCollisionEnter(collision); });
-          break;
-        case Phase::Stay:
-          if (p.trigger) guardedCall(comp, "OnTriggerStay", [&] { comp.OnTriggerStay(other); });
-          else guardedCall(comp, "OnCollisionStay", [&] { comp.OnCollisionStay(collision); });
-          break;
-        case Phase::Exit:
-          if (p.trigger) guardedCall(comp, "OnTriggerExit", [&] { comp.OnTriggerExit(other); });
-          else guardedCall(comp, "OnCollisionExit", [&] { comp.OnCollisionExit(collision); });
-          break;
-      }
-    });
-  }
-}
-
-void deliverExitNow(PhysicsWorld&, WorldState& s, const PairRec& p, Collider& leaving) {
-  countPair(s, Phase::Exit, p);
-  Collision collision;
-  Collider& other = (p.a == &leaving) ? *p.b : *p.a;
-  const bool leavingIsA = p.a == &leaving;
-  // The leaving collider has no state any more: its body node is found by walking up.
-  Rigidbody* leavingBody = leaving.node().getComponentInParent<Rigidbody>();
-  deliverSide(s, Phase::Exit, p, leaving, other, leavingIsA, true, collision, leavingBody);
-  if (other.state()) deliverSide(s, Phase::Exit, p, other, leaving, !leavingIsA, false, collision, bodyOf(&other));
-}
-
-}  // namespace
-
-bool PhysicsWorld::stillInContact(Collider& c) {
-  if (c.world_ != this || !c.state_) return false;
-  if (c.isDestroying() || c.node().isDestroying() || !c.isActiveAndEnabled()) {
-    removeCollider(c);
-    return false;
-  }
-  return true;
-}
-
-void PhysicsWorld::deliverContacts() {
-  WorldState& s = *state_;
-  for (std::size_t e = 0; e < s.events.size(); ++e) {
-    const Event ev = s.events[e];
-    if (ev.phase != Phase::Exit) {
-      if (!stillInContact(*ev.pair.a) || !stillInContact(*ev.pair.b)) continue;
-      // Still a pair: it was not dropped by a callback in the meantime.
-      auto it = std::lower_bound(s.prev.begin(), s.prev.end(), ev.pair, keyLess);
-      if (it == s.prev.end() || it->a != ev.pair.a || it->b != ev.pair.b) continue;
-      it->announced = true;
-    }
-    countPair(s, ev.phase, ev.pair);
-    Collider& a = *ev.pair.a;
-    Collider& b = *ev.pair.b;
-    // An exit of a pair whose side has left already went out when it left.
-    deliverSide(s, ev.phase, ev.pair, a, b, true, false, s.collision, bodyOf(&a));
-    if (ev.phase != Phase::Exit && !stillInContact(b)) continue;
-    deliverSide(s, ev.phase, ev.pair, b, a, false, false, s.collision, bodyOf(&b));
-  }
-  s.events.clear();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Ray casts
-
-namespace {
-// Bullet's ray cast at convex shapes stops within about a centimetre on short rays; boxes and
-// balls, the usual runways and probes, get the exact answer.
-void refineHit(const btCollisionShape* shape, const btTransform& pose, const Vector3& origin, const Vector3& dir,
-               float length, RaycastHit& hit) {
-  if (!shape) return;
-  const btTransform inv = pose.inverse();
-  const btVector3 o = inv * toBt(origin);
-  const btVector3 d = inv.getBasis() * toBt(dir);
-  if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-    const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-    float tNear = 0.0f, tFar = length;
-    int axis = -1;
-    float sign = 0.0f;
-    for (int i = 0; i < 3; ++i) {
-      if (std::fabs(d[i]) < 1e-12f) {
-        if (o[i] < -h[i] || o[i] > h[i]) return;
-        continue;
-      }
-      float t0 = (-h[i] - o[i]) / d[i];
-      float t1 = (h[i] - o[i]) / d[i];
-      float s = -1.0f;
-      if (t0 > t1) {
-        std::swap(t0, t1);
-        s = 1.0f;
-      }
-      if (t0 > tNear) {
-        tNear = t0;
-        axis = i;
-        sign = s;
-      }
-      tFar = std::min(tFar, t1);
-      if (tNear > tFar) return;
-    }
-    if (axis < 0) return;  // starts inside: keep Bullet's answer
-    btVector3 n(0, 0, 0);
-    n[axis] = sign;
-    hit.distance = tNear;
-    hit.point = origin + dir * tNear;
-    hit.normal = fromBt(pose.getBasis() * n).normalized();
-  } else if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-    const float r = static_cast<const btSphereShape*>(shape)->getRadius();
-    const float b = o.dot(d);
-    const float c = o.length2() - r * r;
-    const float disc = b * b - c;
-    if (c < 0.0f || disc < 0.0f) return;
-    const float t = -b - std::sqrt(disc);
-    if (t < 0.0f || t > length) return;
-    hit.distance = t;
-    hit.point = origin + dir * t;
-    hit.normal = fromBt(pose.getBasis() * (o + d * t)).normalized();
-  }
-}
-
-struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
-  RayFilter(const btVector3& from, const btVector3& to, int mask, bool triggers, const Rigidbody* ignore)
-      : ClosestRayResultCallback(from, to), mask(mask), triggers(triggers), ignore(ignore) {}
-  int mask;
-  bool triggers;
-  const Rigidbody* ignore;
-  Collider* hit = nullptr;
-  const btCollisionShape* hitShape = nullptr;
-  btTransform hitPose;
-
-  bool accept(const Collider* c) const {
-    if (c->isTrigger() && !triggers) return false;
-    return (mask & LayerMask::bit(c->node().layer())) != 0;
-  }
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const ObjectTag* t = tagOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-    if (!t) return false;
-    if (ignore && t->body == ignore) return false;
-    if (t->collider) return accept(t->collider);
-    return t->body && t->body->state() && !t->body->state()->children.empty();
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    const ObjectTag* t = tagOf(r.m_collisionObject);
-    if (!t) return m_closestHitFraction;
-    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
-    Collider* c = colliderOf(*t, child);
-    if (!c || !accept(c)) return m_closestHitFraction;
-    hit = c;
-    const btCollisionShape* shape = r.m_collisionObject->getCollisionShape();
-    hitPose = r.m_collisionObject->getWorldTransform();
-    if (shape->isCompound()) {
-      auto* compound = static_cast<const btCompoundShape*>(shape);
-      if (child >= 0 && child < compound->getNumChildShapes()) {
-        hitPose = hitPose * compound->getChildTransform(child);
-        shape = compound->getChildShape(child);
-      }
-    }
-    hitShape = shape;
-    return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
-  }
-};
-}  // namespace
-
-bool PhysicsWorld::raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
-                           int layerMask, bool includeTriggers) {
-  if (!origin.isFinite() || !direction.isFinite() || std::isnan(maxDistance)) {
-    Log::warning("Physics.raycast: origin, direction and length must be numbers");
-    return false;
-  }
-  const Vector3 dir = direction.normalized();
-  if (dir == Vector3{} || maxDistance <= 0.0f) return false;
-  refresh();
-  return castRay(origin, dir, hit, maxDistance, layerMask, includeTriggers, nullptr);
-}
-
-bool PhysicsWorld::castRay(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
-                           int layerMask, bool includeTriggers, const Rigidbody* ignore) {
-  const Vector3 dir = direction.normalized();
-  if (dir == Vector3{} || !(maxDistance > 0.0f)) return false;
-  const float length = std::min(maxDistance, kMaxRayLength);
-  WorldState& s = *state_;
-  if (s.aabbsDirty) {
-    s.world.updateAabbs();
-    s.aabbsDirty = false;
-  }
-  const btVector3 from = toBt(origin);
-  const btVector3 to = toBt(origin + dir * length);
-  RayFilter cb(from, to, layerMask, includeTriggers, ignore);
-  s.world.rayTest(from, to, cb);
-  if (!cb.hasHit() || !cb.hit) return false;
-  hit.point = fromBt(cb.m_hitPointWorld);
-  hit.normal = fromBt(cb.m_hitNormalWorld).normalized();
-  hit.distance = cb.m_closestHitFraction * length;
-  refineHit(cb.hitShape, cb.hitPose, origin, dir, length, hit);
-  hit.collider = cb.hit;
-  hit.node = &cb.hit->node();
-  hit.rigidbody = bodyOf(cb.hit);
-  return true;
 }
 
 }  // namespace engine

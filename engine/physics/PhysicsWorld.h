@@ -73,6 +73,7 @@ class PhysicsWorld : public ScenePhysics {
   void collectContacts();
   void deliverContacts();
   void stepWheels(float seconds);
+  void refilterPairs();
   /// False, after sending its exits, for a collider that left the world or is leaving.
   bool stillInContact(Collider& collider);
 

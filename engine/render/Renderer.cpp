@@ -16,6 +16,7 @@
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/PngWriter.h"
 #include "engine/render/RenderBatch.h"
+#include "engine/render/ScreenCapture.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Scene.h"
 
@@ -239,9 +240,19 @@ struct Renderer::Impl {
   }
 };
 
-Renderer::Renderer(Window& window) : window_(window), impl_(std::make_unique<Impl>()) {}
+Renderer::Renderer(Window& window) : window_(window), impl_(std::make_unique<Impl>()) { ScreenCapture::setAvailable(true); }
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+  ScreenCapture::serve([](const std::string&, std::string& error) {
+    error = "the window closed first";
+    return false;
+  });
+  ScreenCapture::setAvailable(false);
+}
+
+void Renderer::endFrame() {
+  ScreenCapture::serve([this](const std::string& path, std::string& error) { return captureScreen(path, error); });
+}
 
 void Renderer::render(Scene& scene) {
   Impl& im = *impl_;

@@ -26,6 +26,8 @@ class Renderer : public EngineModule {
   ~Renderer() override;
 
   void render(Scene& scene) override;
+  /// Serves the game's screenshot requests (ScreenCapture) on the finished frame.
+  void endFrame() override;
   const RenderStats& stats() const { return stats_; }
 
   /// Writes the current back buffer (the whole frame, GUI included when called after the GUI

@@ -6,6 +6,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/scene/Transform.h"
 
 namespace kit {
@@ -64,7 +65,8 @@ void LiftDragModel::worldPose(const engine::Transform& t, Vector3& position, Qua
 }
 
 bool LiftDragModel::addResolved(const FaceData& f, engine::Transform& transform, Vector3* lastPosition, Vector3* drag,
-                                Vector3* lift, float exponent, float propWashFactor, bool debug,
+                                Vector3* lift, const engine::Ref<engine::LineRenderer>* line, float exponent,
+                                float propWashFactor, bool debug,
                                 const std::string& name, const LiftDragSettings& settings) {
   if (count_ >= kCapacity) return false;
   AeroSurface& a = surfaces_[static_cast<std::size_t>(count_++)];
@@ -73,6 +75,10 @@ bool LiftDragModel::addResolved(const FaceData& f, engine::Transform& transform,
   a.lastPosition = lastPosition;
   a.drag = drag;
   a.lift = lift;
+  a.line = line;
+  // Two points from the start, so that drawing never grows the line during a step.
+  if (engine::LineRenderer* l = line ? line->get() : nullptr)
+    if (l->positionCount() < 2) l->setPositionCount(2);
   a.name = &name;
   a.debug = debug;
   a.exponent = exponent;
@@ -132,7 +138,7 @@ bool LiftDragModel::addResolved(const FaceData& f, engine::Transform& transform,
   return true;
 }
 
-void LiftDragModel::step(const LiftDragStep& in, const LiftDragSettings& settings, LiftDragState& state) const {
+void LiftDragModel::step(const LiftDragStep& in, const LiftDragSettings& settings, LiftDragState& state) {
   state.neg_windspeed = -in.wind - in.vibration;
   state.airdensity = 1.196f * std::pow(0.00055f, (in.height + in.aircraftPosition.y) / 60000.0f);
   state.kdrag = 0.5f * state.airdensity * settings.globalDragMultiplier;
@@ -146,29 +152,32 @@ void LiftDragModel::step(const LiftDragStep& in, const LiftDragSettings& setting
   state.stalled_surfaces = state.laminar_surfaces = state.analysis_surfaces = state.total_surfaces = 0.0f;
   state.appliedForce = state.appliedTorque = state.totalLift = state.totalDrag = Vector3::zero();
 
-  // Poses are needed by both passes; computing them once keeps the second pass trivial.
-  const bool apply = in.simulationForcesActive && in.globalApplyForceVectors && !in.forcesHeldOff;
-  const float s = in.globalSimulationScale;
   for (int i = 0; i < count_; ++i) {
     const AeroSurface& a = surfaces_[static_cast<std::size_t>(i)];
-    Vector3 pos;
     Quaternion rot;
-    worldPose(*a.transform, pos, rot);
-    computeSurface(a, in, settings, state, pos, rot);
-    const Vector3 f = (*a.drag + *a.lift) * s;
-    state.totalLift += *a.lift * s;
-    state.totalDrag += *a.drag * s;
-    if (apply) {
-      state.appliedForce += f;
-      state.appliedTorque += Vector3::Cross(pos - in.worldCenterOfMass, f);
-    }
+    worldPose(*a.transform, positions_[static_cast<std::size_t>(i)], rot);
+    ProcessLiftnDragOfElement(a, in, settings, state, positions_[static_cast<std::size_t>(i)], rot);
   }
+  for (int i = 0; i < count_; ++i)
+    ProcessLiftnDragOfElement2ndPass(surfaces_[static_cast<std::size_t>(i)], in, state,
+                                     positions_[static_cast<std::size_t>(i)]);
   state.stall = state.analysis_surfaces > 0.0f ? state.stalled_surfaces / state.analysis_surfaces : 0.0f;
   state.max_magnitude = std::max(0.999f * state.max_magnitude + 0.001f * state.max_magnitude_now, 0.1f);
 }
 
-void LiftDragModel::computeSurface(const AeroSurface& a, const LiftDragStep& in, const LiftDragSettings& st,
-                                   LiftDragState& state, const Vector3& pos, const Quaternion& rot) const {
+void LiftDragModel::ProcessLiftnDragOfElement2ndPass(const AeroSurface& a, const LiftDragStep& in,
+                                                     LiftDragState& state, const Vector3& pos) {
+  const float s = in.globalSimulationScale;
+  state.totalLift += *a.lift * s;
+  state.totalDrag += *a.drag * s;
+  if (!in.simulationForcesActive || !in.globalApplyForceVectors || in.forcesHeldOff) return;
+  const Vector3 f = (*a.drag + *a.lift) * s;
+  state.appliedForce += f;
+  state.appliedTorque += Vector3::Cross(pos - in.worldCenterOfMass, f);
+}
+
+void LiftDragModel::ProcessLiftnDragOfElement(const AeroSurface& a, const LiftDragStep& in, const LiftDragSettings& st,
+                                              LiftDragState& state, const Vector3& pos, const Quaternion& rot) const {
   const float s = in.globalSimulationScale;
   const float e = a.exponent;
   float kliftGround = 1.0f;
@@ -324,6 +333,22 @@ void LiftDragModel::computeSurface(const AeroSurface& a, const LiftDragStep& in,
   }
   if (!drag.isFinite()) drag = Vector3::zero();
   if (!lift.isFinite()) lift = Vector3::zero();
+
+  if (in.globalRenderForceVectors)
+    if (engine::LineRenderer* line = a.line ? a.line->get() : nullptr) {
+      if (a.thinAxis >= 0) {
+        const engine::Color c = k[a.thinAxis] < 0.9f ? kColorStall
+                                : a.thinAxis == 0    ? kColorRed
+                                : a.thinAxis == 1    ? kColorGreen
+                                                     : kColorBlue;
+        line->setColors(c, c);
+      }
+      if (in.lineMaterial && !(line->material == *in.lineMaterial)) line->material = *in.lineMaterial;
+      if (line->positionCount() != 2) line->setPositionCount(2);
+      line->setWidth(0.1f * s, 0.0f);
+      line->setPosition(0, pos);
+      line->setPosition(1, pos + (drag + lift) * (3.0f / state.max_magnitude));
+    }
 
   *a.lastPosition = pos;
   const float df = st.kineticsDragFilter * s, lf = st.kineticsLiftFilter * s;

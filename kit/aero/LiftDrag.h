@@ -10,12 +10,17 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "kit/aero/SurfaceShapes.h"
 
 namespace engine {
+class LineRenderer;
+struct LineMaterial;
 class Transform;
+template <class T>
+class Ref;
 }
 
 namespace kit {
@@ -119,6 +124,8 @@ struct LiftDragStep {
   bool globalApplyForceVectors = true;
   bool forcesHeldOff = false;  ///< the force-off key is held
   bool globalDebugMore = false;
+  bool globalRenderForceVectors = false;         ///< draw each surface's force with its line
+  const engine::LineMaterial* lineMaterial = nullptr;  ///< the force-line material
   engine::Vector3 wind{};       ///< m/s at the aircraft
   engine::Vector3 vibration{};  ///< m/s, directional offset
   bool groundHit = false;
@@ -139,6 +146,7 @@ struct AeroSurface {
   engine::Vector3* lastPosition = nullptr;
   engine::Vector3* drag = nullptr;
   engine::Vector3* lift = nullptr;
+  const engine::Ref<engine::LineRenderer>* line = nullptr;  ///< the surface's line, if any
   float dragCoefficient[6] = {};  ///< by face
   float liftCoefficient[12] = {};  ///< by row of the lift table
   float area[3] = {};              ///< m², across X, Y, Z
@@ -151,6 +159,12 @@ struct AeroSurface {
   bool quadratic = true;  ///< exponent exactly 2: no pow in the loop
   const std::string* name = nullptr;
 };
+
+/// Force-line colours, RGBA.
+inline constexpr engine::Color kColorStall{1.0f, 1.0f, 0.6f, 0.25f};
+inline constexpr engine::Color kColorRed{0.9f, 0.2f, 0.2f, 0.25f};
+inline constexpr engine::Color kColorGreen{0.2f, 0.9f, 0.2f, 0.25f};
+inline constexpr engine::Color kColorBlue{0.2f, 0.2f, 0.9f, 0.25f};
 
 class LiftDragModel {
  public:
@@ -165,8 +179,8 @@ class LiftDragModel {
   template <class S>
   bool add(S& s, engine::Transform& transform, const std::string& name, const LiftDragSettings& settings);
 
-  /// Both passes of one physics step.
-  void step(const LiftDragStep& in, const LiftDragSettings& settings, LiftDragState& state) const;
+  /// Both passes of one physics step: every surface's forces, then their sum for the body.
+  void step(const LiftDragStep& in, const LiftDragSettings& settings, LiftDragState& state);
   /// The per-frame filtered copy of the angular velocity.
   static void filterAngularVelocity(const engine::Vector3& angularVelocity, const LiftDragSettings& settings,
                                     LiftDragState& state);
@@ -186,12 +200,18 @@ class LiftDragModel {
     float area[3];
   };
   bool addResolved(const FaceData& f, engine::Transform& transform, engine::Vector3* lastPosition,
-                   engine::Vector3* drag, engine::Vector3* lift, float exponent, float propWashFactor, bool debug,
+                   engine::Vector3* drag, engine::Vector3* lift, const engine::Ref<engine::LineRenderer>* line,
+                   float exponent, float propWashFactor, bool debug,
                    const std::string& name, const LiftDragSettings& settings);
-  void computeSurface(const AeroSurface& a, const LiftDragStep& in, const LiftDragSettings& settings,
-                      LiftDragState& state, const engine::Vector3& pos, const engine::Quaternion& rot) const;
+  /// One surface's forces, filtered and limited, stored in its own fields.
+  void ProcessLiftnDragOfElement(const AeroSurface& a, const LiftDragStep& in, const LiftDragSettings& settings,
+                                 LiftDragState& state, const engine::Vector3& pos, const engine::Quaternion& rot) const;
+  /// Adds one surface's stored forces, at its position, to the sum for the body.
+  static void ProcessLiftnDragOfElement2ndPass(const AeroSurface& a, const LiftDragStep& in, LiftDragState& state,
+                                               const engine::Vector3& pos);
 
   std::array<AeroSurface, kCapacity> surfaces_{};
+  std::array<engine::Vector3, kCapacity> positions_{};  ///< this step's world positions, for the second pass
   int count_ = 0;
 };
 
@@ -219,8 +239,8 @@ bool LiftDragModel::add(S& s, engine::Transform& transform, const std::string& n
       {s.cachedXScale, s.cachedYScale, s.cachedZScale},
       {s.cachedXSurface, s.cachedYSurface, s.cachedZSurface},
   };
-  return addResolved(f, transform, &s.lastPosition, &s.drag, &s.lift, s.coefficientExponent, s.propWashFactor,
-                     s.surfaceDebug, name, settings);
+  return addResolved(f, transform, &s.lastPosition, &s.drag, &s.lift, &s.lineRenderer, s.coefficientExponent,
+                     s.propWashFactor, s.surfaceDebug, name, settings);
 }
 
 }  // namespace kit

@@ -41,6 +41,7 @@ struct BodyState {
   Vector3 lastPos;                       // node pose as last written or read
   Quaternion lastRot;
   bool poseKnown = false;
+  int layer = -1;                        // node layer the broadphase last filtered with
   Vector3 preStepVelocity;               // m/s, for the relative velocity of contacts
 };
 
@@ -64,6 +65,7 @@ struct ColliderState {
   Quaternion lastRot;
   Vector3 lastScale{1, 1, 1};
   bool poseKnown = false;
+  int layer = -1;
   int childIndex = -1;                   // in the body's compound
   btTransform childPose = btTransform::getIdentity();  // body frame -> shape frame
 };

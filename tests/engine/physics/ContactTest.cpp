@@ -213,6 +213,18 @@ TEST_F(ContactTest, IgnoredLayerPairsPassThroughWithoutContacts) {
   step(60);
   EXPECT_NEAR(rb->position().y, 0.5f, 0.05f);
   EXPECT_EQ(log->collisionEnter, 1);
+  // Switched off while resting on the floor: it sinks through at once.
+  Physics::ignoreLayerCollision(LayerMask::kWater, 10);
+  step(30);
+  EXPECT_LT(rb->position().y, 0.0f);
+  EXPECT_EQ(log->collisionExit, 1);
+  // A body moved to a layer that collides again lands on the floor.
+  rb->setVelocity({});
+  rb->node().transform().setPosition({0, 2, 0});
+  step(5);
+  rb->node().setLayer(LayerMask::kDefault);
+  step(60);
+  EXPECT_NEAR(rb->position().y, 0.5f, 0.05f);
 }
 
 TEST_F(ContactTest, KinematicBodyEntersAStaticTrigger) {

@@ -117,3 +117,23 @@ TEST(RenderBatch, LineRenderersBecomeRibbonsSplitByBlendKind) {
   out.clear();
   EXPECT_EQ(batch.lines(e.scene(), {0, 0, -10}, true, out), 1);
 }
+
+#include "engine/render/ScreenCapture.h"
+
+TEST(ScreenCapture, RequestsWaitForTheRendererAndAreRefusedWithoutOne) {
+  ScreenCapture::reset();
+  EXPECT_FALSE(ScreenCapture::captureAtEndOfFrame("/tmp/x.png")) << "headless: nothing to capture";
+  ScreenCapture::setAvailable(true);
+  std::vector<std::string> results;
+  auto note = [&](bool ok, const std::string& s) { results.push_back((ok ? "ok " : "failed ") + s); };
+  EXPECT_TRUE(ScreenCapture::captureAtEndOfFrame("a.png", note));
+  EXPECT_TRUE(ScreenCapture::captureAtEndOfFrame("b.png", note));
+  ScreenCapture::serve([](const std::string& path, std::string& error) {
+    error = "disk full";
+    return path == "a.png";
+  });
+  EXPECT_EQ(results, (std::vector<std::string>{"ok a.png", "failed disk full"}));
+  ScreenCapture::serve([](const std::string&, std::string&) { return true; });
+  EXPECT_EQ(results.size(), 2u) << "each request is served once";
+  ScreenCapture::reset();
+}

@@ -7,6 +7,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/scene/Engine.h"
 #include "kit/aero/LiftDrag.h"
 
@@ -462,3 +463,34 @@ TEST(SurfaceShapes, NamesAreTestedInOrder) {
 }
 
 }  // namespace
+
+TEST_F(LiftDragFixture, ForceLineShowsTheForceInTheThinAxisColour) {
+  box(2.0f, 0.1f, 1.0f);
+  auto* line = node->addComponent<engine::LineRenderer>();
+  surf.lineRenderer.reset(line);
+  engine::LineMaterial material{"", "Particles/Additive", {1.0f, 1.0f}, engine::Color::white()};
+  in.globalRenderForceVectors = true;
+  in.lineMaterial = &material;
+  node->transform().setPosition({1, 2, 3});
+  model->clear();
+  ASSERT_TRUE(model->add(surf, node->transform(), name, settings));
+  EXPECT_EQ(line->positionCount(), 2) << "sized when gathered";
+  in.bodyVelocity = {0, -2, 10};
+  const float scale = state.max_magnitude;  // the line uses the scale from before this step
+  model->step(in, settings, state);
+  EXPECT_EQ(line->startColor, kit::kColorGreen);
+  EXPECT_EQ(line->material, material);
+  EXPECT_EQ(line->getPosition(0), (Vector3{1, 2, 3}));
+  const Vector3 tip = Vector3{1, 2, 3} + (surf.drag + surf.lift) * (3.0f / scale);
+  EXPECT_NEAR((line->getPosition(1) - tip).magnitude(), 0.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(line->startWidth, 0.1f);
+  EXPECT_FLOAT_EQ(line->endWidth, 0.0f);
+
+  // A turbulent thin axis shows the stall colour.
+  surf.behaviourYNegative = TSurfaceBehaviourType::laminar_analysis;
+  model->clear();
+  ASSERT_TRUE(model->add(surf, node->transform(), name, settings));
+  in.bodyVelocity = {0, -10, 10};
+  model->step(in, settings, state);
+  EXPECT_EQ(line->startColor, kit::kColorStall);
+}
