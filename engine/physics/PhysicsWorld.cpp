@@ -232,8 +232,8 @@ void buildShape(Collider& c, ColliderState& cs) {
       Vector3 cell{d.size.x / static_cast<float>(d.samplesX - 1) * s.x, d.size.y * s.y,
                    d.size.z / static_cast<float>(d.samplesZ - 1) * s.z};
       hf->setLocalScaling(toBt(cell));
-      // Bullet centres the field on its bounds; ours starts at the node's origin.
-      offset += Vector3::Scale(Vector3(d.size.x * 0.5f, (minH + maxH) * 0.5f * d.size.y, d.size.z * 0.5f), scale);
+      // Bullet centres the field on its height bounds; ours keeps height 0 at the node's origin.
+      offset += Vector3::Scale(Vector3(0.0f, (minH + maxH) * 0.5f * d.size.y, 0.0f), scale);
       cs.shape = std::move(hf);
       cs.concave = true;
       break;
