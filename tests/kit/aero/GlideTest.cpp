@@ -12,7 +12,8 @@ namespace {
 
 std::filesystem::path glider() {
   engine::Log::setEcho(false);  // the assembly's lines
-  return std::filesystem::path(AIRBORNE_SOURCE_DIR) / "content/aircraft/Glider.json"; }
+  return std::filesystem::path(AIRBORNE_SOURCE_DIR) / "content/aircraft/Glider.json";
+}
 
 }  // namespace
 
