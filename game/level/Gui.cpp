@@ -243,6 +243,9 @@ void Gui::retryButtonPress() {
   }
   engine::AudioSource::setGlobalPause(false);
   hideRectangleBanner();
+  // The restart reloads the scene after this frame, which takes the scheduled retryTime with the
+  // old HUD; the replay is counted here so that it is not lost with it.
+  engine::Analytics::customEvent("Level Replay");
 }
 
 void Gui::retryTime() {
@@ -251,7 +254,6 @@ void Gui::retryTime() {
   hide_state = true;
   playEngine();
   hideRectangleBanner();
-  engine::Analytics::customEvent("Level Replay");
 }
 
 void Gui::NextButton() {
