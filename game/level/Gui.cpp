@@ -83,10 +83,7 @@ void Gui::setNotify(const std::string& text) {
 }
 
 void Gui::clearPlaneNotices() {
-  if (planesound) {
-    planesound->UPtextString.clear();
-    planesound->ringNotifyString.clear();
-  }
+  if (planesound) planesound->ResetUp();
 }
 
 void Gui::playEngine() {
