@@ -59,7 +59,6 @@ const std::map<std::string, PhysicsWorld::TriggerCount>& PhysicsWorld::triggerCo
 }
 long long PhysicsWorld::collisionEnterCount() const { return state_->collisionEnters; }
 
-
 // ---------------------------------------------------------------------------------------------
 // Membership
 
@@ -121,7 +120,6 @@ void PhysicsWorld::addCollider(Collider& c) {
   s.structureDirty = true;
 }
 
-
 void PhysicsWorld::removeCollider(Collider& c) {
   if (c.world_ != this || !c.state_) return;
   WorldState& s = *state_;
@@ -137,7 +135,17 @@ void PhysicsWorld::removeCollider(Collider& c) {
     }
   }
   if (cs.object) s.world.removeCollisionObject(cs.object.get());
-  if (cs.body && cs.body->state_) cs.body->state_->dirty = true;
+  if (cs.body && cs.body->state_) {
+    // The body's compound holds this shape until its rebuild; it goes shapeless until then.
+    BodyState& bs = *cs.body->state_;
+    bs.dirty = true;
+    if (cs.childIndex >= 0) {
+      bs.body->setCollisionShape(bs.empty.get());
+      bs.children.clear();
+      for (Collider* other : s.colliders)
+        if (other->state_->body == cs.body) other->state_->childIndex = -1;
+    }
+  }
   std::erase(s.colliders, &c);
   if (auto* w = dynamic_cast<WheelCollider*>(&c)) std::erase(s.wheels, w);
   c.state_.reset();
