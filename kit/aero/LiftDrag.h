@@ -150,6 +150,12 @@ struct AeroSurface {
   float dragCoefficient[6] = {};  ///< by face
   float liftCoefficient[12] = {};  ///< by row of the lift table
   float area[3] = {};              ///< m², across X, Y, Z
+  // Per axis and flow sign ([axis][0] positive, [axis][1] negative), summed over the faces and
+  // lift terms that are switched on: drag coefficient × area, lift coefficient × area, and how
+  // many terms count the axis's area into the statistics.
+  float dragCA[3][2] = {};
+  float liftCA[3][2] = {};
+  float terms[3][2] = {};
   float exponent = 2.0f;
   float propWashFactor = 1.0f;
   std::uint8_t faceOn = 0;   ///< bit per face
@@ -210,6 +216,13 @@ class LiftDragModel {
   static void ProcessLiftnDragOfElement2ndPass(const AeroSurface& a, const LiftDragStep& in, LiftDragState& state,
                                                const engine::Vector3& pos);
 
+  // The laminar-analysis limits of this step, as angles (radians) and as their tangents.
+  struct FlowLimits {
+    float laminar = 0, turbulent = 0, stall = 0;
+    float tanLaminar = 0, tanTurbulent = 0, tanStall = 0;
+    bool tangents = false;  ///< all three limits below 90°: compare tangents, no atan
+  };
+  FlowLimits limits_;
   std::array<AeroSurface, kCapacity> surfaces_{};
   std::array<engine::Vector3, kCapacity> positions_{};  ///< this step's world positions, for the second pass
   int count_ = 0;
