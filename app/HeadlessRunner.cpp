@@ -46,8 +46,9 @@ bool HeadlessRunner::run(const HeadlessOptions& o, nlohmann::json& report, std::
   } detach{engine_, input};
   engine::SceneFiles::resetStatics();
   if (!scenes.loadSceneNow(name)) {
-    error = engine::SceneFiles::lastError().empty() ? "scene \"" + name + "\" could not be loaded"
-                                                    : engine::SceneFiles::lastError();
+    error = !scenes.lastError().empty()                 ? scenes.lastError()
+            : !engine::SceneFiles::lastError().empty() ? engine::SceneFiles::lastError()
+                                                       : "scene \"" + name + "\" could not be loaded";
     return false;
   }
   engine::Clock& clock = engine_.clock();

@@ -60,7 +60,7 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
   std::string error;
   if (!runner.run(o, report, error)) {
     // A bad scene file was already written to the log's stderr echo: say it once.
-    if (!(engine::Log::echo() && error == engine::SceneFiles::lastError())) err << "airborne run: " << error << "\n";
+    if (!(engine::Log::echo() && (error == engine::SceneFiles::lastError() || error == engine.scenes().lastError()))) err << "airborne run: " << error << "\n";
     return 2;
   }
   if (level && report.contains("level") && report["level"].contains("levelCount")) {

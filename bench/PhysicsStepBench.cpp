@@ -19,7 +19,6 @@ constexpr float kStep = 0.02f;
 // 65 × 65 samples of rolling ground over 200 m, and `bodies` boxes and balls above it in a grid.
 void buildTerrainScene(engine::Scene& scene, int bodies) {
   engine::Node* land = scene.createNode("Terrain");
-  land->transform().setPosition({-100, 0, -100});
   const int n = 65;
   std::vector<float> heights(static_cast<std::size_t>(n * n));
   for (int z = 0; z < n; ++z)

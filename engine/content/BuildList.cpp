@@ -92,6 +92,11 @@ void BuildList::registerWith(SceneManager& manager) const {
     source.prepare = [file, root]() -> SceneSource::Prepared {
       return std::const_pointer_cast<PreparedScene>(SceneFiles::read(file, SceneFiles::Kind::Scene, root));
     };
+    source.check = [file](const SceneSource::Prepared& p) -> std::string {
+      auto prepared = std::static_pointer_cast<const PreparedScene>(p);
+      if (!prepared) return file.string() + ": could not be read";
+      return prepared->error;
+    };
     source.build = [](Scene& scene, const SceneSource::Prepared& p) {
       auto prepared = std::static_pointer_cast<const PreparedScene>(p);
       std::string error;

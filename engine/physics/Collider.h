@@ -22,8 +22,8 @@ struct ShapeDesc {
   float radius = 0.0f;             ///< Sphere and Capsule, m
   float height = 0.0f;             ///< Capsule, m, end to end
   int axis = 1;                    ///< Capsule: 0 x, 1 y, 2 z
-  // HeightField: samplesX × samplesZ heights (row by row along z), 0..1 times size.y, over
-  // size.x × size.z from the node's origin towards +x and +z.
+  // HeightField: samplesX × samplesZ heights (row by row along z), each times size.y, over
+  // size.x × size.z centred on the node's origin.
   int samplesX = 0, samplesZ = 0;
   Vector3 size;
   const std::vector<float>* heights = nullptr;

@@ -59,7 +59,6 @@ const std::map<std::string, PhysicsWorld::TriggerCount>& PhysicsWorld::triggerCo
 }
 long long PhysicsWorld::collisionEnterCount() const { return state_->collisionEnters; }
 
-
 // ---------------------------------------------------------------------------------------------
 // Membership
 
@@ -121,7 +120,6 @@ void PhysicsWorld::addCollider(Collider& c) {
   s.structureDirty = true;
 }
 
-
 void PhysicsWorld::removeCollider(Collider& c) {
   if (c.world_ != this || !c.state_) return;
   WorldState& s = *state_;
@@ -137,7 +135,17 @@ void PhysicsWorld::removeCollider(Collider& c) {
     }
   }
   if (cs.object) s.world.removeCollisionObject(cs.object.get());
-  if (cs.body && cs.body->state_) cs.body->state_->dirty = true;
+  if (cs.body && cs.body->state_) {
+    // The body's compound holds this shape until its rebuild; it goes shapeless until then.
+    BodyState& bs = *cs.body->state_;
+    bs.dirty = true;
+    if (cs.childIndex >= 0) {
+      bs.body->setCollisionShape(bs.empty.get());
+      bs.children.clear();
+      for (Collider* other : s.colliders)
+        if (other->state_->body == cs.body) other->state_->childIndex = -1;
+    }
+  }
   std::erase(s.colliders, &c);
   if (auto* w = dynamic_cast<WheelCollider*>(&c)) std::erase(s.wheels, w);
   c.state_.reset();
@@ -232,8 +240,8 @@ void buildShape(Collider& c, ColliderState& cs) {
       Vector3 cell{d.size.x / static_cast<float>(d.samplesX - 1) * s.x, d.size.y * s.y,
                    d.size.z / static_cast<float>(d.samplesZ - 1) * s.z};
       hf->setLocalScaling(toBt(cell));
-      // Bullet centres the field on its bounds; ours starts at the node's origin.
-      offset += Vector3::Scale(Vector3(d.size.x * 0.5f, (minH + maxH) * 0.5f * d.size.y, d.size.z * 0.5f), scale);
+      // Bullet centres the field on its height bounds; ours keeps height 0 at the node's origin.
+      offset += Vector3::Scale(Vector3(0.0f, (minH + maxH) * 0.5f * d.size.y, 0.0f), scale);
       cs.shape = std::move(hf);
       cs.concave = true;
       break;

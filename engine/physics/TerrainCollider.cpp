@@ -47,8 +47,8 @@ bool TerrainCollider::setHeights(int samplesX, int samplesZ, std::vector<float> 
 float TerrainCollider::sampleHeight(const Vector3& worldPoint) const {
   if (!valid()) return node().transform().position().y;
   const Vector3 local = node().transform().inverseTransformPoint(worldPoint);
-  const float fx = std::clamp(local.x / size_.x, 0.0f, 1.0f) * static_cast<float>(samplesX_ - 1);
-  const float fz = std::clamp(local.z / size_.z, 0.0f, 1.0f) * static_cast<float>(samplesZ_ - 1);
+  const float fx = std::clamp(local.x / size_.x + 0.5f, 0.0f, 1.0f) * static_cast<float>(samplesX_ - 1);
+  const float fz = std::clamp(local.z / size_.z + 0.5f, 0.0f, 1.0f) * static_cast<float>(samplesZ_ - 1);
   const int x0 = std::min(static_cast<int>(fx), samplesX_ - 2);
   const int z0 = std::min(static_cast<int>(fz), samplesZ_ - 2);
   const float tx = fx - static_cast<float>(x0);

@@ -1,5 +1,6 @@
 #pragma once
-// A height field: samplesX × samplesZ heights from the node's origin towards +x and +z.
+// A height field: samplesX × samplesZ heights over size.x × size.z, centred on the node's origin
+// like the Terrain visual, so one node can carry both with the same data.
 #include <vector>
 
 #include "engine/physics/Collider.h"
@@ -16,7 +17,7 @@ class TerrainCollider : public Collider {
   const Vector3& size() const { return size_; }
   int samplesX() const { return samplesX_; }
   int samplesZ() const { return samplesZ_; }
-  /// 0..1 each, row by row along z (index z · samplesX + x).
+  /// Times size.y each, row by row along +z, each row along +x (index z · samplesX + x).
   const std::vector<float>& heights() const { return heights_; }
   /// False (and a log line) when the grid is smaller than 2 × 2, the heights do not fill it or a
   /// value is not finite; the collider keeps its old field then.

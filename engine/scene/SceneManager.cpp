@@ -131,6 +131,16 @@ void SceneManager::processLoads() {
 
 bool SceneManager::replace(int index, const SceneSource::Prepared& prepared) {
   const Entry& e = entries_[static_cast<std::size_t>(index)];
+  if (e.source.check) {
+    std::string error = e.source.check(prepared);
+    if (!error.empty()) {
+      // A bad file must not cost the player the scene they are in.
+      Log::error(error);
+      lastError_ = error;
+      return false;
+    }
+  }
+  lastError_.clear();
   auto next = std::make_unique<Scene>(e.name, index);
   std::vector<Node*> survivors;
   for (auto& r : active_->roots_)

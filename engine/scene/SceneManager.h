@@ -17,6 +17,8 @@ struct SceneSource {
   std::function<Prepared()> prepare;
   /// Builds into an empty scene; false (with a log line) leaves the scene empty.
   std::function<bool(Scene&, const Prepared&)> build;
+  /// Optional: an error text when the prepared data cannot be built; the current scene then stays.
+  std::function<std::string(const Prepared&)> check;
 };
 
 struct AsyncLoad : std::enable_shared_from_this<AsyncLoad> {
@@ -53,6 +55,8 @@ class SceneManager {
   bool hasPendingLoad() const { return pendingIndex_ >= 0 || !asyncLoads_.empty(); }
   /// Scene loads of the frame; called by the engine at its end.
   void processLoads();
+  /// The reason the last load of a scene failed, empty after a good one.
+  const std::string& lastError() const { return lastError_; }
   /// Counts completed scene replacements.
   int loadsCompleted() const { return loadsCompleted_; }
 
@@ -73,6 +77,7 @@ class SceneManager {
   int pendingIndex_ = -1;
   std::vector<Pending> asyncLoads_;
   int loadsCompleted_ = 0;
+  std::string lastError_;
 };
 
 }  // namespace engine

@@ -33,6 +33,8 @@ void setActive(const engine::Ref<engine::Node>& n, bool on) {
   if (n) n->setActive(on);
 }
 
+bool shown(const engine::Ref<engine::Node>& n) { return n && n->activeInHierarchy(); }
+
 void collectSubtree(engine::Node& n, std::vector<engine::Ref<engine::Node>>& out) {
   out.emplace_back(&n);
   for (const auto& c : n.children()) collectSubtree(*c, out);
@@ -115,11 +117,19 @@ void GameManager::Completed() {
 }
 
 void GameManager::Failed() {
+  // A level already won stays won: after a slow landing the plane flies on and may still hit
+  // something, which must not turn the completion into a failure.
+  if (shown(completePanel)) {
+    engine::Log::info("GameManager: the level is already complete; the failure is ignored");
+    return;
+  }
   if (GameLogic* logic = GameLogic::Instance()) logic->LevelEnd();
   invoke("GameOver", 1.2f);
 }
 
 void GameManager::GameComplete() {
+  // And a level already lost stays lost (a completion call still pending after a crash).
+  if (shown(failPanel)) return;
   std::string mode = Prefs::getString(PrefKeys::kGameMode);
   if (const GameModeInfo* m = GameModes::find(mode)) {
     if (MainMenu::CurrentLevel >= Prefs::getInt(m->progressKey))
@@ -131,6 +141,7 @@ void GameManager::GameComplete() {
 }
 
 void GameManager::GameOver() {
+  if (shown(completePanel)) return;
   engine::AudioSource::setGlobalVolume(0.0f);
   setActive(failPanel, true);
   setActive(ControlZanth, false);
@@ -151,7 +162,7 @@ void GameManager::LandingPoint() {
 }
 
 void GameManager::ShowRewardedPanel() {
-  if (completePanel && completePanel->activeInHierarchy()) return;
+  if (shown(completePanel)) return;
   setActive(RewardedPanel, true);
 }
 

@@ -43,7 +43,7 @@ void Arrow::Update() {
 
 void GuiScale::describe(engine::ClassBuilder<GuiScale>& c) { c.field("font", &GuiScale::font); }
 
-void GuiScale::Start() { scaleTo(engine::Input::screenWidth(), engine::Input::screenHeight()); }
+void GuiScale::Awake() { scaleTo(engine::Input::screenWidth(), engine::Input::screenHeight()); }
 
 void GuiScale::scaleTo(int W, int H) {
   const float a = static_cast<float>(W) / 800.0f;

@@ -33,7 +33,9 @@ class Arrow : public engine::Component {
   void Update() override;
 };
 
-/// Scales the screen-space layout under its node, made for 800 x 480, to the screen once.
+/// Scales the screen-space layout under its node, made for 800 x 480, to the screen once. It
+/// does so when the scene wakes, so that controls reading their rectangles on start (the gear
+/// lever, the brake switch) already see the scaled ones.
 class GuiScale : public engine::Component {
   ENGINE_COMPONENT(GuiScale)
 
@@ -41,7 +43,7 @@ class GuiScale : public engine::Component {
   std::string font;
 
   static void describe(engine::ClassBuilder<GuiScale>& c);
-  void Start() override;
+  void Awake() override;
   /// The scaling itself, for a screen of W x H pixels.
   void scaleTo(int W, int H);
 };

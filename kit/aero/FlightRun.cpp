@@ -97,8 +97,8 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
     r.attitude = {wrap180(e.x), wrap180(e.y), wrap180(e.z)};
     r.speed = r.velocity.magnitude();
     r.stall = aircraft->stall;
-    r.lift = aircraft->liftDrag.totalLift.magnitude();
-    r.drag = aircraft->liftDrag.totalDrag.magnitude();
+    r.lift = aircraft->totalLift.magnitude();
+    r.drag = aircraft->totalDrag.magnitude();
     result.rows.push_back(r);
     if (onRow) onRow(r);
     if (!result.touchedDown && contact->touched) {

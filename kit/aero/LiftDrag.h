@@ -150,6 +150,12 @@ struct AeroSurface {
   float dragCoefficient[6] = {};  ///< by face
   float liftCoefficient[12] = {};  ///< by row of the lift table
   float area[3] = {};              ///< m², across X, Y, Z
+  // Per axis and flow sign ([axis][0] positive, [axis][1] negative), summed over the faces and
+  // lift terms that are switched on: drag coefficient × area, lift coefficient × area, and how
+  // many terms count the axis's area into the statistics.
+  float dragCA[3][2] = {};
+  float liftCA[3][2] = {};
+  float terms[3][2] = {};
   float exponent = 2.0f;
   float propWashFactor = 1.0f;
   std::uint8_t faceOn = 0;   ///< bit per face
@@ -179,8 +185,8 @@ class LiftDragModel {
   template <class S>
   bool add(S& s, engine::Transform& transform, const std::string& name, const LiftDragSettings& settings);
 
-  /// Both passes of one physics step.
-  void step(const LiftDragStep& in, const LiftDragSettings& settings, LiftDragState& state) const;
+  /// Both passes of one physics step: every surface's forces, then their sum for the body.
+  void step(const LiftDragStep& in, const LiftDragSettings& settings, LiftDragState& state);
   /// The per-frame filtered copy of the angular velocity.
   static void filterAngularVelocity(const engine::Vector3& angularVelocity, const LiftDragSettings& settings,
                                     LiftDragState& state);
@@ -203,10 +209,22 @@ class LiftDragModel {
                    engine::Vector3* drag, engine::Vector3* lift, const engine::Ref<engine::LineRenderer>* line,
                    float exponent, float propWashFactor, bool debug,
                    const std::string& name, const LiftDragSettings& settings);
-  void computeSurface(const AeroSurface& a, const LiftDragStep& in, const LiftDragSettings& settings,
-                      LiftDragState& state, const engine::Vector3& pos, const engine::Quaternion& rot) const;
+  /// One surface's forces, filtered and limited, stored in its own fields.
+  void ProcessLiftnDragOfElement(const AeroSurface& a, const LiftDragStep& in, const LiftDragSettings& settings,
+                                 LiftDragState& state, const engine::Vector3& pos, const engine::Quaternion& rot) const;
+  /// Adds one surface's stored forces, at its position, to the sum for the body.
+  static void ProcessLiftnDragOfElement2ndPass(const AeroSurface& a, const LiftDragStep& in, LiftDragState& state,
+                                               const engine::Vector3& pos);
 
+  // The laminar-analysis limits of this step, as angles (radians) and as their tangents.
+  struct FlowLimits {
+    float laminar = 0, turbulent = 0, stall = 0;
+    float tanLaminar = 0, tanTurbulent = 0, tanStall = 0;
+    bool tangents = false;  ///< all three limits below 90°: compare tangents, no atan
+  };
+  FlowLimits limits_;
   std::array<AeroSurface, kCapacity> surfaces_{};
+  std::array<engine::Vector3, kCapacity> positions_{};  ///< this step's world positions, for the second pass
   int count_ = 0;
 };
 

@@ -21,8 +21,12 @@
 
 namespace kit {
 
-// The lift-and-drag settings and the vibrator bank are part of the aircraft under their own names.
-class GAircraft : public engine::Component, public LiftDragSettings, public AircraftVibration {
+// The lift-and-drag settings and state and the vibrator bank are part of the aircraft under their
+// own names.
+class GAircraft : public engine::Component,
+                  public LiftDragSettings,
+                  public LiftDragState,
+                  public AircraftVibration {
   ENGINE_COMPONENT(GAircraft)
  public:
   enum class TCrashType : std::int32_t { none = 0, airplane = 1, helicopter = 2 };
@@ -98,13 +102,7 @@ class GAircraft : public engine::Component, public LiftDragSettings, public Airc
   float speed = 0.0f;                    ///< world units/s over the ground, filtered (pivots stage)
   engine::Vector3 speed_lastPosition{};  ///< world, previous step
   float speed_filter = 0.05f;
-  float stall = 0.0f;  ///< lift-and-drag stage
-  float stalled_surfaces = 0.0f;
-  float laminar_surfaces = 0.0f;
-  float analysis_surfaces = 0.0f;
-  float total_surfaces = 0.0f;
-  float distanceToGround = 1000000000.0f;  ///< m
-  float yPositionOfGround = 0.0f;          ///< m
+  // stall, the surface areas, distanceToGround and yPositionOfGround: LiftDragState (base).
   // Control outputs, 0 … 1, flight controls centred at 0.5 (input stage).
   float inputElevator_output = 0.5f;
   float inputAilerons_output = 0.5f;
@@ -168,7 +166,6 @@ class GAircraft : public engine::Component, public LiftDragSettings, public Airc
   using TGroundEffectType = kit::TGroundEffectType;
   using VibratorDesc = kit::VibratorDesc;
   using VibratorSubvibratorDesc = kit::VibratorSubvibratorDesc;
-  LiftDragState liftDrag;                   ///< this step's results (air density, stall, totals)
   float kineticsGroundEffectForce = 0.0f;   ///< written by the rotor drives, read by ground effect
   std::unique_ptr<LiftDragModel> liftDragModel;  ///< the surfaces as flat records, built at start
   std::vector<WashSource> liftDragWash;          ///< propeller wash sources, sized at start

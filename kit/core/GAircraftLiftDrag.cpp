@@ -123,24 +123,18 @@ void GAircraft::ProcessLiftnDrag() {
   in.washCount = wash;
 
   if (GAircraftDropPointVelocity) speed_lastPosition = in.aircraftPosition;
-  liftDragModel->step(in, *this, liftDrag);
+  liftDragModel->step(in, *this, *this);
 
-  if (liftDrag.appliedForce != Vector3::zero() || liftDrag.appliedTorque != Vector3::zero()) {
-    rb->addForce(liftDrag.appliedForce);
-    rb->addTorque(liftDrag.appliedTorque);
+  // The sum of the forces at their positions, as one force and one torque about the centre of mass.
+  if (appliedForce != Vector3::zero() || appliedTorque != Vector3::zero()) {
+    rb->addForce(appliedForce);
+    rb->addTorque(appliedTorque);
   }
-  stall = liftDrag.stall;
-  stalled_surfaces = liftDrag.stalled_surfaces;
-  laminar_surfaces = liftDrag.laminar_surfaces;
-  analysis_surfaces = liftDrag.analysis_surfaces;
-  total_surfaces = liftDrag.total_surfaces;
-  distanceToGround = liftDrag.distanceToGround;
-  yPositionOfGround = liftDrag.yPositionOfGround;
 }
 
 void GAircraft::ProcessLiftnDrag_in_update() {
   if (engine::Rigidbody* rb = rigidbody())
-    LiftDragModel::filterAngularVelocity(rb->angularVelocity(), *this, liftDrag);
+    LiftDragModel::filterAngularVelocity(rb->angularVelocity(), *this, *this);
 }
 
 }  // namespace kit

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <fstream>
 #include <ostream>
 
 #include "engine/content/ContentFolder.h"
@@ -150,7 +151,11 @@ json KitInspector::inspect(engine::Node& root) {
   GAircraft::assemblyTrace = &trace;
   GAircraft::singleton.reset();  // this aircraft's own switch decides what its assembly logs
   const std::size_t countBefore = engine::Log::count();
+  // The assembly lines are what the inspector is for, whatever the file's own switch says.
+  const bool debugNodes = g->globalDebugNodes;
+  g->globalDebugNodes = true;
   g->Restart();
+  g->globalDebugNodes = debugNodes;
   GAircraft::assemblyTrace = previousTrace;
   GAircraft::singleton = previousSingleton;
   report["assembled"] = g->assembled();
@@ -262,7 +267,14 @@ bool KitInspector::inspectFile(const std::filesystem::path& file, json& report, 
     error = file.string() + ": no such file";
     return false;
   }
-  auto prepared = engine::SceneFiles::read(file, engine::SceneFiles::Kind::Prefab, engine::ContentFolder::current());
+  // An aircraft or prefab file ({"root": ...}), or a scene file ({"nodes": [...]}) holding one.
+  const bool sceneFile = [&] {
+    std::ifstream in(file);
+    auto doc = nlohmann::json::parse(in, nullptr, false);
+    return doc.is_object() && doc.contains("nodes") && !doc.contains("root");
+  }();
+  auto prepared = engine::SceneFiles::read(file, sceneFile ? engine::SceneFiles::Kind::Scene : engine::SceneFiles::Kind::Prefab,
+                                           engine::ContentFolder::current());
   if (!prepared->ok()) {
     error = prepared->error;
     return false;
@@ -274,7 +286,18 @@ bool KitInspector::inspectFile(const std::filesystem::path& file, json& report, 
     error = file.string() + ": the file holds no node";
     return false;
   }
-  report = inspect(*roots.front());
+  // In a scene, the first node that carries a GAircraft.
+  engine::Node* aircraftRoot = roots.front();
+  if (sceneFile) {
+    std::vector<GAircraft*> found;
+    scene.findAll(found, true);
+    if (found.empty()) {
+      error = file.string() + ": a scene file with no GAircraft in it; give the aircraft's own file";
+      return false;
+    }
+    aircraftRoot = &found.front()->node();
+  }
+  report = inspect(*aircraftRoot);
   report["file"] = file.string();
   return true;
 }

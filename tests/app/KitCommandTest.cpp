@@ -40,6 +40,9 @@ TEST(KitCommand, UsageErrorsAndBadFiles) {
   Result notJson = run("kit inspect " + std::string(AIRBORNE_SOURCE_DIR) + "/CMakeLists.txt");
   EXPECT_EQ(notJson.status, 2);
   EXPECT_NE(notJson.out.find("CMakeLists.txt"), std::string::npos);
+  Result noAircraft = run("kit inspect " + std::string(AIRBORNE_SOURCE_DIR) + "/content/scenes/Demo.json");
+  EXPECT_EQ(noAircraft.status, 2);
+  EXPECT_NE(noAircraft.out.find("no GAircraft"), std::string::npos);
 }
 
 TEST(KitCommand, InspectPrintsTextAndJson) {

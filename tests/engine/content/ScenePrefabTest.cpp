@@ -95,7 +95,7 @@ TEST_F(Prefabs, AFilePlacedInTheRunningSceneWakesWithItsFieldsSet) {
   EXPECT_EQ(engine.scene().roots().size(), 1u);  // nothing of the bad files was built
 }
 
-TEST_F(Prefabs, ScenesOfTheBuildListLoadOffTheMainThreadAndBadOnesStayEmpty) {
+TEST_F(Prefabs, ScenesOfTheBuildListLoadOffTheMainThreadAndBadOnesKeepTheCurrentScene) {
   engine::BuildList list;
   std::string error;
   ASSERT_TRUE(list.load(root, error)) << error;
@@ -117,7 +117,8 @@ TEST_F(Prefabs, ScenesOfTheBuildListLoadOffTheMainThreadAndBadOnesStayEmpty) {
   runUntilDone(engine, *bad);
   engine::Log::setEcho(true);
   EXPECT_TRUE(bad->failed);
-  EXPECT_TRUE(engine.scene().roots().empty());
+  EXPECT_EQ(engine.scene().name(), "Field");
+  EXPECT_NE(engine.scene().findByPath("/Tower"), nullptr);
   EXPECT_TRUE(engine::Log::contains("scenes/Broken.json: /nodes/0/components/0/class: unknown component class \"Nope\""));
 
   // Only listed names are scenes: nothing else becomes a file name.

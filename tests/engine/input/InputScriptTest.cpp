@@ -138,3 +138,26 @@ TEST(ScriptedInput, PlaysEventsAtTheirTimesAndFrames) {
   }
   Input::reset();
 }
+
+TEST(ScriptedInput, KeyPressIsDownForOneFrameThenUp) {
+  Input::reset();
+  {
+    Engine engine;
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(InputScript::parse(json::parse(R"({"events":[{"frame":1,"keyPress":"End"}]})"), "in.json", script,
+                                   error));
+    ScriptedInput backend(std::move(script));
+    engine.addModule(&backend);
+    engine.runFrame(0.02f);
+    EXPECT_FALSE(Input::getKey(KeyCode::End));
+    engine.runFrame(0.02f);
+    EXPECT_TRUE(Input::getKeyDown(KeyCode::End));
+    EXPECT_TRUE(Input::getKey(KeyCode::End));
+    engine.runFrame(0.02f);
+    EXPECT_TRUE(Input::getKeyUp(KeyCode::End));
+    EXPECT_FALSE(Input::getKey(KeyCode::End));
+    engine.removeModule(&backend);
+  }
+  Input::reset();
+}

@@ -110,7 +110,7 @@ using ShapeTest = PhysicsTest;
 
 TEST_F(ShapeTest, TerrainHeightsAndABodyDroppedOnIt) {
   // 3 × 3 samples over 20 m × 20 m, 10 m high at 1: a ridge along z through x = 10.
-  Node* land = node("land", {-10, 0, -10});
+  Node* land = node("land", {0, 0, 0});
   auto* terrain = land->addComponent<TerrainCollider>();
   ASSERT_TRUE(terrain->setHeights(3, 3, {0, 0.5f, 0, 0, 0.5f, 0, 0, 0.5f, 0}, {20, 10, 20}));
   EXPECT_NEAR(terrain->sampleHeight({0, 0, 0}), 5.0f, 1e-4f);

@@ -275,3 +275,37 @@ TEST_F(RigidbodyTest, ABodySurvivingASceneLoadKeepsFlyingInTheNextWorld) {
   EXPECT_NEAR(rb->position().x - before.x, 10.0f * 5 * kDt, 1e-3f);
   EXPECT_LT(rb->position().y, before.y);
 }
+
+TEST_F(RigidbodyTest, CollidersJoiningAndLeavingReshapeTheBody) {
+  Physics::setGravity({0, 0, 0});
+  Node* n = node("plane", {0, 0, 0});
+  auto* rb = n->addComponent<Rigidbody>();
+  n->addComponent<BoxCollider>();
+  Node* wing = node("wing", {3, 0, 0}, n);
+  wing->addComponent<BoxCollider>();
+  expectNear(rb->centerOfMass(), {1.5f, 0, 0}, 1e-5f);
+  step();
+  RaycastHit hit;
+  EXPECT_TRUE(world().raycast({3, 10, 0}, {0, -1, 0}, hit, 100, Physics::kAllLayers, false));
+  EXPECT_EQ(hit.rigidbody, rb);
+  wing->setActive(false);
+  expectNear(rb->centerOfMass(), {0, 0, 0}, 1e-5f);
+  EXPECT_FALSE(world().raycast({3, 10, 0}, {0, -1, 0}, hit, 100, Physics::kAllLayers, false));
+  step();
+  wing->setActive(true);
+  // A sphere added at run time below the body joins it as well.
+  node("gear", {0, -1, 0}, n)->addComponent<SphereCollider>()->setRadius(0.25f);
+  step();
+  EXPECT_TRUE(world().raycast({3, 10, 0}, {0, -1, 0}, hit, 100, Physics::kAllLayers, false));
+  ASSERT_TRUE(world().raycast({0, -10, 0}, {0, 1, 0}, hit, 100, Physics::kAllLayers, false));
+  EXPECT_EQ(hit.node->name(), "gear");
+  EXPECT_EQ(hit.rigidbody, rb);
+  EXPECT_NEAR(hit.point.y, -1.25f, 1e-4f);
+  // Without its body the colliders stay where they are, static.
+  scene().destroy(rb);
+  scene().flushDestroyed();
+  step();
+  ASSERT_TRUE(world().raycast({0, -10, 0}, {0, 1, 0}, hit, 100, Physics::kAllLayers, false));
+  EXPECT_EQ(hit.rigidbody, nullptr);
+  EXPECT_EQ(world().bodyCount(), 0);
+}

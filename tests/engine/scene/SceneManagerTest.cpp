@@ -99,3 +99,30 @@ TEST(SceneManager, AsyncLoadPreparesOffTheMainThreadAndReportsProgress) {
   engine.runFrame(0.02f);
   EXPECT_EQ(Counter::builds, 2);
 }
+
+TEST(SceneManager, ABadSceneKeepsTheCurrentOne) {
+  Engine engine;
+  SceneSource good, bad;
+  good.build = [](Scene& s, const SceneSource::Prepared&) {
+    s.createNode("still here");
+    return true;
+  };
+  bad.prepare = [] { return SceneSource::Prepared(); };
+  bad.check = [](const SceneSource::Prepared&) { return std::string("scenes/Bad.json: /nodes: broken"); };
+  bad.build = [](Scene&, const SceneSource::Prepared&) { return true; };
+  engine.scenes().registerScene("Good", good);
+  engine.scenes().registerScene("Bad", bad);
+  ASSERT_TRUE(engine.scenes().loadSceneNow("Good"));
+  Log::clear();
+  EXPECT_FALSE(engine.scenes().loadSceneNow("Bad"));
+  auto op = engine.scenes().loadSceneAsync("Bad");
+  for (int i = 0; i < 500 && !op->isDone; ++i) {
+    engine.runFrame(0.02f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(op->isDone);
+  EXPECT_TRUE(op->failed);
+  EXPECT_EQ(engine.scene().name(), "Good");
+  EXPECT_NE(engine.scene().findNode("still here"), nullptr);
+  EXPECT_TRUE(Log::contains("scenes/Bad.json: /nodes: broken"));
+}

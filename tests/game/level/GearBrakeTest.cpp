@@ -65,9 +65,9 @@ TEST(GearGUIControl, HomeStopsAtTheTopBand) {
 TEST(BrakeGUIControl, KeyAndTouchToggleOnTheRunwayOnly) {
   MissionRun run(0, script({
                         at(5.2, press("B")),
-                        at(5.4, "\"touch\":{\"id\":0,\"phase\":\"began\",\"x\":60,\"y\":50}"),
+                        at(5.4, "\"touch\":{\"id\":0,\"phase\":\"began\",\"x\":300,\"y\":30}"),
                         at(5.5, "\"touch\":{\"id\":0,\"phase\":\"ended\"}"),
-                        at(5.55, "\"touch\":{\"id\":5,\"phase\":\"began\",\"x\":60,\"y\":50}"),
+                        at(5.55, "\"touch\":{\"id\":5,\"phase\":\"began\",\"x\":300,\"y\":30}"),
                     }));
   auto* brake = run.scene().findNode("BRAKEGUI")->getComponent<BrakeGUIControl>();
   run.runTo(5.3);

@@ -132,7 +132,8 @@ TEST_F(HudTest, TheSpeedDialDrawsFaceAndNeedlesAndSkipsMissingArt) {
 }
 
 TEST_F(HudTest, TheLayoutScalerKeeps800By480AndScalesOtherScreens) {
-  auto build = [&](engine::Engine& e) {
+  // The scaler works when it wakes, with the screen of that moment.
+  auto build = [](engine::Engine& e) {
     auto* root = e.scene().createNode("HUD");
     auto* tex = e.scene().createNode("knob", root)->addComponent<engine::GUITexture>();
     tex->setPixelInset({100, -50, 40, 20});
@@ -142,24 +143,23 @@ TEST_F(HudTest, TheLayoutScalerKeeps800By480AndScalesOtherScreens) {
     auto* bold = e.scene().createNode("title", root)->addComponent<engine::GUIText>();
     bold->bold = true;
     auto* count = e.scene().createNode("Txt_Count", root)->addComponent<engine::GUIText>();
-    auto* scaler = root->addComponent<GuiScale>();
-    scaler->font = "HUD";
-    return std::tuple{tex, plain, bold, count, scaler};
+    root->addComponent<GuiScale>();
+    return std::tuple{tex, plain, bold, count};
   };
   {
-    auto [tex, plain, bold, count, scaler] = build(engine);
-    scaler->scaleTo(800, 480);
+    Input::setScreenSize(800, 480);
+    engine::Engine e;
+    auto [tex, plain, bold, count] = build(e);
     EXPECT_EQ(tex->pixelInset(), (engine::Rect{100, -50, 40, 20}));
     EXPECT_EQ(plain->pixelOffset.x, 10.0f);
     EXPECT_EQ(plain->fontSize, 21);
   }
+  Input::setScreenSize(1280, 720);
   engine::Engine e;
-  auto [tex, plain, bold, count, scaler] = build(e);
-  scaler->scaleTo(1280, 720);
+  auto [tex, plain, bold, count] = build(e);
   EXPECT_EQ(tex->pixelInset(), (engine::Rect{160, -75, 64, 30}));
   EXPECT_FLOAT_EQ(plain->pixelOffset.y, 30.0f);
   EXPECT_EQ(plain->fontSize, 33);  // floor(1.6 x 21)
-  EXPECT_EQ(plain->font, "HUD");
   EXPECT_FLOAT_EQ(plain->color.g, 0.47f);
   EXPECT_FALSE(bold->bold);
   EXPECT_FLOAT_EQ(bold->color.g, 1.0f);

@@ -138,10 +138,15 @@ TEST(GameManagerOutcome, DecliningExtraTimeFails) {
   EXPECT_EQ(run.state(), GameLogic::enumGameState::Failed);
   EXPECT_TRUE(run.panelShown("/GUI/FailPanel"));
   EXPECT_FALSE(run.panelShown("/GUI/RewardedPanel"));
-  // The offer never covers a completed level.
+}
+
+TEST(GameManagerOutcome, TheOfferNeverCoversACompletedLevel) {
+  MissionRun run(0, script({}));
+  run.runTo(6.0);
   run.manager().GameComplete();
   run.manager().ShowRewardedPanel();
   EXPECT_FALSE(run.panelShown("/GUI/RewardedPanel"));
+  EXPECT_TRUE(run.panelShown("/GUI/CompletePanel"));
 }
 
 TEST(GameManagerOutcome, RewardComponentsPayOnceWhenFirstActivated) {
@@ -163,5 +168,33 @@ TEST(GameManagerOutcome, RewardComponentsPayOnceWhenFirstActivated) {
     panel->setActive(true);
     run.runTo(0.3);
     EXPECT_EQ(Prefs::getInt(PrefKeys::kCoins), 7 + r.coins) << r.cls;
+  }
+}
+
+TEST(GameManagerOutcome, AWonLevelStaysWonAndALostOneStaysLost) {
+  // After a slow landing the plane rolls on and hits the wall: still won.
+  {
+    MissionRun run(0, script({}));
+    run.holdSpeed(32.9f);
+    ASSERT_TRUE(run.runUntil([&] { return run.panelShown("/GUI/CompletePanel"); }, 40.0));
+    ASSERT_TRUE(run.runUntil([&] { return !run.planeNode().activeSelf(); }, 80.0)) << "no wall";
+    run.runTo(run.time() + 2.0);
+    EXPECT_TRUE(run.panelShown("/GUI/CompletePanel"));
+    EXPECT_FALSE(run.panelShown("/GUI/FailPanel"));
+    EXPECT_NE(run.state(), GameLogic::enumGameState::Failed);
+    EXPECT_EQ(Prefs::getInt(PrefKeys::kMissionLevels), 1);
+  }
+  // A completion arriving after the failure panel stores and pays nothing.
+  {
+    MissionRun run(0, script({}));
+    run.runTo(6.0);
+    run.manager().Failed();
+    run.runTo(7.5);
+    ASSERT_TRUE(run.panelShown("/GUI/FailPanel"));
+    run.manager().GameComplete();
+    run.runTo(8.0);
+    EXPECT_FALSE(run.panelShown("/GUI/CompletePanel"));
+    EXPECT_EQ(Prefs::getInt(PrefKeys::kMissionLevels), 0);
+    EXPECT_EQ(Prefs::getInt(PrefKeys::kCoins), 0);
   }
 }

@@ -39,7 +39,8 @@ TEST(PlaceholderScreen, TheButtonLeadsBackToTheLevel) {
                                       [](engine::Scene& s, const engine::SceneSource::Prepared&) {
                                         s.createNode("levelRoot");
                                         return true;
-                                      }});
+                                      },
+                                      {}});
   auto* screen = e.scene().createNode("menu")->addComponent<PlaceholderScreen>();
   screen->levelScene = "Level";
   engine::Input::reset();

@@ -104,3 +104,25 @@ TEST(SampleAircraft, BadFilesGiveAMessage) {
   EXPECT_FALSE(kit::KitInspector::inspectFile("/no/such/aircraft.json", report, error));
   EXPECT_NE(error.find("no such file"), std::string::npos);
 }
+
+TEST(SampleAircraft, AScenePicksItsFirstAircraft) {
+  kit::GAircraft::resetStatics();
+  engine::Log::setEcho(false);
+  const auto file = std::filesystem::temp_directory_path() / "kit_inspect_scene.json";
+  {
+    std::FILE* f = std::fopen(file.string().c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(R"({"nodes": [{"name": "Ground"},
+      {"name": "Plane", "components": [{"class": "Rigidbody"}, {"class": "GSurfaceManager"}],
+       "children": [{"name": "w_surface_"}]}]})", f);
+    std::fclose(f);
+  }
+  nlohmann::ordered_json report;
+  std::string error;
+  ASSERT_TRUE(kit::KitInspector::inspectFile(file, report, error)) << error;
+  std::filesystem::remove(file);
+  kit::GAircraft::resetStatics();
+  EXPECT_EQ(report["aircraft"], "/Plane");
+  EXPECT_TRUE(report["added"].empty());
+  EXPECT_EQ(report["lists"]["labeled_surfaces"]["count"], 1);
+}
