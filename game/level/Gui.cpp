@@ -83,10 +83,7 @@ void Gui::setNotify(const std::string& text) {
 }
 
 void Gui::clearPlaneNotices() {
-  if (planesound) {
-    planesound->UPtextString.clear();
-    planesound->ringNotifyString.clear();
-  }
+  if (planesound) planesound->ResetUp();
 }
 
 void Gui::playEngine() {
@@ -243,6 +240,9 @@ void Gui::retryButtonPress() {
   }
   engine::AudioSource::setGlobalPause(false);
   hideRectangleBanner();
+  // The restart reloads the scene after this frame, which takes the scheduled retryTime with the
+  // old HUD; the replay is counted here so that it is not lost with it.
+  engine::Analytics::customEvent("Level Replay");
 }
 
 void Gui::retryTime() {
@@ -251,7 +251,6 @@ void Gui::retryTime() {
   hide_state = true;
   playEngine();
   hideRectangleBanner();
-  engine::Analytics::customEvent("Level Replay");
 }
 
 void Gui::NextButton() {

@@ -49,9 +49,18 @@ void GWindBasic::FixedUpdate() {
   publish();
 }
 
+namespace {
+// Stands in for a destroyed manager: the wind it set stays, as the class-wide state outlives
+// scenes, without a reference to a component that is gone.
+class LastWind : public GWindInterface {
+ public:
+  Vector3 windAtImplementation(const Vector3& position) override { return GWindBasic::lastWind(); }
+};
+LastWind gLastWind;
+}  // namespace
+
 void GWindBasic::OnDestroy() {
-  // The class keeps the last wind, but never a dangling manager.
-  if (windManager == this) windManager = nullptr;
+  if (windManager == this) windManager = &gLastWind;
 }
 
 Vector3 GWindBasic::windAtImplementation(const Vector3&) { return globalWindSpeed; }

@@ -43,6 +43,8 @@ class GWindBasic : public engine::Component, public GWindInterface {
   static void reset();
 
   float gustClock() const { return gust_t; }
+  /// The steady wind the last stepped zone set, m/s.
+  static engine::Vector3 lastWind() { return globalWindSpeed; }
 
   // Class-level state; the wind outlives scenes by design.
   static GWindInterface* windManager;

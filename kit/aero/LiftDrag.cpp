@@ -7,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/Transform.h"
 
 namespace kit {
@@ -64,14 +65,15 @@ void LiftDragModel::worldPose(const engine::Transform& t, Vector3& position, Qua
   }
 }
 
-bool LiftDragModel::addResolved(const FaceData& f, engine::Transform& transform, Vector3* lastPosition, Vector3* drag,
-                                Vector3* lift, const engine::Ref<engine::LineRenderer>* line, float exponent,
-                                float propWashFactor, bool debug,
-                                const std::string& name, const LiftDragSettings& settings) {
+bool LiftDragModel::addResolved(const FaceData& f, engine::Node& node, const engine::Object& owner,
+                                Vector3* lastPosition, Vector3* drag, Vector3* lift,
+                                const engine::Ref<engine::LineRenderer>* line, float exponent, float propWashFactor,
+                                bool debug, const LiftDragSettings& settings) {
   if (count_ >= kCapacity) return false;
   AeroSurface& a = surfaces_[static_cast<std::size_t>(count_++)];
   a = AeroSurface{};
-  a.transform = &transform;
+  a.alive = owner.aliveToken();
+  a.transform = &node.transform();
   a.lastPosition = lastPosition;
   a.drag = drag;
   a.lift = lift;
@@ -79,7 +81,7 @@ bool LiftDragModel::addResolved(const FaceData& f, engine::Transform& transform,
   // Two points from the start, so that drawing never grows the line during a step.
   if (engine::LineRenderer* l = line ? line->get() : nullptr)
     if (l->positionCount() < 2) l->setPositionCount(2);
-  a.name = &name;
+  a.name = &node.name();
   a.debug = debug;
   a.exponent = exponent;
   a.quadratic = exponent == 2.0f;
@@ -135,6 +137,20 @@ bool LiftDragModel::addResolved(const FaceData& f, engine::Transform& transform,
     if (f.negative) on |= (1u << kXNeg) | (1u << kYNeg) | (1u << kZNeg);
   }
   a.faceOn = on;
+
+  for (int face = 0; face < 6; ++face) {
+    if (!(on & (1u << face))) continue;
+    const int ax = face >> 1, sign = face & 1;
+    a.dragCA[ax][sign] += a.dragCoefficient[face] * a.area[ax];
+    a.terms[ax][sign] += 1.0f;
+  }
+  for (int r = 0; r < 12; ++r) {
+    const LiftRow& row = kLiftRows[r];
+    if (!(on & (1u << row.face))) continue;
+    const int sign = row.positive ? 0 : 1;
+    a.liftCA[row.axis][sign] += a.liftCoefficient[r] * a.area[row.axis];
+    a.terms[row.axis][sign] += 1.0f;
+  }
   return true;
 }
 
@@ -152,14 +168,28 @@ void LiftDragModel::step(const LiftDragStep& in, const LiftDragSettings& setting
   state.stalled_surfaces = state.laminar_surfaces = state.analysis_surfaces = state.total_surfaces = 0.0f;
   state.appliedForce = state.appliedTorque = state.totalLift = state.totalDrag = Vector3::zero();
 
+  limits_.laminar = settings.globalDefaultLaminarLimitAngle * engine::Mathf::kDeg2Rad;
+  limits_.turbulent = settings.globalDefaultTurbulentLimitAngle * engine::Mathf::kDeg2Rad;
+  limits_.stall = settings.globalDefaultStallLimitAngle * engine::Mathf::kDeg2Rad;
+  const float rightAngle = engine::Mathf::kPi * 0.5f;
+  limits_.tangents = limits_.laminar >= 0.0f && limits_.turbulent >= 0.0f && limits_.stall >= 0.0f &&
+                     limits_.laminar < rightAngle && limits_.turbulent < rightAngle && limits_.stall < rightAngle;
+  if (limits_.tangents) {
+    limits_.tanLaminar = std::tan(limits_.laminar);
+    limits_.tanTurbulent = std::tan(limits_.turbulent);
+    limits_.tanStall = std::tan(limits_.stall);
+  }
+
   for (int i = 0; i < count_; ++i) {
     const AeroSurface& a = surfaces_[static_cast<std::size_t>(i)];
+    if (!*a.alive) continue;
     Quaternion rot;
     worldPose(*a.transform, positions_[static_cast<std::size_t>(i)], rot);
     ProcessLiftnDragOfElement(a, in, settings, state, positions_[static_cast<std::size_t>(i)], rot);
   }
   for (int i = 0; i < count_; ++i)
-    ProcessLiftnDragOfElement2ndPass(surfaces_[static_cast<std::size_t>(i)], in, state,
+    if (*surfaces_[static_cast<std::size_t>(i)].alive)
+      ProcessLiftnDragOfElement2ndPass(surfaces_[static_cast<std::size_t>(i)], in, state,
                                      positions_[static_cast<std::size_t>(i)]);
   state.stall = state.analysis_surfaces > 0.0f ? state.stalled_surfaces / state.analysis_surfaces : 0.0f;
   state.max_magnitude = std::max(0.999f * state.max_magnitude + 0.001f * state.max_magnitude_now, 0.1f);
@@ -249,13 +279,12 @@ void LiftDragModel::ProcessLiftnDragOfElement(const AeroSurface& a, const LiftDr
   state.tmp_z = u[2];
   state.ProcessLiftnDragOfElement_klift = kliftGround;
 
-  // Laminar analysis per axis.
+  // Laminar analysis per axis. The flow angle is compared through its tangent; the angle itself
+  // is needed only between the laminar and the turbulent limits.
   float k[3] = {1.0f, 1.0f, 1.0f}, turbulence[3] = {0.0f, 0.0f, 0.0f};
   bool analysed[3] = {false, false, false}, stalled[3] = {false, false, false};
   if (st.globalAnalysisLaminarEnabled && a.laminar) {
-    const float lam = st.globalDefaultLaminarLimitAngle * engine::Mathf::kDeg2Rad;
-    const float turb = st.globalDefaultTurbulentLimitAngle * engine::Mathf::kDeg2Rad;
-    const float stallAngle = st.globalDefaultStallLimitAngle * engine::Mathf::kDeg2Rad;
+    const FlowLimits& L = limits_;
     for (int ax = 0; ax < 3; ++ax) {
       const float n = u[ax];
       const bool posLaminar = a.laminar & (1u << (ax * 2)), negLaminar = a.laminar & (1u << (ax * 2 + 1));
@@ -266,15 +295,33 @@ void LiftDragModel::ProcessLiftnDragOfElement(const AeroSurface& a, const LiftDr
       if (!factorWanted) continue;
       analysed[ax] = n != 0.0f;
       const float t = std::sqrt(u[(ax + 1) % 3] * u[(ax + 1) % 3] + u[(ax + 2) % 3] * u[(ax + 2) % 3]);
-      const float theta = n == 0.0f ? engine::Mathf::kPi * 0.5f : std::atan(std::fabs(t / n));
       float b;
-      if (theta < lam) b = 0.0f;
-      else if (theta > turb) b = 1.0f;
-      else b = turb > lam ? (theta - lam) / (turb - lam) : 1.0f;
+      bool pastStall;
+      if (n == 0.0f) {
+        // θ = 90°
+        const float theta = engine::Mathf::kPi * 0.5f;
+        b = theta < L.laminar ? 0.0f
+            : theta > L.turbulent ? 1.0f
+            : L.turbulent > L.laminar ? (theta - L.laminar) / (L.turbulent - L.laminar) : 1.0f;
+        pastStall = engine::Mathf::kPi * 0.5f > L.stall;
+      } else if (L.tangents) {
+        const float r = std::fabs(t / n);  // tan θ
+        if (r < L.tanLaminar) b = 0.0f;
+        else if (r > L.tanTurbulent) b = 1.0f;
+        else b = L.turbulent > L.laminar ? (std::atan(r) - L.laminar) / (L.turbulent - L.laminar) : 1.0f;
+        pastStall = r > L.tanStall;
+      } else {
+        const float theta = std::atan(std::fabs(t / n));
+        if (theta < L.laminar) b = 0.0f;
+        else if (theta > L.turbulent) b = 1.0f;
+        else b = L.turbulent > L.laminar ? (theta - L.laminar) / (L.turbulent - L.laminar) : 1.0f;
+        pastStall = theta > L.stall;
+      }
+      b = engine::Mathf::Clamp01(b);
       turbulence[ax] = b;
       const float bp = (b == 0.0f || b == 1.0f) ? b : std::pow(b, st.globalAnalysisLaminarStallExponent);
       k[ax] = engine::Mathf::Clamp01(1.0f - bp * st.globalAnalysisLaminarStallMultiplier);
-      stalled[ax] = theta > stallAngle && std::fabs(n) > 5.0f;
+      stalled[ax] = pastStall && std::fabs(n) > 5.0f;
     }
   }
   state.ProcessLiftnDragOfElement_turbulencex = turbulence[0];
@@ -284,42 +331,29 @@ void LiftDragModel::ProcessLiftnDragOfElement(const AeroSurface& a, const LiftDr
   state.ProcessLiftnDragOfElement_kturbulencey = k[1];
   state.ProcessLiftnDragOfElement_kturbulencez = k[2];
 
-  auto count = [&](int ax) {
-    const float area = a.area[ax];
-    state.total_surfaces += area;
-    if (stalled[ax]) state.stalled_surfaces += area;
-    if (analysed[ax]) {
-      state.analysis_surfaces += area;
-      state.laminar_surfaces += area * k[ax];
-    }
-  };
-
-  // Drag, face by face, as components along the local axes.
-  std::uint32_t flags = 0;  // one bit per face-and-flow test, for the diagnostic line
+  // Drag and lift, per axis: only the faces and terms of the flow's sign on that axis act, and
+  // their sums were settled when the surface was gathered.
   float dragLocal[3] = {0.0f, 0.0f, 0.0f};
-  for (int face = 0; face < 6; ++face) {
-    const int ax = face >> 1;
-    const bool positive = (face & 1) == 0;
+  float liftNow = 0.0f;
+  const float kl = state.klift * kliftGround;
+  for (int ax = 0; ax < 3; ++ax) {
     const float n = u[ax];
-    if (!(a.faceOn & (1u << face)) || (positive ? !(n > 0.0f) : !(n < 0.0f))) continue;
-    flags |= 1u << face;
-    const float mag = a.quadratic ? std::fabs(n) : std::pow(std::fabs(n), e - 1.0f);
-    dragLocal[ax] -= n * mag * a.dragCoefficient[face] * a.area[ax] * state.kdrag * k[ax];
-    count(ax);
+    if (n == 0.0f || !(n == n)) continue;
+    const int sign = n > 0.0f ? 0 : 1;
+    const float an = std::fabs(n);
+    const float mag = a.quadratic ? an : std::pow(an, e - 1.0f);  // |n|^(e-1)
+    dragLocal[ax] = -n * mag * a.dragCA[ax][sign] * state.kdrag * k[ax];
+    liftNow += an * mag * a.liftCA[ax][sign] * kl * k[ax];
+    const float counted = a.terms[ax][sign] * a.area[ax];
+    state.total_surfaces += counted;
+    if (stalled[ax]) state.stalled_surfaces += counted;
+    if (analysed[ax]) {
+      state.analysis_surfaces += counted;
+      state.laminar_surfaces += counted * k[ax];
+    }
   }
   const Vector3 dragNow = right * dragLocal[0] + up * dragLocal[1] + forward * dragLocal[2];
 
-  // Lift: every term pushes along up.
-  float liftNow = 0.0f;
-  const float kl = state.klift * kliftGround;
-  for (int r = 0; r < 12; ++r) {
-    const LiftRow& row = kLiftRows[r];
-    const float n = u[row.axis];
-    if (!(a.faceOn & (1u << row.face)) || (row.positive ? !(n > 0.0f) : !(n < 0.0f))) continue;
-    flags |= 1u << (6 + r);
-    liftNow += powAbs(n, e, a.quadratic) * a.area[row.axis] * a.liftCoefficient[r] * kl * k[row.axis];
-    count(row.axis);
-  }
   Vector3 drag = dragNow;
   Vector3 lift = up * liftNow;
 
@@ -356,6 +390,16 @@ void LiftDragModel::ProcessLiftnDragOfElement(const AeroSurface& a, const LiftDr
   *a.lift = *a.lift * (1.0f - lf) + lift * lf;
 
   if (a.debug && in.globalDebugMore) {
+    std::uint32_t flags = 0;  // one bit per face-and-flow test
+    for (int face = 0; face < 6; ++face) {
+      const float n = u[face >> 1];
+      if ((a.faceOn & (1u << face)) && ((face & 1) == 0 ? n > 0.0f : n < 0.0f)) flags |= 1u << face;
+    }
+    for (int r = 0; r < 12; ++r) {
+      const LiftRow& row = kLiftRows[r];
+      const float n = u[row.axis];
+      if ((a.faceOn & (1u << row.face)) && (row.positive ? n > 0.0f : n < 0.0f)) flags |= 1u << (6 + r);
+    }
     char f[20];
     int j = 0;
     for (int b = 0; b < 18; ++b) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/scene/Engine.h"
 #include "kit/aero/GWindBasic.h"
@@ -66,14 +67,20 @@ TEST_F(WindFixture, GustsStayBetweenBiasAndBothPeaks) {
   (void)zone;
 }
 
-TEST_F(WindFixture, TheZoneStartedLastIsTheManagerAndADestroyedOneLetsGo) {
+TEST_F(WindFixture, TheZoneStartedLastIsTheManagerAndItsWindOutlivesIt) {
   addZone();
-  GWindBasic* second = addZone({0, 180, 0});
+  GWindBasic* second = addZone({0, 180, 0});  // facing −Z
   engine.runFrame(0.0f);
   EXPECT_EQ(GWindBasic::windManager, second);
-  engine.scene().destroy(&second->node());
+  // Both zones are gone (a new scene): the last wind stays, with no reference to a dead zone.
+  std::vector<engine::Node*> roots;
+  for (const auto& r : engine.scene().roots()) roots.push_back(r.get());
+  for (engine::Node* r : roots) engine.scene().destroy(r);
   engine.runFrame(0.0f);
-  EXPECT_EQ(GWindBasic::windManager, nullptr);
+  EXPECT_NE(GWindBasic::windManager, second);
+  EXPECT_NEAR(GWindBasic::windAt({}).z, -2.0f, 1e-5f);
+  GWindBasic::reset();
+  EXPECT_EQ(GWindBasic::windAt({}), Vector3::zero());
 }
 
 TEST_F(WindFixture, BlowDecaysWithACosineOverItsDuration) {
