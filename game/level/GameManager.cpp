@@ -111,6 +111,8 @@ void GameManager::Update() {
   if (CheckPointCounter) CheckPointCounter->text = CheckPointCounterText;
 }
 
+bool GameManager::isComplete() const { return shown(completePanel); }
+
 void GameManager::Completed() {
   if (GameLogic* logic = GameLogic::Instance()) logic->LevelEnd();
   invoke("GameComplete", 2.2f);

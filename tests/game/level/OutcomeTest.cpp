@@ -184,6 +184,22 @@ TEST(GameManagerOutcome, AWonLevelStaysWonAndALostOneStaysLost) {
     EXPECT_NE(run.state(), GameLogic::enumGameState::Failed);
     EXPECT_EQ(Prefs::getInt(PrefKeys::kMissionLevels), 1);
   }
+  // A fast pass through a second speed limit after the slow landing crashes the plane, but the
+  // level stays won and the plane is not left dead for the next level.
+  {
+    MissionRun run(0, script({}));
+    run.holdSpeed(32.9f);
+    ASSERT_TRUE(run.runUntil([&] { return run.panelShown("/GUI/CompletePanel"); }, 40.0));
+    run.placeVolume("SpeedLimit", 720.0f);
+    run.holdSpeed(40.0f);
+    ASSERT_TRUE(run.runUntil([&] { return !run.planeNode().activeSelf(); }, 60.0)) << "no second speed limit";
+    EXPECT_NEAR(run.planeNode().transform().position().z, 718.0f, 3.0f);
+    run.runTo(run.time() + 2.0);
+    EXPECT_TRUE(run.panelShown("/GUI/CompletePanel"));
+    EXPECT_FALSE(run.panelShown("/GUI/FailPanel"));
+    EXPECT_NE(run.state(), GameLogic::enumGameState::Failed);
+    EXPECT_FALSE(PlaneController::dead);
+  }
   // A completion arriving after the failure panel stores and pays nothing.
   {
     MissionRun run(0, script({}));
