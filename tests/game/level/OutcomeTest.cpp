@@ -2,6 +2,8 @@
 // the progress, the checkpoint chain and counter, and the extra-time reward.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "game/flow/PrefKeys.h"
@@ -150,24 +152,26 @@ TEST(GameManagerOutcome, TheOfferNeverCoversACompletedLevel) {
 }
 
 TEST(GameManagerOutcome, RewardComponentsPayOnceWhenFirstActivated) {
+  constexpr int kMax = std::numeric_limits<int>::max();
   struct Row {
     const char* cls;
-    int coins;
+    int before, after;
   };
-  for (Row r : {Row{"RewardLevelComplete", 850}, Row{"TestFlightReward", 100}}) {
+  for (Row r : {Row{"RewardLevelComplete", 7, 857}, Row{"TestFlightReward", 7, 107},
+                Row{"RewardLevelComplete", kMax - 100, kMax}, Row{"TestFlightReward", -40, 60}}) {
     MissionRun run(0, script({}));
-    Prefs::setInt(PrefKeys::kCoins, 7);
+    Prefs::setInt(PrefKeys::kCoins, r.before);
     engine::Node* panel = run.scene().createNode("Panel");
     panel->setActive(false);
     ASSERT_NE(panel->addComponent(r.cls), nullptr);
     run.runTo(0.1);
-    EXPECT_EQ(Prefs::getInt(PrefKeys::kCoins), 7) << r.cls;
+    EXPECT_EQ(Prefs::getInt(PrefKeys::kCoins), r.before) << r.cls;
     panel->setActive(true);
     run.runTo(0.2);
     panel->setActive(false);
     panel->setActive(true);
     run.runTo(0.3);
-    EXPECT_EQ(Prefs::getInt(PrefKeys::kCoins), 7 + r.coins) << r.cls;
+    EXPECT_EQ(Prefs::getInt(PrefKeys::kCoins), r.after) << r.cls << " from " << r.before;
   }
 }
 
