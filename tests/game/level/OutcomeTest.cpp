@@ -65,12 +65,15 @@ TEST(GameManagerOutcome, ReplayingAnEarlierLevelKeepsTheProgress) {
 }
 
 TEST(GameManagerOutcome, UnknownModeStoresNothingButShowsThePanel) {
-  MissionRun run(0, script({}));
-  Prefs::setString(PrefKeys::kGameMode, "Nonsense");
-  run.manager().GameComplete();
-  run.runTo(0.1);
-  EXPECT_TRUE(run.panelShown("/GUI/CompletePanel"));
-  EXPECT_EQ(Prefs::getInt(PrefKeys::kMissionLevels), 0);
+  for (const char* mode : {"Nonsense", "", "missionmod", "Mission"}) {
+    MissionRun run(0, script({}));
+    Prefs::setString(PrefKeys::kGameMode, mode);
+    run.manager().GameComplete();
+    run.runTo(0.1);
+    EXPECT_TRUE(run.panelShown("/GUI/CompletePanel")) << mode;
+    EXPECT_EQ(Prefs::getInt(PrefKeys::kMissionLevels), 0) << mode;
+    EXPECT_FALSE(Prefs::hasKey(PrefKeys::kMissionLevels)) << mode;
+  }
 }
 
 TEST(GameManagerOutcome, LevelContentAndCheckpointChain) {
