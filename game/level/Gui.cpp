@@ -178,6 +178,8 @@ void Gui::pauseButtonPress() {
   setActive(radar, false);
   setActive(Touch_control, false);
   hide_state = false;
+  // The prompt is drawn above the canvas; it would stand over the pause panel.
+  if (EngineStarting) EngineStarting->node().setActive(false);
   if (planesound && planesound->engineAudioSource) planesound->engineAudioSource->Stop();
   engine::AudioSource::setGlobalPause(true);
   engine::Analytics::customEvent("GamePause");
@@ -189,6 +191,7 @@ void Gui::resumeButton() {
   setActive(radar, true);
   setActive(Touch_control, true);
   hide_state = true;
+  if (EngineStarting) EngineStarting->node().setActive(true);
   engine::Time::setTimeScale(1.0f);
   playEngine();
   hideRectangleBanner();

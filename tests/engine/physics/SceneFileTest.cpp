@@ -111,3 +111,26 @@ TEST_F(SceneFileTest, TheExampleSceneDropsABodyOnTheTerrainThroughATrigger) {
   EXPECT_EQ(probe->hitNode, "/Terrain");
   EXPECT_NEAR(probe->distance, 30.0f, 1e-3f);
 }
+
+TEST(PhysicsDeterminism, TheSameSceneGivesTheSamePosesBitForBit) {
+  auto run = [] {
+    Engine engine;
+    auto prepared = SceneFiles::read(std::filesystem::path(AIRBORNE_SOURCE_DIR) / "content" / "scenes" / "PhysicsDemo.json",
+                                     SceneFiles::Kind::Scene, std::filesystem::path(AIRBORNE_SOURCE_DIR) / "content");
+    std::string error;
+    engine.scene().beginBuild();
+    EXPECT_TRUE(SceneFiles::build(engine.scene(), *prepared, nullptr, nullptr, error)) << error;
+    engine.scene().endBuild();
+    for (int i = 0; i < 200; ++i) engine.runFrame(physics_test::kDt);
+    std::vector<float> out;
+    for (const char* name : {"Crate", "Ball"}) {
+      const Transform& t = engine.scene().findNode(name)->transform();
+      const Vector3 p = t.position();
+      const Quaternion q = t.rotation();
+      out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+    }
+    return out;
+  };
+  const std::vector<float> first = run();
+  EXPECT_EQ(run(), first);
+}

@@ -50,6 +50,7 @@ TEST(HudFlow, PauseFreezesTheClockAndResumeContinuesIt) {
   EXPECT_TRUE(run.panelShown("/GUI/PausePanel"));
   EXPECT_FALSE(run.panelShown("/GUI/ControlZanth"));
   EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f);
+  EXPECT_FALSE(run.panelShown("/GUI/EngineStarting")) << "the prompt would cover the panel";
   run.runTo(11.9);
   EXPECT_FLOAT_EQ(clock.seconds, frozen);
   EXPECT_EQ(clock.shownText(), shown);
@@ -57,6 +58,7 @@ TEST(HudFlow, PauseFreezesTheClockAndResumeContinuesIt) {
   run.runTo(13.0);
   EXPECT_FALSE(run.panelShown("/GUI/PausePanel"));
   EXPECT_TRUE(run.panelShown("/GUI/ControlZanth"));
+  EXPECT_TRUE(run.panelShown("/GUI/EngineStarting"));
   EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
   EXPECT_NEAR(clock.seconds, frozen - 1.0f, 0.05f) << "the clock goes on from where it stood";
 
