@@ -105,6 +105,9 @@ int kitFlyCommand(const Args& args, std::ostream& out, std::ostream& err) {
   // A short summary on stdout.
   out << "aircraft " << result.aircraftName << " (" << result.surfaces << " surfaces), " << result.rows.size()
       << " steps\n";
+  if (result.colliders == 0)
+    out << "note: the aircraft has no collider: it cannot touch the ground, and its rigid body has the\n"
+           "      physics default inertia; colliders (or kineticsInertiaTensor) give it a real one\n";
   if (!result.rows.empty()) {
     const kit::FlightRow& last = result.rows.back();
     const engine::Vector3 end = result.touchedDown ? result.touchdownPosition : last.position;

@@ -40,6 +40,7 @@ struct FlightResult {
   engine::Vector3 touchdownPosition{};
   std::string aircraftName;
   int surfaces = 0;
+  int colliders = 0;  ///< on the aircraft; none means no ground contact and a default inertia
 };
 
 class FlightRun {
