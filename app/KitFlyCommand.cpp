@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/FlightPlot.h"
+#include "engine/content/ContentFolder.h"
 #include "engine/log/Log.h"
 #include "kit/aero/FlightRun.h"
 
@@ -55,6 +56,9 @@ int kitFlyCommand(const Args& args, std::ostream& out, std::ostream& err) {
     return 2;
   }
   o.file = cl.positional()[0];
+  // Prefab entries inside the file resolve in the content folder when there is one.
+  std::string folderError;
+  if (engine::ContentFolder::current().empty()) engine::ContentFolder::select("", folderError);
 
   std::ofstream csv;
   if (auto path = cl.value("csv")) {
