@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
@@ -21,10 +22,13 @@ class PauseButton : public Component {
   int pauses = 0;
   float last = 0;
   void Pause() { ++pauses; }
+  int picked = -1;
   void Add(float v) { last = v; }
+  void Pick(int i) { picked = i; }
   static void describe(ClassBuilder<PauseButton>& c) {
     c.method("Pause", &PauseButton::Pause);
     c.method("Add", &PauseButton::Add);
+    c.method("Pick", &PauseButton::Pick);
   }
 };
 ENGINE_REGISTER_COMPONENT(PauseButton)
@@ -147,6 +151,25 @@ TEST(ScriptedInput, PlaysEventsAtTheirTimesAndFrames) {
     engine.removeModule(&backend);
   }
   Input::reset();
+}
+
+TEST(ScriptedInput, PressArgumentsTakeTheOperationsType) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  struct Case {
+    MessageArg arg;
+    int picked;
+  };
+  const Case cases[] = {
+      {3.7f, 3}, {-2.5f, -2}, {1e10f, kMax}, {-1e10f, kMin}, {std::numeric_limits<float>::quiet_NaN(), 0},
+      {true, 1}, {std::string("7"), 0}, {MessageArg{}, 0}, {42, 42},
+  };
+  Engine engine;
+  auto* button = engine.scene().createNode("Button")->addComponent<PauseButton>();
+  for (const Case& c : cases) {
+    button->picked = -1;
+    EXPECT_TRUE(button->call("Pick", c.arg));
+    EXPECT_EQ(button->picked, c.picked) << c.arg.index();
+  }
 }
 
 TEST(ScriptedInput, KeyPressIsDownForOneFrameThenUp) {
