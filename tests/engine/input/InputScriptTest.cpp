@@ -2,6 +2,8 @@
 // state, the sticks and bound buttons.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 
@@ -75,7 +77,7 @@ TEST(InputScript, FileFaults) {
   std::string error;
   EXPECT_FALSE(InputScript::load("/nonexistent/in.json", s, error));
   EXPECT_EQ(error, "/nonexistent/in.json: cannot be read");
-  std::string path = ::testing::TempDir() + "broken-input.json";
+  std::string path = ::testing::TempDir() + "broken-input-" + std::to_string(getpid()) + ".json";
   std::ofstream(path) << "{\"events\": [";
   EXPECT_FALSE(InputScript::load(path, s, error));
   EXPECT_NE(error.find(": /: not valid JSON"), std::string::npos) << error;
