@@ -39,7 +39,7 @@ struct AeroRig {
       f->behaviourYPositive = f->behaviourYNegative = kit::TSurfaceBehaviourType::laminar_analysis;
       f->lastPosition = n->transform().position() - Vector3{0, 0.01f, 0.5f};
       names.push_back("surface");
-      model->add(*f, n->transform(), names.back(), settings);
+      model->add(*f, *n, *n, settings);
       fields.push_back(std::move(f));
     }
     vibration.prepare();

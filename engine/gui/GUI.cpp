@@ -1,5 +1,6 @@
 #include "engine/gui/GUI.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -93,6 +94,34 @@ const GUISkin& GUISkin::find(std::string_view name) {
 }
 
 void GUISkin::define(const GUISkin& skin) { skins()[skin.name] = skin; }
+
+void GUISkinDefinition::describe(ClassBuilder<GUISkinDefinition>& c) {
+  c.field("skinName", &GUISkinDefinition::skinName);
+  c.field("labelFontSize", &GUISkinDefinition::labelFontSize);
+  c.field("labelColor", &GUISkinDefinition::labelColor);
+  c.field("labelBold", &GUISkinDefinition::labelBold);
+  c.field("labelShadow", &GUISkinDefinition::labelShadow);
+  c.field("labelAlignment", &GUISkinDefinition::labelAlignment, textAnchorNames());
+  c.field("boxColor", &GUISkinDefinition::boxColor);
+  c.field("buttonColor", &GUISkinDefinition::buttonColor);
+  c.field("buttonFontSize", &GUISkinDefinition::buttonFontSize);
+}
+
+void GUISkinDefinition::Awake() {
+  GUISkin s = GUISkin::find("Default");
+  s.name = skinName;
+  s.label.fontSize = std::max(1, labelFontSize);
+  s.label.textColor = labelColor;
+  s.label.bold = labelBold;
+  s.label.shadow = labelShadow;
+  s.label.alignment = labelAlignment;
+  s.box.background = boxColor;
+  s.button.background = buttonColor;
+  s.button.fontSize = std::max(1, buttonFontSize);
+  GUISkin::define(s);
+}
+
+ENGINE_REGISTER_COMPONENT(GUISkinDefinition)
 
 GuiMatrix GuiMatrix::operator*(const GuiMatrix& o) const {
   return {a * o.a + b * o.c, a * o.b + b * o.d, c * o.a + d * o.c, c * o.b + d * o.d,

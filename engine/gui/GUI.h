@@ -10,6 +10,7 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 
@@ -46,6 +47,25 @@ struct GUISkin {
   /// names give the default skin.
   static const GUISkin& find(std::string_view name);
   static void define(const GUISkin& skin);
+};
+
+/// A skin defined in a scene file: on Awake it defines (or replaces) the skin of its name.
+class GUISkinDefinition : public Component {
+  ENGINE_COMPONENT(GUISkinDefinition)
+
+ public:
+  std::string skinName = "Custom";
+  int labelFontSize = 16;  ///< pixels on an 800 x 480 screen
+  Color labelColor = Color::white();
+  bool labelBold = false;
+  bool labelShadow = false;
+  TextAnchor labelAlignment = TextAnchor::UpperLeft;
+  Color boxColor{0.1f, 0.1f, 0.12f, 0.7f};
+  Color buttonColor{0.2f, 0.3f, 0.4f, 0.85f};
+  int buttonFontSize = 16;  ///< pixels
+
+  static void describe(ClassBuilder<GUISkinDefinition>& c);
+  void Awake() override;
 };
 
 /// A 2D affine drawing transform: p' = (a·x + b·y + tx, c·x + d·y + ty), in pixels.

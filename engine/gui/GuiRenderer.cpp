@@ -45,6 +45,8 @@ struct GuiRenderer::Impl {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
+    // Only our draw lists are used: ImGui must leave the pointer's cursor alone.
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     auto load = [&](const char* file, float size) -> ImFont* {
       std::string path = std::string(kFontFolder) + file;
       if (FILE* f = std::fopen(path.c_str(), "rb")) {
@@ -189,16 +191,23 @@ void GuiRenderer::beginGui() {
 void GuiRenderer::endGui() {
   Impl& im = *impl_;
   ImDrawList* dl = ImGui::GetForegroundDrawList();
-  // ImGui draws in window points; scale our pixel commands when the drawable is larger.
   const auto& cmds = GUI::commands();
   im.order.resize(cmds.size());
   for (std::size_t i = 0; i < cmds.size(); ++i) im.order[i] = i;
   std::stable_sort(im.order.begin(), im.order.end(), [&](std::size_t a, std::size_t b) { return cmds[a].layer < cmds[b].layer; });
+  int first = dl->VtxBuffer.Size;
   for (std::size_t i : im.order) {
     const GuiCommand& c = cmds[i];
     if (c.kind == GuiCommand::Kind::Text) im.text(dl, c);
     else im.triangles(dl, c);
   }
+  // Commands are in drawable pixels; ImGui draws in window points (they differ on HiDPI screens).
+  ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+  if ((scale.x > 0 && scale.x != 1.0f) || (scale.y > 0 && scale.y != 1.0f))
+    for (int i = first; i < dl->VtxBuffer.Size; ++i) {
+      dl->VtxBuffer[i].pos.x /= scale.x;
+      dl->VtxBuffer[i].pos.y /= scale.y;
+    }
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

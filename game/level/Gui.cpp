@@ -83,10 +83,7 @@ void Gui::setNotify(const std::string& text) {
 }
 
 void Gui::clearPlaneNotices() {
-  if (planesound) {
-    planesound->UPtextString.clear();
-    planesound->ringNotifyString.clear();
-  }
+  if (planesound) planesound->ResetUp();
 }
 
 void Gui::playEngine() {
@@ -181,6 +178,8 @@ void Gui::pauseButtonPress() {
   setActive(radar, false);
   setActive(Touch_control, false);
   hide_state = false;
+  // The prompt is drawn above the canvas; it would stand over the pause panel.
+  if (EngineStarting) EngineStarting->node().setActive(false);
   if (planesound && planesound->engineAudioSource) planesound->engineAudioSource->Stop();
   engine::AudioSource::setGlobalPause(true);
   engine::Analytics::customEvent("GamePause");
@@ -192,6 +191,7 @@ void Gui::resumeButton() {
   setActive(radar, true);
   setActive(Touch_control, true);
   hide_state = true;
+  if (EngineStarting) EngineStarting->node().setActive(true);
   engine::Time::setTimeScale(1.0f);
   playEngine();
   hideRectangleBanner();
@@ -243,6 +243,9 @@ void Gui::retryButtonPress() {
   }
   engine::AudioSource::setGlobalPause(false);
   hideRectangleBanner();
+  // The restart reloads the scene after this frame, which takes the scheduled retryTime with the
+  // old HUD; the replay is counted here so that it is not lost with it.
+  engine::Analytics::customEvent("Level Replay");
 }
 
 void Gui::retryTime() {
@@ -251,7 +254,6 @@ void Gui::retryTime() {
   hide_state = true;
   playEngine();
   hideRectangleBanner();
-  engine::Analytics::customEvent("Level Replay");
 }
 
 void Gui::NextButton() {

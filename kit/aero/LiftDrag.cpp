@@ -7,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/Transform.h"
 
 namespace kit {
@@ -64,14 +65,15 @@ void LiftDragModel::worldPose(const engine::Transform& t, Vector3& position, Qua
   }
 }
 
-bool LiftDragModel::addResolved(const FaceData& f, engine::Transform& transform, Vector3* lastPosition, Vector3* drag,
-                                Vector3* lift, const engine::Ref<engine::LineRenderer>* line, float exponent,
-                                float propWashFactor, bool debug,
-                                const std::string& name, const LiftDragSettings& settings) {
+bool LiftDragModel::addResolved(const FaceData& f, engine::Node& node, const engine::Object& owner,
+                                Vector3* lastPosition, Vector3* drag, Vector3* lift,
+                                const engine::Ref<engine::LineRenderer>* line, float exponent, float propWashFactor,
+                                bool debug, const LiftDragSettings& settings) {
   if (count_ >= kCapacity) return false;
   AeroSurface& a = surfaces_[static_cast<std::size_t>(count_++)];
   a = AeroSurface{};
-  a.transform = &transform;
+  a.alive = owner.aliveToken();
+  a.transform = &node.transform();
   a.lastPosition = lastPosition;
   a.drag = drag;
   a.lift = lift;
@@ -79,7 +81,7 @@ bool LiftDragModel::addResolved(const FaceData& f, engine::Transform& transform,
   // Two points from the start, so that drawing never grows the line during a step.
   if (engine::LineRenderer* l = line ? line->get() : nullptr)
     if (l->positionCount() < 2) l->setPositionCount(2);
-  a.name = &name;
+  a.name = &node.name();
   a.debug = debug;
   a.exponent = exponent;
   a.quadratic = exponent == 2.0f;
@@ -180,12 +182,14 @@ void LiftDragModel::step(const LiftDragStep& in, const LiftDragSettings& setting
 
   for (int i = 0; i < count_; ++i) {
     const AeroSurface& a = surfaces_[static_cast<std::size_t>(i)];
+    if (!*a.alive) continue;
     Quaternion rot;
     worldPose(*a.transform, positions_[static_cast<std::size_t>(i)], rot);
     ProcessLiftnDragOfElement(a, in, settings, state, positions_[static_cast<std::size_t>(i)], rot);
   }
   for (int i = 0; i < count_; ++i)
-    ProcessLiftnDragOfElement2ndPass(surfaces_[static_cast<std::size_t>(i)], in, state,
+    if (*surfaces_[static_cast<std::size_t>(i)].alive)
+      ProcessLiftnDragOfElement2ndPass(surfaces_[static_cast<std::size_t>(i)], in, state,
                                      positions_[static_cast<std::size_t>(i)]);
   state.stall = state.analysis_surfaces > 0.0f ? state.stalled_surfaces / state.analysis_surfaces : 0.0f;
   state.max_magnitude = std::max(0.999f * state.max_magnitude + 0.001f * state.max_magnitude_now, 0.1f);

@@ -8,6 +8,7 @@
 // by name, makes no virtual call and allocates nothing.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/math/Color.h"
@@ -17,6 +18,8 @@
 
 namespace engine {
 class LineRenderer;
+class Node;
+class Object;
 struct LineMaterial;
 class Transform;
 template <class T>
@@ -142,6 +145,7 @@ enum Face : std::uint8_t { kXPos = 0, kXNeg, kYPos, kYNeg, kZPos, kZNeg };
 /// One surface as the hot loop reads it; the state (last position, stored forces) stays in the
 /// surface's own fields, reached through the pointers.
 struct AeroSurface {
+  std::shared_ptr<bool> alive;  ///< the owner's liveness: a destroyed surface is skipped
   engine::Transform* transform = nullptr;
   engine::Vector3* lastPosition = nullptr;
   engine::Vector3* drag = nullptr;
@@ -180,10 +184,11 @@ class LiftDragModel {
   int count() const { return count_; }
   const AeroSurface& surface(int i) const { return surfaces_[static_cast<std::size_t>(i)]; }
 
-  /// Flattens one surface (a GSurface or a LabeledSurfaceDesc: both carry GSurfaceFields) into
-  /// the loop's record; false when full.
+  /// Flattens one surface (a GSurface or a LabeledSurfaceDesc: both carry GSurfaceFields) on
+  /// `node` into the loop's record; `owner` (the component, or the labeled node) going away
+  /// switches the record off. False when full.
   template <class S>
-  bool add(S& s, engine::Transform& transform, const std::string& name, const LiftDragSettings& settings);
+  bool add(S& s, engine::Node& node, const engine::Object& owner, const LiftDragSettings& settings);
 
   /// Both passes of one physics step: every surface's forces, then their sum for the body.
   void step(const LiftDragStep& in, const LiftDragSettings& settings, LiftDragState& state);
@@ -205,10 +210,9 @@ class LiftDragModel {
     float scale[3];
     float area[3];
   };
-  bool addResolved(const FaceData& f, engine::Transform& transform, engine::Vector3* lastPosition,
+  bool addResolved(const FaceData& f, engine::Node& node, const engine::Object& owner, engine::Vector3* lastPosition,
                    engine::Vector3* drag, engine::Vector3* lift, const engine::Ref<engine::LineRenderer>* line,
-                   float exponent, float propWashFactor, bool debug,
-                   const std::string& name, const LiftDragSettings& settings);
+                   float exponent, float propWashFactor, bool debug, const LiftDragSettings& settings);
   /// One surface's forces, filtered and limited, stored in its own fields.
   void ProcessLiftnDragOfElement(const AeroSurface& a, const LiftDragStep& in, const LiftDragSettings& settings,
                                  LiftDragState& state, const engine::Vector3& pos, const engine::Quaternion& rot) const;
@@ -229,8 +233,7 @@ class LiftDragModel {
 };
 
 template <class S>
-bool LiftDragModel::add(S& s, engine::Transform& transform, const std::string& name,
-                        const LiftDragSettings& settings) {
+bool LiftDragModel::add(S& s, engine::Node& node, const engine::Object& owner, const LiftDragSettings& settings) {
   auto shape = [](auto v) { return static_cast<TSurfaceShapeType>(static_cast<std::int32_t>(v)); };
   auto behaviour = [](auto v) { return static_cast<TSurfaceBehaviourType>(static_cast<std::int32_t>(v)); };
   FaceData f{
@@ -252,8 +255,8 @@ bool LiftDragModel::add(S& s, engine::Transform& transform, const std::string& n
       {s.cachedXScale, s.cachedYScale, s.cachedZScale},
       {s.cachedXSurface, s.cachedYSurface, s.cachedZSurface},
   };
-  return addResolved(f, transform, &s.lastPosition, &s.drag, &s.lift, &s.lineRenderer, s.coefficientExponent,
-                     s.propWashFactor, s.surfaceDebug, name, settings);
+  return addResolved(f, node, owner, &s.lastPosition, &s.drag, &s.lift, &s.lineRenderer, s.coefficientExponent,
+                     s.propWashFactor, s.surfaceDebug, settings);
 }
 
 }  // namespace kit

@@ -68,10 +68,10 @@ void GAircraft::StartLiftnDrag() {
   LiftDragModel& m = *liftDragModel;
   m.clear();
   for (int i = 0; i < surfaces_count; ++i)
-    if (GSurface* s = surfaces[static_cast<std::size_t>(i)].get()) m.add(*s, s->transform(), s->node().name(), *this);
+    if (GSurface* s = surfaces[static_cast<std::size_t>(i)].get()) m.add(*s, s->node(), *s, *this);
   for (int i = 0; i < labeled_surfaces_count; ++i) {
     LabeledSurfaceDesc& d = labeled_surfaces[static_cast<std::size_t>(i)];
-    if (engine::Node* n = d.gameObject.get()) m.add(d, n->transform(), n->name(), *this);
+    if (engine::Node* n = d.gameObject.get()) m.add(d, *n, *n, *this);
   }
   liftDragWash.assign(static_cast<std::size_t>(labeled_surfacedrives_maxcount), WashSource{});
   AircraftVibration::prepare();

@@ -210,3 +210,22 @@ TEST(Textures, BuiltInTexturesHaveSizesAndPixels) {
     EXPECT_EQ(t->rgba.size(), static_cast<std::size_t>(t->width * t->height * 4));
   }
 }
+
+TEST_F(GuiFixture, SkinsAreStyleSetsByNameAndScenesCanDefineThem) {
+  EXPECT_EQ(GUISkin::find("no such skin").name, "Default");
+  EXPECT_TRUE(GUISkin::find("HUD").label.bold);
+  Node* n = engine.scene().createNode("skin");
+  n->setActive(false);
+  auto* def = n->addComponent<GUISkinDefinition>();
+  def->skinName = "Menu";
+  def->labelFontSize = 30;
+  def->labelColor = Color::red();
+  n->setActive(true);
+  const GUISkin& menu = GUISkin::find("Menu");
+  EXPECT_EQ(menu.label.fontSize, 30);
+  GUI::setSkin(&menu);
+  GUI::Label({0, 0, 10, 10}, "hi");
+  ASSERT_EQ(GUI::commands().size(), 1u);
+  EXPECT_EQ(GUI::commands()[0].style.fontSize, 30);
+  EXPECT_EQ(GUI::commands()[0].color, Color::red());
+}

@@ -2,7 +2,10 @@
 // speed dial's geometry and the layout scaler.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,9 +13,12 @@
 #include "engine/gui/GUI.h"
 #include "engine/gui/ScreenSpace.h"
 #include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "game/level/BrakeGUIControl.h"
 #include "game/level/GameLogic.h"
+#include "game/level/GameManager.h"
 #include "game/level/GearGUIControl.h"
 #include "game/level/Gui.h"
 #include "game/level/Instruments.h"
@@ -26,8 +32,17 @@ namespace {
 
 class HudTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetAll(); }
-  void TearDown() override { resetAll(); }
+  void SetUp() override {
+    resetAll();
+    // The outcome manager and the plane read the preference store: keep it out of the user's.
+    dataDir_ = std::filesystem::temp_directory_path() / ("airborne-hud-" + std::to_string(::getpid()));
+    engine::Prefs::setDataDir(dataDir_);
+  }
+  void TearDown() override {
+    resetAll();
+    engine::Prefs::reset();
+    std::filesystem::remove_all(dataDir_);
+  }
   static void resetAll() {
     Input::reset();
     engine::GUI::reset();
@@ -48,6 +63,7 @@ class HudTest : public ::testing::Test {
     frame();
   }
   engine::Engine engine;
+  std::filesystem::path dataDir_;
 };
 
 }  // namespace
@@ -80,7 +96,7 @@ TEST_F(HudTest, TheCountdownCountsFiveToOneAndNeverShowsZero) {
   EXPECT_FLOAT_EQ(gui->EngineStarting->color.g, 0.5f);
 }
 
-TEST_F(HudTest, WinHidesTheControlsAndPausesAudioButPauseIsNotNeeded) {
+TEST_F(HudTest, WinHidesTheControlsAndPausesAudio) {
   auto& s = engine.scene();
   auto* logic = s.createNode("GameControl")->addComponent<GameLogic>();
   auto* gui = s.createNode("GUI")->addComponent<Gui>();
@@ -178,4 +194,59 @@ TEST_F(HudTest, MySpeedDropsItsInputWhileItsButtonIsOff) {
   n->setActive(false);
   EXPECT_FALSE(s->pressing);
   EXPECT_FLOAT_EQ(s->input, 0.0f);
+}
+
+TEST_F(HudTest, FailureHidesTheRadarAndTheSteeringAndSilencesTheEngineLater) {
+  auto& s = engine.scene();
+  auto* logic = s.createNode("GameControl")->addComponent<GameLogic>();
+  logic->touchsteer = s.createNode("steer");
+  auto* gui = s.createNode("GUI")->addComponent<Gui>();
+  gui->radar = s.createNode("radar");
+  engine::Node* plane = s.createNode("plane");
+  auto* controller = plane->addComponent<PlaneController>();
+  auto* engineSound = plane->addComponent<engine::AudioSource>();
+  engineSound->clip = {"engine"};
+  controller->engineAudioSource = engineSound;
+  frame();
+  engineSound->Play();
+  logic->gameState = GameLogic::enumGameState::Failed;
+  frame();
+  EXPECT_FALSE(gui->radar->activeSelf());
+  EXPECT_FALSE(gui->hide_state);
+  EXPECT_FALSE(logic->touchsteer->activeSelf());
+  for (int i = 0; i < 70; ++i) frame();  // 1.4 s
+  EXPECT_EQ(engineSound->clip.name, "engine");
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_FALSE(engineSound->isPlaying());
+  EXPECT_TRUE(engineSound->clip.empty());
+}
+
+TEST_F(HudTest, TheAltimeterMeasuresFromTwentyMetresBelowItself) {
+  auto& s = engine.scene();
+  engine::Node* ground = s.createNode("ground");
+  ground->transform().setLocalPosition({0, -1, 0});
+  ground->addComponent<engine::BoxCollider>()->setSize({200, 2, 200});
+  engine::Node* alt = s.createNode("Altitude");
+  alt->transform().setLocalPosition({0, 100, 0});
+  auto* meter = alt->addComponent<AltitudeCalculateScript>();
+  frame();
+  EXPECT_NEAR(meter->Altitude, 90.0f, 1e-3f);
+  alt->transform().setLocalPosition({500, 40, 0});  // nothing below: the world height
+  frame();
+  EXPECT_FLOAT_EQ(meter->Altitude, 40.0f);
+}
+
+TEST_F(HudTest, TheArrowTurnsTowardTheNextCheckpoint) {
+  auto& s = engine.scene();
+  auto* gm = s.createNode("GameManager")->addComponent<GameManager>();
+  engine::Node* root = s.createNode("Level1");
+  engine::Node* cp = s.createNode("Checkpoint1", root);
+  cp->transform().setLocalPosition({100, 0, 0});
+  gm->Level = {root};
+  auto* arrow = s.createNode("Arrow")->addComponent<Arrow>();
+  frame();
+  ASSERT_EQ(gm->checkpointIndex, 1);
+  const engine::Vector3 f = arrow->transform().forward();
+  EXPECT_NEAR(f.x, 1.0f, 1e-4f);
+  EXPECT_NEAR(f.z, 0.0f, 1e-4f);
 }

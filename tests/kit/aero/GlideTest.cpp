@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/log/Log.h"
 #include "kit/aero/FlightRun.h"
 
 namespace {
 
-std::filesystem::path glider() { return std::filesystem::path(AIRBORNE_SOURCE_DIR) / "content/aircraft/Glider.json"; }
+std::filesystem::path glider() {
+  engine::Log::setEcho(false);  // the assembly's lines
+  return std::filesystem::path(AIRBORNE_SOURCE_DIR) / "content/aircraft/Glider.json";
+}
 
 }  // namespace
 
@@ -45,4 +49,22 @@ TEST(Glide, SampleGliderGlidesStraightAndStableToTheGround) {
   EXPECT_LT(maxRoll, 5.0f);
   EXPECT_LT(maxHeading, 5.0f);
   EXPECT_LT(maxRate, 1.0f) << "rad/s";
+}
+
+TEST(Glide, TheSameFlightTwiceIsTheSameBitForBit) {
+  kit::FlightOptions o;
+  o.file = glider();
+  o.seconds = 10.0;
+  o.wind = {1.5f, 0.0f, -4.0f};
+  kit::FlightResult a, b;
+  std::string error;
+  ASSERT_TRUE(kit::FlightRun::run(o, a, error)) << error;
+  ASSERT_TRUE(kit::FlightRun::run(o, b, error)) << error;
+  ASSERT_EQ(a.rows.size(), b.rows.size());
+  for (std::size_t i = 0; i < a.rows.size(); ++i) {
+    ASSERT_EQ(a.rows[i].position, b.rows[i].position) << "step " << i;
+    ASSERT_EQ(a.rows[i].velocity, b.rows[i].velocity) << "step " << i;
+    ASSERT_EQ(a.rows[i].lift, b.rows[i].lift) << "step " << i;
+  }
+  EXPECT_GT(std::fabs(a.rows.back().position.x), 1.0f) << "a cross wind drifts the glider";
 }

@@ -44,7 +44,7 @@ struct LiftDragFixture : ::testing::Test {
   /// One step with the surface moving at `v` (world) through still air.
   void run(const Vector3& v) {
     model->clear();
-    ASSERT_TRUE(model->add(surf, node->transform(), name, settings));
+    ASSERT_TRUE(model->add(surf, *node, *node, settings));
     in.bodyVelocity = v;
     surf.drag = surf.lift = Vector3::zero();
     model->step(in, settings, state);
@@ -242,7 +242,7 @@ TEST_F(LiftDragFixture, GroundEffectByTypeAndMethod) {
     // Delta methods see the motion since the last position: 0.2 m forward in one step.
     surf.lastPosition = node->transform().position() - Vector3{0, 0, 0.2f};
     model->clear();
-    ASSERT_TRUE(model->add(surf, node->transform(), name, settings));
+    ASSERT_TRUE(model->add(surf, *node, *node, settings));
     in.bodyVelocity = {0, 0, 10};
     surf.drag = surf.lift = Vector3::zero();
     model->step(in, settings, state);
@@ -317,7 +317,7 @@ TEST_F(LiftDragFixture, DeltaMethodMeasuresMotionSinceTheLastStep) {
   settings.kineticsSurfaceMethod = TSurfaceMethod::deltaFiltered;
   node->transform().setPosition({0, 10, 5});
   model->clear();
-  ASSERT_TRUE(model->add(surf, node->transform(), name, settings));
+  ASSERT_TRUE(model->add(surf, *node, *node, settings));
   surf.lastPosition = {0, 10.04f, 4.8f};  // moved 0.2 m forward and 0.04 m down in 0.02 s
   model->step(in, settings, state);
   EXPECT_NEAR(state.tmp_z, 10.0f, 1e-3f);
@@ -370,7 +370,7 @@ TEST_F(LiftDragFixture, StoredForcesFollowTheirFilters) {
   box(2.0f, 0.1f, 1.0f);
   settings.kineticsDragFilter = 0.25f;
   model->clear();
-  ASSERT_TRUE(model->add(surf, node->transform(), name, settings));
+  ASSERT_TRUE(model->add(surf, *node, *node, settings));
   in.bodyVelocity = {0, -2, 0};
   surf.drag = Vector3::zero();
   model->step(in, settings, state);
@@ -473,7 +473,7 @@ TEST_F(LiftDragFixture, ForceLineShowsTheForceInTheThinAxisColour) {
   in.lineMaterial = &material;
   node->transform().setPosition({1, 2, 3});
   model->clear();
-  ASSERT_TRUE(model->add(surf, node->transform(), name, settings));
+  ASSERT_TRUE(model->add(surf, *node, *node, settings));
   EXPECT_EQ(line->positionCount(), 2) << "sized when gathered";
   in.bodyVelocity = {0, -2, 10};
   const float scale = state.max_magnitude;  // the line uses the scale from before this step
@@ -489,8 +489,24 @@ TEST_F(LiftDragFixture, ForceLineShowsTheForceInTheThinAxisColour) {
   // A turbulent thin axis shows the stall colour.
   surf.behaviourYNegative = TSurfaceBehaviourType::laminar_analysis;
   model->clear();
-  ASSERT_TRUE(model->add(surf, node->transform(), name, settings));
+  ASSERT_TRUE(model->add(surf, *node, *node, settings));
   in.bodyVelocity = {0, -10, 10};
   model->step(in, settings, state);
   EXPECT_EQ(line->startColor, kit::kColorStall);
+}
+
+TEST_F(LiftDragFixture, ASurfaceDestroyedAfterStartIsSkipped) {
+  box(2.0f, 0.1f, 1.0f);
+  engine::Node* other = engine.scene().createNode("other");
+  GSurfaceFields second = surf;
+  model->clear();
+  ASSERT_TRUE(model->add(surf, *node, *node, settings));
+  ASSERT_TRUE(model->add(second, *other, *other, settings));
+  in.bodyVelocity = {0, -2, 0};
+  model->step(in, settings, state);
+  const Vector3 both = state.appliedForce;
+  engine.scene().destroy(other);
+  engine.runFrame(0.0f);  // destruction takes effect at the end of the frame
+  model->step(in, settings, state);
+  EXPECT_NEAR(state.appliedForce.y, both.y / 2.0f, 1e-3f);
 }

@@ -81,7 +81,7 @@ TEST(NoAllocation, LiftDragWindAndVibrationSteps) {
     f->cachedYScale = 0.05f;
     f->surfaceDebug = false;
     f->behaviourYNegative = kit::TSurfaceBehaviourType::laminar_analysis;
-    model->add(*f, n->transform(), names[static_cast<std::size_t>(i)], settings);
+    model->add(*f, *n, *n, settings);
     fields.push_back(std::move(f));
   }
   vibration.prepare();

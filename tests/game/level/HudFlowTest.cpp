@@ -1,0 +1,113 @@
+// The HUD's panel actions over the real Mission scene, driven by input scripts: pause freezing
+// the level clock, resume, retry and the quit confirmation, and the analytics lines they leave.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/Analytics.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/time/Time.h"
+#include "game/flow/MainMenu.h"
+#include "game/level/GameTime.h"
+#include "game/level/Gui.h"
+#include "tests/game/level/MissionRun.h"
+#include "tests/game/level/ScriptText.h"
+
+using namespace game;
+using namespace game::testing;
+
+namespace {
+
+std::vector<nlohmann::json> analyticsLines(const std::filesystem::path& dir) {
+  std::vector<nlohmann::json> out;
+  std::ifstream in(dir / engine::Analytics::kFileName);
+  for (std::string l; std::getline(in, l);) out.push_back(nlohmann::json::parse(l));
+  return out;
+}
+
+GameTime& clockOf(MissionRun& run) { return *run.scene().findNode("GameManager")->getComponent<GameTime>(); }
+
+struct AnalyticsReset {
+  AnalyticsReset() { engine::Analytics::reset(); }
+  ~AnalyticsReset() { engine::Analytics::reset(); }
+};
+
+}  // namespace
+
+TEST(HudFlow, PauseFreezesTheClockAndResumeContinuesIt) {
+  AnalyticsReset reset;
+  MissionRun run(1, script({at(8.0, call("GUI", "pauseButtonPress")), at(12.0, call("GUI", "resumeButton"))}));
+  run.runTo(7.9);
+  GameTime& clock = clockOf(run);
+  ASSERT_TRUE(clock.timeLimit) << "the second level has a clock";
+  run.runTo(8.2);
+  const float frozen = clock.seconds;
+  const std::string shown = clock.shownText();
+  EXPECT_TRUE(run.panelShown("/GUI/PausePanel"));
+  EXPECT_FALSE(run.panelShown("/GUI/ControlZanth"));
+  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f);
+  EXPECT_FALSE(run.panelShown("/GUI/EngineStarting")) << "the prompt would cover the panel";
+  run.runTo(11.9);
+  EXPECT_FLOAT_EQ(clock.seconds, frozen);
+  EXPECT_EQ(clock.shownText(), shown);
+
+  run.runTo(13.0);
+  EXPECT_FALSE(run.panelShown("/GUI/PausePanel"));
+  EXPECT_TRUE(run.panelShown("/GUI/ControlZanth"));
+  EXPECT_TRUE(run.panelShown("/GUI/EngineStarting"));
+  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+  EXPECT_NEAR(clock.seconds, frozen - 1.0f, 0.05f) << "the clock goes on from where it stood";
+
+  const auto lines = analyticsLines(run.dataDir());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["event"], "GamePause");
+  EXPECT_NEAR(lines[0]["time"].get<double>(), 8.0, 0.05);
+}
+
+TEST(HudFlow, TheFirstLevelHasNoClock) {
+  MissionRun run(0, script({}));
+  run.runTo(7.0);
+  EXPECT_FALSE(clockOf(run).timeLimit);
+  EXPECT_FALSE(run.panelShown("/GUI/TimeDownMenu"));
+}
+
+TEST(HudFlow, RetryReloadsTheLevelAndCountsTheReplay) {
+  AnalyticsReset reset;
+  MissionRun run(0, script({at(8.0, call("GUI", "pauseButtonPress")), at(9.0, call("GUI", "retryButtonPress"))}));
+  run.runTo(8.5);
+  const int loads = run.engine().scenes().loadsCompleted();
+  run.runTo(9.5);
+  EXPECT_EQ(run.engine().scenes().loadsCompleted(), loads + 1);
+  EXPECT_EQ(run.state(), GameLogic::enumGameState::Starting);
+  EXPECT_FALSE(run.panelShown("/GUI/PausePanel"));
+  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+  const auto lines = analyticsLines(run.dataDir());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1]["event"], "Level Replay");
+}
+
+TEST(HudFlow, QuitAsksFirstAndYesGoesToTheMainMenu) {
+  MissionRun run(0, script({at(8.0, call("GUI", "pauseButtonPress")), at(8.5, call("GUI", "quitButtonPress")),
+                            at(9.0, call("GUI/QuitPanel/Box/YesButton", "Press"))}));
+  engine::Prefs::setInt("nextlevelplay", 1);
+  run.runTo(8.7);
+  EXPECT_FALSE(run.panelShown("/GUI/PausePanel"));
+  EXPECT_TRUE(run.panelShown("/GUI/QuitPanel"));
+  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f) << "still paused while asking";
+  run.runTo(9.3);
+  EXPECT_EQ(run.scene().name(), "Main");
+  EXPECT_EQ(engine::Prefs::getInt("nextlevelplay"), 0);
+  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+TEST(HudFlow, NextGoesToThePlaneGarageWithTheFollowingLevel) {
+  MissionRun run(0, script({at(7.0, call("GUI", "NextButton"))}));
+  run.runTo(7.3);
+  EXPECT_EQ(run.scene().name(), "SelectPlanes");
+  EXPECT_EQ(MainMenu::CurrentLevel, 1);
+  EXPECT_EQ(engine::Prefs::getInt("nextlevelplay"), 1);
+}
