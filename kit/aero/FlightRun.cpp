@@ -109,6 +109,7 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
       result.touchedDown = true;
       result.touchdownTime = r.time;
       result.touchdownPosition = r.position;
+      result.touchdownSpeed = r.speed;
       if (o.stopAtTouchdown) break;
     }
   }

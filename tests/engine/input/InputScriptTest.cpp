@@ -75,10 +75,20 @@ TEST(InputScript, FileFaults) {
   std::string error;
   EXPECT_FALSE(InputScript::load("/nonexistent/in.json", s, error));
   EXPECT_EQ(error, "/nonexistent/in.json: cannot be read");
+  struct Case {
+    const char* text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"{\"events\": [", "not valid JSON (byte"},
+      {R"({"events": [{"t": 1e400, "keyDown": "B"}]})", "not valid JSON (number overflow parsing '1e400')"},
+  };
   std::string path = ::testing::TempDir() + "broken-input.json";
-  std::ofstream(path) << "{\"events\": [";
-  EXPECT_FALSE(InputScript::load(path, s, error));
-  EXPECT_NE(error.find(": /: not valid JSON"), std::string::npos) << error;
+  for (const Case& c : cases) {
+    std::ofstream(path) << c.text;
+    EXPECT_FALSE(InputScript::load(path, s, error)) << c.text;
+    EXPECT_EQ(error.rfind(path + ": /: " + c.reason, 0), 0u) << error;
+  }
   std::remove(path.c_str());
 }
 
