@@ -2,6 +2,8 @@
 // state, the sticks and bound buttons.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -87,7 +89,7 @@ TEST(InputScript, FileFaults) {
       {"{\"events\": [", "not valid JSON (byte"},
       {R"({"events": [{"t": 1e400, "keyDown": "B"}]})", "not valid JSON (number overflow parsing '1e400')"},
   };
-  std::string path = ::testing::TempDir() + "broken-input.json";
+  std::string path = ::testing::TempDir() + "broken-input-" + std::to_string(getpid()) + ".json";
   for (const Case& c : cases) {
     std::ofstream(path) << c.text;
     EXPECT_FALSE(InputScript::load(path, s, error)) << c.text;
