@@ -47,8 +47,12 @@ void BrakeGUIControl::Update() {
         messageShow = true;
         continue;
       }
+      // The switch's two places lie 170 layout pixels either side of the middle. The layout is
+      // scaled to the screen at start, so the distance is too; unscaled, the knob would leave its
+      // track's ends on any screen but 800 wide (and "off" would not be where it started).
+      const int side = 170 * W / 800;
       engine::Rect r = knob_;
-      r.x = static_cast<float>(brakeState ? W / 2 + 170 : W / 2 - 170);
+      r.x = static_cast<float>(brakeState ? W / 2 + side : W / 2 - side);
       setKnob(r);
       brakeState = !brakeState;
     }
