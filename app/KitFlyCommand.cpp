@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/FlightPlot.h"
+#include "engine/content/ContentFolder.h"
 #include "engine/log/Log.h"
 #include "kit/aero/FlightRun.h"
 
@@ -55,6 +56,9 @@ int kitFlyCommand(const Args& args, std::ostream& out, std::ostream& err) {
     return 2;
   }
   o.file = cl.positional()[0];
+  // Prefab entries inside the file resolve in the content folder when there is one.
+  std::string folderError;
+  if (engine::ContentFolder::current().empty()) engine::ContentFolder::select("", folderError);
 
   std::ofstream csv;
   if (auto path = cl.value("csv")) {
@@ -105,13 +109,19 @@ int kitFlyCommand(const Args& args, std::ostream& out, std::ostream& err) {
   // A short summary on stdout.
   out << "aircraft " << result.aircraftName << " (" << result.surfaces << " surfaces), " << result.rows.size()
       << " steps\n";
+  if (result.colliders == 0)
+    out << "note: the aircraft has no collider: it cannot touch the ground, and its rigid body has the\n"
+           "      physics default inertia; colliders (or kineticsInertiaTensor) give it a real one\n";
   if (!result.rows.empty()) {
     const kit::FlightRow& last = result.rows.back();
     const engine::Vector3 end = result.touchedDown ? result.touchdownPosition : last.position;
     const float lost = o.altitude - end.y;
     const float along = std::sqrt(end.x * end.x + end.z * end.z);
-    out << "end position (" << end.x << ", " << end.y << ", " << end.z << ") m, speed " << last.speed << " m/s\n";
-    if (result.touchedDown) out << "touched down at " << result.touchdownTime << " s\n";
+    if (result.touchedDown)
+      out << "touched down at " << result.touchdownTime << " s at (" << end.x << ", " << end.y << ", " << end.z
+          << ") m, " << result.touchdownSpeed << " m/s\n";
+    else
+      out << "still flying at (" << end.x << ", " << end.y << ", " << end.z << ") m, " << last.speed << " m/s\n";
     out << "distance " << along << " m, height lost " << lost << " m";
     if (lost > 0.0f) out << ", glide ratio " << along / lost;
     out << "\n";

@@ -5,13 +5,16 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/HeadlessRunner.h"
 #include "engine/content/ContentFolder.h"
 #include "engine/gui/GuiRenderer.h"
 #include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/log/Log.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -20,6 +23,8 @@ namespace {
 
 /// Loads the benchmark level into `engine`; false with a reason.
 bool loadLevel(engine::Engine& engine, std::string& why) {
+  // Progress of benchmark runs stays out of the player's store.
+  engine::Prefs::setDataDir(std::filesystem::temp_directory_path() / "airborne-bench");
   if (engine::ContentFolder::current().empty() && !engine::ContentFolder::select("", why)) return false;
   if (!app::registerScenes(engine.scenes(), why)) return false;
   std::string name = engine.scenes().indexOf("Mission") >= 0 ? "Mission" : "FlightCheck";
@@ -48,15 +53,38 @@ void BM_WindowFrame800x480(benchmark::State& state) {
   engine::Engine engine;
   engine::Renderer renderer(window);
   engine::GuiRenderer gui(window);
+  const bool withGui = state.range(0) != 0;
   engine.addModule(&renderer);
-  engine.addModule(&gui);
+  if (withGui) engine.addModule(&gui);
   engine::Input::setScreenSize(window.width(), window.height());
   if (!loadLevel(engine, why)) {
     state.SkipWithError(why.c_str());
     return;
   }
-  for (int i = 0; i < 30; ++i) engine.runFrame(1.0f / 60.0f);  // meshes uploaded, particles grown
+  // Through the countdown and four gears up: measured in flight, as a player sees most frames.
+  engine::InputScript script;
+  nlohmann::json doc = nlohmann::json::parse(R"({"events": [
+    {"t": 5.5, "keyDown": "Home"}, {"t": 5.6, "keyUp": "Home"}, {"t": 5.7, "keyDown": "Home"}, {"t": 5.8, "keyUp": "Home"},
+    {"t": 5.9, "keyDown": "Home"}, {"t": 6.0, "keyUp": "Home"}, {"t": 6.1, "keyDown": "Home"}, {"t": 6.2, "keyUp": "Home"},
+    {"t": 8.0, "axis": {"Vertical": 0.4}}]})");
+  if (!engine::InputScript::parse(doc, "bench", script, why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  engine::ScriptedInput input(std::move(script));
+  engine.addModule(&input);
+  auto drain = [] {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+  };
+  for (int i = 0; i < 600; ++i) {
+    drain();
+    engine.runFrame(1.0f / 60.0f);
+    window.swap();
+  }
   for (auto _ : state) {
+    drain();
     engine.runFrame(1.0f / 60.0f);
     window.swap();
     glFinish();
@@ -64,10 +92,12 @@ void BM_WindowFrame800x480(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["meshes"] = renderer.stats().meshesDrawn;
   state.SetLabel(window.glDescription());
+  engine.removeModule(&input);
   engine.removeModule(&gui);
   engine.removeModule(&renderer);
 }
-BENCHMARK(BM_WindowFrame800x480)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+// Argument: 1 with the GUI pass drawn (as the game runs), 0 the 3D frame alone.
+BENCHMARK(BM_WindowFrame800x480)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_HeadlessFrame(benchmark::State& state) {
   engine::Log::setEcho(false);

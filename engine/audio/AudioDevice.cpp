@@ -152,7 +152,11 @@ void AudioDevice::endFrame() {
       if (clip) {
         if (clip != v.clip) alSourcei(v.source, AL_BUFFER, static_cast<ALint>(im.buffer(clip)));
         alSourcef(v.source, AL_SEC_OFFSET, s->time());
-        if (!s->isPaused()) alSourcePlay(v.source);
+        if (!s->isPaused()) {
+          alSourcePlay(v.source);
+          // Started while everything is paused: it waits for the global unpause.
+          if (pause) alSourcePause(v.source);
+        }
       }
       v.clip = clip;
     }

@@ -45,6 +45,8 @@ struct GuiRenderer::Impl {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
+    // Only our draw lists are used: ImGui must leave the pointer's cursor alone.
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     auto load = [&](const char* file, float size) -> ImFont* {
       std::string path = std::string(kFontFolder) + file;
       if (FILE* f = std::fopen(path.c_str(), "rb")) {

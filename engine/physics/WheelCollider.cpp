@@ -37,6 +37,56 @@ void WheelCollider::describe(ClassBuilder<WheelCollider>& c) {
   c.field("mass", &WheelCollider::mass_);
   c.field("motorTorque", &WheelCollider::motorTorque_);
   c.field("brakeTorque", &WheelCollider::brakeTorque_);
+  c.field("forwardExtremumSlip", &WheelCollider::forwardExtremumSlip_);
+  c.field("forwardExtremumValue", &WheelCollider::forwardExtremumValue_);
+  c.field("forwardAsymptoteSlip", &WheelCollider::forwardAsymptoteSlip_);
+  c.field("forwardAsymptoteValue", &WheelCollider::forwardAsymptoteValue_);
+  c.field("forwardStiffness", &WheelCollider::forwardStiffness_);
+  c.field("sidewaysExtremumSlip", &WheelCollider::sidewaysExtremumSlip_);
+  c.field("sidewaysExtremumValue", &WheelCollider::sidewaysExtremumValue_);
+  c.field("sidewaysAsymptoteSlip", &WheelCollider::sidewaysAsymptoteSlip_);
+  c.field("sidewaysAsymptoteValue", &WheelCollider::sidewaysAsymptoteValue_);
+  c.field("sidewaysStiffness", &WheelCollider::sidewaysStiffness_);
+}
+
+void WheelCollider::Awake() {
+  Collider::Awake();
+  // Values from a scene file arrive unchecked: each unusable one takes its default.
+  bool fixed = false;
+  auto keep = [&](float& v, float fallback, float min) {
+    if (std::isfinite(v) && v >= min) return;
+    v = fallback;
+    fixed = true;
+  };
+  keep(radius_, 0.5f, 0.0f);
+  keep(suspensionDistance_, 0.1f, 0.0f);
+  keep(spring_, 35000.0f, 0.0f);
+  keep(damper_, 4500.0f, 0.0f);
+  keep(mass_, 20.0f, 1e-4f);
+  keep(brakeTorque_, 0.0f, 0.0f);
+  if (!std::isfinite(motorTorque_)) motorTorque_ = 0.0f, fixed = true;
+  const WheelFrictionCurve curve;
+  keep(forwardExtremumSlip_, curve.extremumSlip, 0.0f);
+  keep(forwardExtremumValue_, curve.extremumValue, 0.0f);
+  keep(forwardAsymptoteSlip_, curve.asymptoteSlip, 0.0f);
+  keep(forwardAsymptoteValue_, curve.asymptoteValue, 0.0f);
+  keep(forwardStiffness_, curve.stiffness, 0.0f);
+  keep(sidewaysExtremumSlip_, curve.extremumSlip, 0.0f);
+  keep(sidewaysExtremumValue_, curve.extremumValue, 0.0f);
+  keep(sidewaysAsymptoteSlip_, curve.asymptoteSlip, 0.0f);
+  keep(sidewaysAsymptoteValue_, curve.asymptoteValue, 0.0f);
+  keep(sidewaysStiffness_, curve.stiffness, 0.0f);
+  if (fixed) Log::warning("WheelCollider on " + node().path() + ": unusable values replaced by defaults");
+}
+
+WheelFrictionCurve WheelCollider::forwardFriction() const {
+  return {forwardExtremumSlip_, forwardExtremumValue_, forwardAsymptoteSlip_, forwardAsymptoteValue_,
+          forwardStiffness_};
+}
+
+WheelFrictionCurve WheelCollider::sidewaysFriction() const {
+  return {sidewaysExtremumSlip_, sidewaysExtremumValue_, sidewaysAsymptoteSlip_, sidewaysAsymptoteValue_,
+          sidewaysStiffness_};
 }
 
 namespace {
@@ -68,11 +118,21 @@ void WheelCollider::setSuspension(float springNPerM, float damperNsPerM) {
 void WheelCollider::setMass(float kg) {
   if (usable(*this, "mass", kg, 1e-4f)) mass_ = kg;
 }
-void WheelCollider::setForwardFriction(const WheelFrictionCurve& curve) {
-  if (usable(*this, curve)) forward_ = curve;
+void WheelCollider::setForwardFriction(const WheelFrictionCurve& c) {
+  if (!usable(*this, c)) return;
+  forwardExtremumSlip_ = c.extremumSlip;
+  forwardExtremumValue_ = c.extremumValue;
+  forwardAsymptoteSlip_ = c.asymptoteSlip;
+  forwardAsymptoteValue_ = c.asymptoteValue;
+  forwardStiffness_ = c.stiffness;
 }
-void WheelCollider::setSidewaysFriction(const WheelFrictionCurve& curve) {
-  if (usable(*this, curve)) sideways_ = curve;
+void WheelCollider::setSidewaysFriction(const WheelFrictionCurve& c) {
+  if (!usable(*this, c)) return;
+  sidewaysExtremumSlip_ = c.extremumSlip;
+  sidewaysExtremumValue_ = c.extremumValue;
+  sidewaysAsymptoteSlip_ = c.asymptoteSlip;
+  sidewaysAsymptoteValue_ = c.asymptoteValue;
+  sidewaysStiffness_ = c.stiffness;
 }
 void WheelCollider::setMotorTorque(float nm) {
   if (std::isfinite(nm)) motorTorque_ = nm;
@@ -152,9 +212,9 @@ void WheelCollider::simulate(float dt, int groundedWheelsOnBody) {
   const float shareS = effectiveMass(*rb, h.point, side) / wheels;
   const float slipF = spin_ * r - Vector3::Dot(v, fwd);
   const float slipS = Vector3::Dot(v, side);
-  float ff = std::min(forward_.evaluate(slipF), std::fabs(slipF) / (dt * (r * r / inertia + 1.0f / shareF)));
+  float ff = std::min(forwardFriction().evaluate(slipF), std::fabs(slipF) / (dt * (r * r / inertia + 1.0f / shareF)));
   ff = std::copysign(ff, slipF);
-  float fs = std::min(sideways_.evaluate(slipS), std::fabs(slipS) * shareS / dt);
+  float fs = std::min(sidewaysFriction().evaluate(slipS), std::fabs(slipS) * shareS / dt);
   fs = -std::copysign(fs, slipS);
   spin_ -= ff * r / inertia * dt;
   h.forwardSlip = slipF;

@@ -46,9 +46,9 @@ class WheelCollider : public Collider {
   float mass() const { return mass_; }
   void setMass(float kg);
 
-  WheelFrictionCurve forwardFriction() const { return forward_; }
+  WheelFrictionCurve forwardFriction() const;
   void setForwardFriction(const WheelFrictionCurve& curve);
-  WheelFrictionCurve sidewaysFriction() const { return sideways_; }
+  WheelFrictionCurve sidewaysFriction() const;
   void setSidewaysFriction(const WheelFrictionCurve& curve);
 
   /// N·m driving the wheel forward (negative: backward).
@@ -65,6 +65,7 @@ class WheelCollider : public Collider {
   bool getGroundHit(WheelHit& hit) const;
 
   ShapeDesc shapeDesc() const override { return {}; }
+  void Awake() override;
 
   // One physics step, called by the world before it steps: first every wheel looks for the
   // ground, then each applies its forces knowing how many wheels share its body's load.
@@ -78,8 +79,11 @@ class WheelCollider : public Collider {
   float spring_ = 35000.0f;
   float damper_ = 4500.0f;
   float mass_ = 20.0f;
-  WheelFrictionCurve forward_;
-  WheelFrictionCurve sideways_;
+  // The two curves as designer fields (see WheelFrictionCurve).
+  float forwardExtremumSlip_ = 1.0f, forwardExtremumValue_ = 20000.0f;
+  float forwardAsymptoteSlip_ = 2.0f, forwardAsymptoteValue_ = 10000.0f, forwardStiffness_ = 1.0f;
+  float sidewaysExtremumSlip_ = 1.0f, sidewaysExtremumValue_ = 20000.0f;
+  float sidewaysAsymptoteSlip_ = 2.0f, sidewaysAsymptoteValue_ = 10000.0f, sidewaysStiffness_ = 1.0f;
   float motorTorque_ = 0.0f;
   float brakeTorque_ = 0.0f;
 

@@ -265,7 +265,12 @@ void Renderer::render(Scene& scene) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   ++stats_.frames;
   stats_.meshesDrawn = stats_.meshesCulled = stats_.lineVertices = stats_.particles = 0;
-  if (!cam) return;
+  if (!cam) {
+    if (!warnedNoCamera_) Log::warning("render: no enabled camera in scene \"" + scene.name() + "\"; nothing to show");
+    warnedNoCamera_ = true;
+    return;
+  }
+  warnedNoCamera_ = false;
 
   Matrix4x4 view = cam->worldToCameraMatrix();
   Matrix4x4 proj = cam->projectionMatrix(static_cast<float>(w) / static_cast<float>(h));

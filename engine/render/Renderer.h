@@ -39,6 +39,7 @@ class Renderer : public EngineModule {
   Window& window_;
   std::unique_ptr<Impl> impl_;
   RenderStats stats_;
+  bool warnedNoCamera_ = false;
 };
 
 }  // namespace engine

@@ -351,10 +351,15 @@ void PlaneController::OnCollisionEnter(const engine::Collision& collision) {
 
 void PlaneController::crash() {
   spawn(FireParticle);
-  if (GameLogic* logic = logicRef_.get()) logic->gameState = State::Failed;
-  dead = true;
+  GameManager* gm = GameManager::Instance();
+  // After a completion the manager ignores the failure, and with it the LevelEnd that clears
+  // `dead`: a won level must not read Failed, nor leave the next level's plane dead.
+  if (!(gm && gm->isComplete())) {
+    if (GameLogic* logic = logicRef_.get()) logic->gameState = State::Failed;
+    dead = true;
+  }
   node().setActive(false);
-  if (GameManager* gm = GameManager::Instance()) gm->Failed();
+  if (gm) gm->Failed();
 }
 
 void PlaneController::OnTriggerEnter(engine::Collider& collider) {

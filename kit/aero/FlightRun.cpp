@@ -7,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"
@@ -80,6 +81,9 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
 
   engine.runFrame(0.0f);  // starts the aircraft: discovery and its start hooks
   result.surfaces = aircraft->surfaces_count + aircraft->labeled_surfaces_count;
+  std::vector<engine::Collider*> colliders;
+  aircraft->node().getComponentsInChildren(colliders);
+  result.colliders = static_cast<int>(colliders.size());
   aircraft->placeAt(Vector3{0.0f, o.altitude, 0.0f}, Vector3{}, true, o.speed);
 
   const float dt = engine.clock().fixedDeltaTime;
@@ -105,6 +109,7 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
       result.touchedDown = true;
       result.touchdownTime = r.time;
       result.touchdownPosition = r.position;
+      result.touchdownSpeed = r.speed;
       if (o.stopAtTouchdown) break;
     }
   }

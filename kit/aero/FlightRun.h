@@ -38,8 +38,10 @@ struct FlightResult {
   bool touchedDown = false;
   double touchdownTime = 0.0;      ///< s
   engine::Vector3 touchdownPosition{};
+  float touchdownSpeed = 0.0f;     ///< m/s
   std::string aircraftName;
   int surfaces = 0;
+  int colliders = 0;  ///< on the aircraft; none means no ground contact and a default inertia
 };
 
 class FlightRun {

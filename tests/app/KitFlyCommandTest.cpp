@@ -76,3 +76,15 @@ TEST(KitFly, BadCommandLinesGetAClearMessage) {
     EXPECT_NE(r.err.find(row.message), std::string::npos) << row.what << ": " << r.err;
   }
 }
+
+TEST(KitFly, AnAircraftWithoutCollidersGetsANote) {
+  const fs::path file = fs::temp_directory_path() / "airborne_kit_fly_bare.json";
+  std::ofstream(file) << R"({"root": {"name": "Bare", "components": [{"class": "Rigidbody", "mass": 50},
+      {"class": "GAircraft", "globalDebugNodes": false}],
+      "children": [{"name": "wing_surface_", "transform": {"scale": [6, 0.1, 1]}}]}})";
+  const FlyRun r = fly({file.string(), "--seconds", "1"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("no collider"), std::string::npos) << r.out;
+  EXPECT_EQ(fly({glider(), "--seconds", "1"}).out.find("no collider"), std::string::npos);
+  fs::remove(file);
+}

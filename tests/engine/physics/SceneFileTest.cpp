@@ -10,6 +10,7 @@
 #include "engine/physics/RayProbe.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/physics/TerrainCollider.h"
+#include "engine/physics/WheelCollider.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 using namespace engine;
@@ -42,6 +43,9 @@ TEST_F(SceneFileTest, EveryPhysicsFieldLoadsAndSaves) {
        "samplesZ": 2, "heights": [0, 1, 0, 1]}]},
     {"name": "Tri", "components": [{"class": "MeshCollider", "vertices": [[0,0,0],[1,0,0],[0,0,1]],
        "triangles": [0, 2, 1]}]},
+    {"name": "Gear", "components": [{"class": "WheelCollider", "radius": 0.3, "suspensionDistance": 0.2,
+       "spring": 20000, "damper": 2000, "mass": 15, "brakeTorque": 50, "forwardExtremumValue": 900,
+       "sidewaysStiffness": 0.5}]},
     {"name": "Probe", "components": [{"class": "RayProbe", "direction": [0, 0, 1], "maxDistance": 50,
        "layerMask": 256, "includeTriggers": true}]}
   ]})"));
@@ -67,13 +71,22 @@ TEST_F(SceneFileTest, EveryPhysicsFieldLoadsAndSaves) {
   EXPECT_EQ(land->heights().size(), 4u);
   EXPECT_EQ(land->size(), Vector3(10, 2, 10));
   EXPECT_EQ(scene().findNode("Tri")->getComponent<MeshCollider>()->triangles().size(), 3u);
+  auto* gear = scene().findNode("Gear")->getComponent<WheelCollider>();
+  EXPECT_EQ(gear->radius(), 0.3f);
+  EXPECT_EQ(gear->suspensionDistance(), 0.2f);
+  EXPECT_EQ(gear->spring(), 20000.0f);
+  EXPECT_EQ(gear->damper(), 2000.0f);
+  EXPECT_EQ(gear->mass(), 15.0f);
+  EXPECT_EQ(gear->brakeTorque(), 50.0f);
+  EXPECT_EQ(gear->forwardFriction().extremumValue, 900.0f);
+  EXPECT_EQ(gear->sidewaysFriction().stiffness, 0.5f);
   auto* probe = scene().findNode("Probe")->getComponent<RayProbe>();
   EXPECT_EQ(probe->layerMask, 256);
   EXPECT_TRUE(probe->includeTriggers);
   // All of it is in the world.
   step();
   EXPECT_EQ(world().bodyCount(), 1);
-  EXPECT_EQ(world().colliderCount(), 5);
+  EXPECT_EQ(world().colliderCount(), 6);
 
   nlohmann::json saved;
   std::string error;
@@ -110,4 +123,27 @@ TEST_F(SceneFileTest, TheExampleSceneDropsABodyOnTheTerrainThroughATrigger) {
   EXPECT_TRUE(probe->hit);
   EXPECT_EQ(probe->hitNode, "/Terrain");
   EXPECT_NEAR(probe->distance, 30.0f, 1e-3f);
+}
+
+TEST(PhysicsDeterminism, TheSameSceneGivesTheSamePosesBitForBit) {
+  auto run = [] {
+    Engine engine;
+    auto prepared = SceneFiles::read(std::filesystem::path(AIRBORNE_SOURCE_DIR) / "content" / "scenes" / "PhysicsDemo.json",
+                                     SceneFiles::Kind::Scene, std::filesystem::path(AIRBORNE_SOURCE_DIR) / "content");
+    std::string error;
+    engine.scene().beginBuild();
+    EXPECT_TRUE(SceneFiles::build(engine.scene(), *prepared, nullptr, nullptr, error)) << error;
+    engine.scene().endBuild();
+    for (int i = 0; i < 200; ++i) engine.runFrame(physics_test::kDt);
+    std::vector<float> out;
+    for (const char* name : {"Crate", "Ball"}) {
+      const Transform& t = engine.scene().findNode(name)->transform();
+      const Vector3 p = t.position();
+      const Quaternion q = t.rotation();
+      out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+    }
+    return out;
+  };
+  const std::vector<float> first = run();
+  EXPECT_EQ(run(), first);
 }
