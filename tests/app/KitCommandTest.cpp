@@ -1,6 +1,8 @@
 // `airborne kit ...` as a user runs it: exit codes, the text and the JSON report.
 #include <gtest/gtest.h>
 
+#include "tests/app/ProgramRun.h"
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -11,21 +13,8 @@
 #include <nlohmann/json.hpp>
 
 namespace {
-struct Result {
-  int status;
-  std::string out;
-};
-
-Result run(const std::string& args) {
-  std::string cmd = std::string(AIRBORNE_BINARY) + " " + args + " 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-  std::string out;
-  std::array<char, 4096> buf{};
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
-  int status = pclose(p.release());
-  return {WEXITSTATUS(status), out};
-}
+using apptest::Result;
+Result run(const std::string& args) { return apptest::runProgram(args, apptest::Capture::Both); }
 
 const std::string kTrainer = std::string(AIRBORNE_SOURCE_DIR) + "/content/aircraft/Trainer.json";
 }  // namespace

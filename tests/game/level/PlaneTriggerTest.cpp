@@ -59,6 +59,18 @@ TEST(PlaneTriggers, TaggedVolumesOnTheWay) {
          EXPECT_NE(r.scene().findNode("MedicKit", false), nullptr);
        },
        2.5, [](MissionRun& r) { EXPECT_FALSE(r.panelShown("/GUI/CameraMission")); }},
+      {"Complete", nullptr,
+       [](MissionRun& r) {
+         EXPECT_TRUE(r.panelShown("/GUI/FinalCam"));
+         EXPECT_EQ(r.state(), GameLogic::enumGameState::Ingame);
+         EXPECT_EQ(r.plane().otherAudioSource->oneShotCount(), 1);
+       },
+       3.1,
+       [](MissionRun& r) {  // ComplteFinal 2 and again 3 s after the entry
+         EXPECT_EQ(r.state(), GameLogic::enumGameState::Win);
+         EXPECT_TRUE(r.panelShown("/GUI/CompletePanel"));
+         EXPECT_EQ(r.plane().otherAudioSource->oneShotCount(), 3);
+       }},
       {"readyArea", [](MissionRun& r) { r.plane().tiltStop = false; },
        [](MissionRun& r) { EXPECT_TRUE(r.plane().tiltStop); }, 0.0, nullptr},  // on leaving it
   };
