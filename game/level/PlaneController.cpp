@@ -281,10 +281,10 @@ void PlaneController::ReadKeybordInput() {
     if (v > 0.1f) plannedHeight = -verSens;
     else if (v < -0.1f) plannedHeight = verSens;
   }
-  const int H = Input::screenHeight();
-  const int step = 32 * H / 480;
   if (engine::Node* g = scene().findNode("GEARGUI", true)) {
     if (auto* gear = g->getComponent<GearGUIControl>()) {
+      const int H = gear->layoutHeight();
+      const int step = 32 * H / 480;
       if (Input::getKeyUp(KeyCode::Home)) {
         float y = gear->scrollY() + static_cast<float>(step);
         const int top = -82 * H / 480;
