@@ -16,8 +16,8 @@
 #define AIRBORNE_LSAN_DISABLE() __lsan_disable()
 #define AIRBORNE_LSAN_ENABLE() __lsan_enable()
 #else
-#define AIRBORNE_LSAN_DISABLE()
-#define AIRBORNE_LSAN_ENABLE()
+#define AIRBORNE_LSAN_DISABLE() (void)0
+#define AIRBORNE_LSAN_ENABLE() (void)0
 #endif
 
 using namespace engine;
@@ -50,7 +50,9 @@ struct SdlFixture : ::testing::Test {
   }
   ~SdlFixture() override {
     window.close();
-    if (lsanDisabled) AIRBORNE_LSAN_ENABLE();
+    if (lsanDisabled) {
+      AIRBORNE_LSAN_ENABLE();
+    }
   }
   bool lsanDisabled = false;
   void push(SDL_Event e) {
