@@ -22,6 +22,7 @@ void registrar() {
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), state_(std::make_unique<WorldState>()) {
   WorldState& s = *state_;
+  s.config.setConvexConvexMultipointIterations();
   s.broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&s.filter);
   s.gravity = Physics::gravity();
   s.world.setGravity(toBt(s.gravity));
