@@ -22,6 +22,8 @@ void registrar() {
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), state_(std::make_unique<WorldState>()) {
   WorldState& s = *state_;
+  // One contact point per step against a big triangle tips a box landing flat and slides it
+  // off; perturbed points give the whole face at once.
   s.config.setConvexConvexMultipointIterations();
   s.broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&s.filter);
   s.gravity = Physics::gravity();
