@@ -206,6 +206,12 @@ bool InputScript::load(const std::string& path, InputScript& out, std::string& e
   } catch (const json::parse_error& e) {
     error = path + ": /: not valid JSON (byte " + std::to_string(e.byte) + ")";
     return false;
+  } catch (const json::exception& e) {
+    // Well-formed text the reader still refuses, such as a number too large for a double.
+    std::string what = e.what();
+    if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
+    error = path + ": /: not valid JSON (" + what + ")";
+    return false;
   }
   return parse(doc, path, out, error);
 }

@@ -197,11 +197,13 @@ Mesh terrain(const Vector3& size, int resolution, const std::vector<float>& heig
     return std::isfinite(v) ? v * size.y : 0.0f;
   };
   float dx = size.x / static_cast<float>(n - 1), dz = size.z / static_cast<float>(n - 1);
+  // A flat or zero extent has no slope to measure; keep the normals finite.
+  float sdx = std::fabs(dx) > 1e-6f ? dx : 1.0f, sdz = std::fabs(dz) > 1e-6f ? dz : 1.0f;
   for (int iz = 0; iz < n; ++iz)
     for (int ix = 0; ix < n; ++ix) {
       Vector3 p{-size.x / 2 + dx * static_cast<float>(ix), h(ix, iz), -size.z / 2 + dz * static_cast<float>(iz)};
       // Central differences: the slope along x and z.
-      Vector3 nrm{-(h(ix + 1, iz) - h(ix - 1, iz)) / (2 * dx), 1.0f, -(h(ix, iz + 1) - h(ix, iz - 1)) / (2 * dz)};
+      Vector3 nrm{-(h(ix + 1, iz) - h(ix - 1, iz)) / (2 * sdx), 1.0f, -(h(ix, iz + 1) - h(ix, iz - 1)) / (2 * sdz)};
       m.addVertex(p, nrm.normalized());
     }
   for (int iz = 0; iz + 1 < n; ++iz)

@@ -1,8 +1,11 @@
 #pragma once
 // Run-time class descriptions of components: the factory, the designer fields (one table that
 // both loads and saves them) and the operations that can be called by name.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -168,7 +171,7 @@ class ClassBuilder {
                                Arg v{};
                                if (const Arg* p = std::get_if<Arg>(&a)) v = *p;
                                else if constexpr (std::is_arithmetic_v<Arg>) {
-                                 if (const float* pf = std::get_if<float>(&a)) v = static_cast<Arg>(*pf);
+                                 if (const float* pf = std::get_if<float>(&a)) v = fromFloat<Arg>(*pf);
                                  else if (const int* pi = std::get_if<int>(&a)) v = static_cast<Arg>(*pi);
                                  else if (const bool* pb = std::get_if<bool>(&a)) v = static_cast<Arg>(*pb);
                                }
@@ -177,6 +180,19 @@ class ClassBuilder {
   }
 
  private:
+  // A float argument outside an integer operation's range (or NaN) must not be cast as it is.
+  template <class Arg>
+  static Arg fromFloat(float f) {
+    if constexpr (std::is_integral_v<Arg> && !std::is_same_v<Arg, bool>) {
+      if (std::isnan(f)) return Arg{};
+      const double lo = static_cast<double>(std::numeric_limits<Arg>::min());
+      const double hi = static_cast<double>(std::numeric_limits<Arg>::max());
+      return static_cast<Arg>(std::clamp(static_cast<double>(f), lo, hi));
+    } else {
+      return static_cast<Arg>(f);
+    }
+  }
+
   template <class M>
   static void describeValue(ValueInfo& v) {
     v.copy = [](void* d, const void* s) { *static_cast<M*>(d) = *static_cast<const M*>(s); };

@@ -1,6 +1,8 @@
 #include "game/level/GameManager.h"
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/gui/CanvasUI.h"
@@ -111,6 +113,8 @@ void GameManager::Update() {
   if (CheckPointCounter) CheckPointCounter->text = CheckPointCounterText;
 }
 
+bool GameManager::isComplete() const { return shown(completePanel); }
+
 void GameManager::Completed() {
   if (GameLogic* logic = GameLogic::Instance()) logic->LevelEnd();
   invoke("GameComplete", 2.2f);
@@ -193,7 +197,15 @@ void GameManager::Next() {
 void GameManager::GamePromoOne() { engine::Log::info(std::string("GameManager: open ") + kPromoOne); }
 void GameManager::GamePromoTwo() { engine::Log::info(std::string("GameManager: open ") + kPromoTwo); }
 
-void RewardLevelComplete::Start() { Prefs::setInt(PrefKeys::kCoins, Prefs::getInt(PrefKeys::kCoins) + 850); }
-void TestFlightReward::Start() { Prefs::setInt(PrefKeys::kCoins, Prefs::getInt(PrefKeys::kCoins) + 100); }
+namespace {
+// A balance edited near the integer limit stays at the limit rather than wrapping negative.
+void payCoins(int amount) {
+  const long long sum = static_cast<long long>(Prefs::getInt(PrefKeys::kCoins)) + amount;
+  Prefs::setInt(PrefKeys::kCoins, static_cast<int>(std::min<long long>(sum, std::numeric_limits<int>::max())));
+}
+}  // namespace
+
+void RewardLevelComplete::Start() { payCoins(850); }
+void TestFlightReward::Start() { payCoins(100); }
 
 }  // namespace game

@@ -49,6 +49,9 @@ class GameManager : public engine::Component {
   void Start() override;
   void Update() override;
 
+  /// True once the completion panel is up: the level is won and stays won.
+  bool isComplete() const;
+
   void Completed();
   void Failed();
   void GameComplete();

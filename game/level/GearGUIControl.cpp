@@ -21,6 +21,7 @@ void GearGUIControl::describe(engine::ClassBuilder<GearGUIControl>& c) {
 void GearGUIControl::capture() {
   if (captured_) return;
   captured_ = true;
+  layoutHeight_ = Input::screenHeight();
   if (bg) bgRect = bg->pixelInset();
   if (scroll) scrollRect = scroll->pixelInset();
   knob_ = scrollRect;
@@ -39,6 +40,11 @@ void GearGUIControl::setScrollY(float y) {
 }
 
 void GearGUIControl::Start() { capture(); }
+
+int GearGUIControl::layoutHeight() {
+  capture();
+  return layoutHeight_;
+}
 
 int GearGUIControl::gearForKnob(float y, int H) {
   auto bound = [H](int b) { return static_cast<float>(b * H / 480); };
@@ -59,7 +65,7 @@ void GearGUIControl::Update() {
         setKnob({scrollRect.x, t.position.y - static_cast<float>(H / 2), scrollRect.width, scrollRect.height});
     }
   }
-  PlaneController::gearLevel = gearForKnob(knob_.y, H);
+  PlaneController::gearLevel = gearForKnob(knob_.y, layoutHeight_);
 }
 
 void GearGUIControl::ResetGearScroll() {
@@ -70,7 +76,7 @@ void GearGUIControl::ResetGearScroll() {
 void GearGUIControl::SetGearScroll1() {
   capture();
   engine::Rect r = scrollRect;
-  r.y = static_cast<float>(-178 * Input::screenHeight() / 480);
+  r.y = static_cast<float>(-178 * layoutHeight_ / 480);
   setKnob(r);
 }
 

@@ -36,12 +36,16 @@ class GearGUIControl : public engine::Component {
   const engine::Rect& knob() const { return knob_; }
   /// The gear band of a knob y on a screen `screenHeight` pixels high.
   static int gearForKnob(float y, int screenHeight);
+  /// The screen height the lever's layout was scaled for at start: its bands and key steps keep
+  /// to it, so a window resized during the level does not shift the gear.
+  int layoutHeight();
 
  private:
   void capture();
   void setKnob(const engine::Rect& r);
   engine::Rect knob_{725.0f, -210.0f, 50.0f, 24.0f};
   bool captured_ = false;
+  int layoutHeight_ = 480;
 };
 
 }  // namespace game

@@ -281,10 +281,10 @@ void PlaneController::ReadKeybordInput() {
     if (v > 0.1f) plannedHeight = -verSens;
     else if (v < -0.1f) plannedHeight = verSens;
   }
-  const int H = Input::screenHeight();
-  const int step = 32 * H / 480;
   if (engine::Node* g = scene().findNode("GEARGUI", true)) {
     if (auto* gear = g->getComponent<GearGUIControl>()) {
+      const int H = gear->layoutHeight();
+      const int step = 32 * H / 480;
       if (Input::getKeyUp(KeyCode::Home)) {
         float y = gear->scrollY() + static_cast<float>(step);
         const int top = -82 * H / 480;
@@ -351,10 +351,15 @@ void PlaneController::OnCollisionEnter(const engine::Collision& collision) {
 
 void PlaneController::crash() {
   spawn(FireParticle);
-  if (GameLogic* logic = logicRef_.get()) logic->gameState = State::Failed;
-  dead = true;
+  GameManager* gm = GameManager::Instance();
+  // After a completion the manager ignores the failure, and with it the LevelEnd that clears
+  // `dead`: a won level must not read Failed, nor leave the next level's plane dead.
+  if (!(gm && gm->isComplete())) {
+    if (GameLogic* logic = logicRef_.get()) logic->gameState = State::Failed;
+    dead = true;
+  }
   node().setActive(false);
-  if (GameManager* gm = GameManager::Instance()) gm->Failed();
+  if (gm) gm->Failed();
 }
 
 void PlaneController::OnTriggerEnter(engine::Collider& collider) {

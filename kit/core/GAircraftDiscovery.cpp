@@ -37,6 +37,22 @@ std::string lowered(std::string_view s) {
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
+
+// For the kit inspector: what silently happened to a value or a part.
+void note(const std::string& text) {
+  if (GAircraft::assemblyTrace) GAircraft::assemblyTrace->note(text);
+}
+void noteFull(const char* list, const char* what, const char* more = "") {
+  if (AssemblyTrace* t = GAircraft::assemblyTrace) {
+    t->note(std::string(list) + " is full (100 entries): this " + what + " is dropped" + more);
+    t->dropped.push_back(t->current);
+  }
+}
+void noteUnknownName(const char* key, const std::string& value, const char* fallback, const char* names) {
+  if (GAircraft::assemblyTrace)
+    GAircraft::assemblyTrace->note("_" + std::string(key) + ":" + value + "_: not a known name, read as " + fallback +
+                                   " (" + names + ")");
+}
 }  // namespace
 
 void GAircraft::extendBodyBox(engine::Node& n) {
@@ -96,6 +112,8 @@ void GAircraft::FindNodes(engine::Node& e, int r) {
         surfaces[static_cast<std::size_t>(surfaces_count++)].reset(gs);
         setSurfaceScales(*gs, n);
         gs->lineRenderer.reset(lineRendererFor(n));
+      } else {
+        noteFull("surfaces", "GSurface", "; it still widens the body box");
       }
       log(name + " has GSurface");
       if (!globalRenderPhysicSurfaces) disableRenderer(n);
@@ -106,6 +124,8 @@ void GAircraft::FindNodes(engine::Node& e, int r) {
         LabeledSurfaceDesc& d = labeled_surfaces[static_cast<std::size_t>(labeled_surfaces_count++)];
         d = LabeledSurfaceDesc{};
         readSurfaceParameters(d, n);
+      } else {
+        noteFull("labeled_surfaces", "surface", "; it still widens the body box");
       }
       if (hasLabel(name, "_hide_") || !globalRenderPhysicSurfaces) disableRenderer(n);
     } else if (hasLabel(name, "_hide_")) {
@@ -116,6 +136,8 @@ void GAircraft::FindNodes(engine::Node& e, int r) {
     if (GPivot* gp = n.getComponent<GPivot>()) {
       if (surfacepivots_count < surfacepivots_maxcount)
         surfacepivots[static_cast<std::size_t>(surfacepivots_count++)].reset(gp);
+      else
+        noteFull("surfacepivots", "GPivot");
       log(name + " has GPivot");
     } else {
       bool labeled = false;
@@ -128,6 +150,8 @@ void GAircraft::FindNodes(engine::Node& e, int r) {
           LabeledSurfacePivotDesc& d = labeled_surfacepivots[static_cast<std::size_t>(labeled_surfacepivots_count++)];
           d = LabeledSurfacePivotDesc{};
           readPivotParameters(d, n);
+        } else {
+          noteFull("labeled_surfacepivots", "pivot");
         }
       }
     }
@@ -139,6 +163,8 @@ void GAircraft::FindNodes(engine::Node& e, int r) {
       else if (name.find("_enginehispeed_") != std::string::npos) kind = 2;
       else if (name.find("_camera_") != std::string::npos) kind = 3;
       else if (name.find("_fixedcamera_") != std::string::npos) kind = 4;
+      if (kind != 0 && labeled_surfacemisc_count >= labeled_surfacemisc_maxcount)
+        noteFull("labeled_surfacemisc", "marker");
       if (kind != 0 && labeled_surfacemisc_count < labeled_surfacemisc_maxcount) {
         static constexpr const char* kLabels[] = {"", "_enginelospeed_", "_enginehispeed_", "_camera_", "_fixedcamera_"};
         hasLabel(name, kLabels[kind]);
@@ -166,6 +192,8 @@ void GAircraft::FindNodes(engine::Node& e, int r) {
       if (surfacedrives_count < surfacedrives_maxcount) {
         surfacedrives[static_cast<std::size_t>(surfacedrives_count++)].reset(gd);
         gd->lineRenderer.reset(lineRendererFor(n));
+      } else {
+        noteFull("surfacedrives", "GDrive");
       }
       log(name + " has GDrive");
     } else {
@@ -177,6 +205,8 @@ void GAircraft::FindNodes(engine::Node& e, int r) {
           LabeledSurfaceDriveDesc& d = labeled_surfacedrives[static_cast<std::size_t>(labeled_surfacedrives_count++)];
           d = LabeledSurfaceDriveDesc{};
           readDriveParameters(d, n);
+        } else {
+          noteFull("labeled_surfacedrives", "drive");
         }
         if (!globalRenderPhysicSurfaces) disableRenderer(n);
       }
@@ -188,6 +218,12 @@ void GAircraft::FindNodes(engine::Node& e, int r) {
       if (engine::Rigidbody* rb = rigidbody()) {
         center = transform().inverseTransformPoint(n.transform().position());
         rb->setCenterOfMass(center);
+      }
+      if (assemblyTrace) {
+        if (assemblyTrace->centerMarker)
+          assemblyTrace->note(assemblyTrace->centerMarker,
+                              "centre marker overridden: the later " + n.path() + " sets the centre of mass");
+        assemblyTrace->centerMarker = &n;
       }
       if (centerComponent) log(name + " has GCenter");
     }
@@ -252,6 +288,12 @@ void GAircraft::readSurfaceParameters(LabeledSurfaceDesc& d, engine::Node& n) {
   text("shapeZPositiveParameter", d.shapeZPositiveParameter);
   text("shapeZNegativeParameter", d.shapeZNegativeParameter);
 
+  if (assemblyTrace)
+    for (const std::string* p : {&d.shapeXPositiveParameter, &d.shapeXNegativeParameter, &d.shapeYPositiveParameter,
+                                 &d.shapeYNegativeParameter, &d.shapeZPositiveParameter, &d.shapeZNegativeParameter})
+      if (!p->empty() && GSurface::shapeTypeFromParameter(*p, GSurface::TSurfaceShapeType::unknown) ==
+                             GSurface::TSurfaceShapeType::unknown)
+        note("shape \"" + *p + "\" names no shape: that face keeps its shape (plane, sphere, cube, naca, ...)");
   d.shapeXPositive = GSurface::shapeTypeFromParameter(d.shapeXPositiveParameter, d.shapeXPositive);
   d.shapeXNegative = GSurface::shapeTypeFromParameter(d.shapeXNegativeParameter, d.shapeXNegative);
   d.shapeYPositive = GSurface::shapeTypeFromParameter(d.shapeYPositiveParameter, d.shapeYPositive);
@@ -405,9 +447,16 @@ void GAircraft::readDriveParameters(LabeledSurfaceDriveDesc& d, engine::Node& n)
     d.throttleAfterburner = 1.0f;
     d.throttleMax = 1.0f;
     d.shaftOutputPivotId = "drive1";
+  } else if (assemblyTrace && ReplaceIsSetIgnoreCase(s, "preset")) {
+    note("_preset:" + preset + "_: not a known preset, nothing applied (attackHelicopter, acrobatic)");
   }
 
-  d.type = GDrive::toTDriveType(ReplaceStringIgnoreCase(s, "type", GDrive::fromTDriveType(d.type)));
+  const std::string typeName = ReplaceStringIgnoreCase(s, "type", GDrive::fromTDriveType(d.type));
+  d.type = GDrive::toTDriveType(typeName);
+  if (d.type == Type::basic && typeName != "basic")
+    noteUnknownName("type", typeName, "basic",
+                    "basic, propeller, rotor, tailrotor, turbofan, sin, cos, rotor_basic, forward_rotor2, up_rotor2, "
+                    "right_rotor2 and their short forms");
 
   if (d.type == Type::rotor_basic) {
     number("rpms", d.theoreticalTargetRpms);
@@ -453,8 +502,10 @@ void GAircraft::readDriveParameters(LabeledSurfaceDriveDesc& d, engine::Node& n)
   };
   for (Selector& sel : selectors) {
     if (ReplaceIsSetIgnoreCase(s, sel.pivotKey)) *sel.selector = GDrive::TDrivePowerControlBy::pivot;
-    *sel.selector = GDrive::toTDrivePowerControlBy(
-        ReplaceStringIgnoreCase(s, sel.selectorKey, GDrive::fromTDrivePowerControlBy(*sel.selector)));
+    const std::string by = ReplaceStringIgnoreCase(s, sel.selectorKey, GDrive::fromTDrivePowerControlBy(*sel.selector));
+    *sel.selector = GDrive::toTDrivePowerControlBy(by);
+    if (*sel.selector == GDrive::TDrivePowerControlBy::defaultvalue && by != "defaultvalue" && by != "default")
+      noteUnknownName(sel.selectorKey, by, "defaultvalue", "defaultvalue, throttle, pivot, elevator, ailerons, rudder");
     *sel.pivotName = ReplaceStringIgnoreCase(s, sel.pivotKey, *sel.pivotName);
   }
 
@@ -592,7 +643,8 @@ void GAircraft::prepareTrailLine(engine::Node& n, engine::Ref<engine::LineRender
   line.reset(l);
   points.assign(surfacetrails_points, engine::Vector3{});
   enabled.assign(surfacetrails_points, false);
-  if (!l->setMaterialFromShader(materialName)) l->setMaterialFromResource(materialName);
+  if (!l->setMaterialFromShader(materialName) && !l->setMaterialFromResource(materialName))
+    note("material \"" + materialName + "\" is neither a shader nor a material: the line keeps its material");
   l->setTextureScale({static_cast<float>(surfacetrails_points), 1.0f});
   l->setColors(startColor, endColor);
   l->setWidth(startWidth * globalSimulationScale, endWidth * globalSimulationScale);
@@ -620,8 +672,13 @@ void GAircraft::FindNodes2ndPass(engine::Node& e, int r) {
       if (initializeLineRenderersHold && surfacetrails_count < surfacetrails_maxcount) {
         surfacetrails[static_cast<std::size_t>(surfacetrails_count++)].reset(gt);
         gt->surfaceId_int = lastSurfaceIndex(gt->surfaceId, gt->surfaceId_int);
+        if (!gt->surfaceId.empty() && gt->surfaceId_int < 0) note("surfaceId \"" + gt->surfaceId + "\" names no surface");
         prepareTrailLine(n, gt->lineRenderer, gt->linePoints, gt->linePointsEnabled, gt->materialName, gt->startColor,
                          gt->endColor, gt->startWidth, gt->endWidth);
+      } else if (initializeLineRenderersHold) {
+        noteFull("surfacetrails", "GTrail");
+      } else {
+        note("initializeLineRenderers is off: no trail is discovered");
       }
       log(name + " has GTrail");
     } else if (hasLabel(name, "_trail_")) {
@@ -634,15 +691,22 @@ void GAircraft::FindNodes2ndPass(engine::Node& e, int r) {
         d.endWidth = ReplaceFloatIgnoreCase(name, "width", d.endWidth);
         d.startWidth = ReplaceFloatIgnoreCase(name, "startWidth", d.startWidth);
         d.endWidth = ReplaceFloatIgnoreCase(name, "endWidth", d.endWidth);
-        d.mode = GTrail::toTTrailMode(ReplaceStringIgnoreCase(name, "mode", GTrail::fromTTrailMode(d.mode)));
+        const std::string mode = ReplaceStringIgnoreCase(name, "mode", GTrail::fromTTrailMode(d.mode));
+        d.mode = GTrail::toTTrailMode(mode);
+        if (mode != "standard" && mode != "throttle") noteUnknownName("mode", mode, "standard", "standard, throttle");
         d.materialName = ReplaceStringIgnoreCase(name, "material", d.materialName);
         d.materialName = ReplaceStringIgnoreCase(name, "materialName", d.materialName);
         d.surfaceId = ReplaceStringIgnoreCase(name, "surfaceId", d.surfaceId);
         d.surfaceId_int = lastSurfaceIndex(d.surfaceId, d.surfaceId_int);
         for (int k = 0; k < labeled_surfaces_count; ++k)
           if (labeled_surfaces[static_cast<std::size_t>(k)].id == d.surfaceId) d.surfaceId_int = k;
+        if (!d.surfaceId.empty() && d.surfaceId_int < 0) note("surfaceId \"" + d.surfaceId + "\" names no surface");
         prepareTrailLine(n, d.lineRenderer, d.linePoints, d.linePointsEnabled, d.materialName, d.startColor,
                          d.endColor, d.startWidth, d.endWidth);
+      } else if (initializeLineRenderersHold) {
+        noteFull("labeled_surfacetrails", "trail");
+      } else {
+        note("initializeLineRenderers is off: no trail is discovered");
       }
     }
 

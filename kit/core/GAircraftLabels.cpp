@@ -27,16 +27,25 @@ bool locate(std::string_view s, std::string_view prefix, std::string_view suffix
 }
 
 // A fixed "." decimal parse of the whole text (surrounding blanks and a leading '+' allowed);
-// anything else, and non-finite results, read 0.
-float parseNumber(std::string_view v) {
+// anything else, and non-finite results, read 0 and give false.
+bool parseNumber(std::string_view v, float& out) {
+  out = 0.0f;
   while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
   while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
   if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-  if (v.empty() || v.front() == '+') return 0.0f;
-  float out = 0.0f;
-  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out, std::chars_format::general);
-  if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(out)) return 0.0f;
-  return out;
+  if (v.empty() || v.front() == '+') return false;
+  float parsed = 0.0f;
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), parsed, std::chars_format::general);
+  if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(parsed)) return false;
+  out = parsed;
+  return true;
+}
+
+// The key of a prefix "_key:" as a note names it.
+std::string_view keyOf(std::string_view prefix) {
+  if (!prefix.empty() && prefix.front() == '_') prefix.remove_prefix(1);
+  if (!prefix.empty() && prefix.back() == ':') prefix.remove_suffix(1);
+  return prefix;
 }
 
 std::string diagnostic(std::string_view name, std::string_view id, std::string_view value) {
@@ -71,7 +80,9 @@ bool GAircraft::FindFloat(std::string_view s, std::string_view prefix, std::stri
     value = 0.0f;
     return false;
   }
-  value = parseNumber(v);
+  if (!parseNumber(v, value) && GAircraft::assemblyTrace)
+    GAircraft::assemblyTrace->note("_" + std::string(keyOf(prefix)) + ":" + std::string(v) +
+                                   "_: not a number (or out of range), read as 0 (write numbers like -1.5 or 2e3)");
   return true;
 }
 
@@ -90,6 +101,9 @@ bool GAircraft::FindBool(std::string_view s, std::string_view prefix, std::strin
   bool found = FindString(s, prefix, suffix, text);
   text = lower(text);
   value = text == "true" || text == "1" || text == "enabled";
+  if (found && !value && text != "false" && text != "0" && text != "disabled" && assemblyTrace)
+    assemblyTrace->note("_" + std::string(keyOf(prefix)) + ":" + text +
+                        "_: not a boolean, read as false (true, 1 or enabled; false or 0)");
   return found;
 }
 
@@ -151,30 +165,56 @@ bool GAircraft::log(std::string_view msg) const {
   return true;
 }
 
+const std::vector<std::string>& kitLabels() {
+  static const std::vector<std::string> labels = {
+      "_surface_",       "_hide_",          "_nolift_",        "_laminarflow_",  "_laminarflowx_",
+      "_laminarflowy_",  "_laminarflowz_",  "_debug_",         "_pivot_",        "_pivotforward_",
+      "_pivotfwd_",      "_pivotup_",       "_pivotright_",    "_pivot:forward_", "_pivot:fwd_",
+      "_pivot:up_",      "_pivot:right_",   "_forward_",       "_fwd_",          "_up_",
+      "_right_",         "_enginelospeed_", "_enginehispeed_", "_camera_",       "_fixedcamera_",
+      "_drive_",         "_engine_",        "_center_",        "_trail_"};
+  return labels;
+}
+
 std::vector<NameToken> labelLikeTokens(const std::string& name) {
   std::vector<NameToken> out;
-  auto keyChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.'; };
+  auto isParameter = [](std::string_view body) {
+    std::size_t colon = body.find(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    for (std::size_t i = 0; i < colon; ++i)
+      if (std::isalnum(static_cast<unsigned char>(body[i]))) return true;
+    return false;
+  };
+  auto isWord = [](std::string_view body) {
+    bool letter = false;
+    for (char c : body) {
+      if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+      letter = letter || std::isalpha(static_cast<unsigned char>(c));
+    }
+    return letter;
+  };
   std::size_t a = name.find('_');
   while (a != std::string::npos) {
     std::size_t b = name.find('_', a + 1);
-    if (b == std::string::npos) break;
-    std::string_view body(name.data() + a + 1, b - a - 1);
-    std::size_t colon = body.find(':');
-    bool looks = false;
-    if (colon != std::string_view::npos) {
-      looks = colon > 0;
-      for (std::size_t i = 0; i < colon && looks; ++i) looks = keyChar(body[i]);
-    } else if (!body.empty()) {
-      bool letter = false;
-      looks = true;
-      for (char c : body) {
-        looks = looks && std::isalnum(static_cast<unsigned char>(c));
-        letter = letter || std::isalpha(static_cast<unsigned char>(c));
+    if (b == std::string::npos) {
+      // The rest of the name after the last underscore: a parameter, or a part label, that lost
+      // its closing underscore.
+      std::string_view rest(name.data() + a + 1, name.size() - a - 1);
+      bool parameter = isParameter(rest);
+      bool label = false;
+      if (!parameter && isWord(rest)) {
+        const std::string token = "_" + lower(rest) + "_";
+        for (const char* l : {"_surface_", "_pivot_", "_drive_", "_engine_", "_center_", "_trail_", "_camera_",
+                              "_fixedcamera_", "_enginelospeed_", "_enginehispeed_", "_hide_", "_nolift_"})
+          label = label || token == l;
       }
-      looks = looks && letter;
+      if (parameter || label) out.push_back({static_cast<int>(a), name.substr(a), parameter, true});
+      break;
     }
-    if (looks)
-      out.push_back({static_cast<int>(a), name.substr(a, b - a + 1), colon != std::string_view::npos});
+    std::string_view body(name.data() + a + 1, b - a - 1);
+    const bool parameter = isParameter(body);
+    if (parameter || (body.find(':') == std::string_view::npos && isWord(body)))
+      out.push_back({static_cast<int>(a), name.substr(a, b - a + 1), parameter, false});
     a = b;
   }
   return out;

@@ -13,13 +13,20 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
 #include "kit/core/GAircraft.h"
+#include "kit/core/GCenter.h"
 
 namespace kit {
 namespace {
 using json = nlohmann::ordered_json;
 
 // A float as its shortest text reads back, so 0.3 prints as 0.3 and not as the double nearest it.
-double num(float v) { return std::isfinite(v) ? std::strtod(GAircraft::floatText(v).c_str(), nullptr) : 0.0; }
+// JSON has no infinity: a non-finite value (a scale of 0, say) shows as the text "inf" or "nan".
+json num(float v) {
+  if (std::isnan(v)) return "nan";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  return std::strtod(GAircraft::floatText(v).c_str(), nullptr);
+}
+std::string numText(const json& v) { return v.is_string() ? v.get<std::string>() : GAircraft::floatText(v.get<float>()); }
 json vec(const engine::Vector3& v) { return json::array({num(v.x), num(v.y), num(v.z)}); }
 json colour(const engine::Color& c) { return json::array({num(c.r), num(c.g), num(c.b), num(c.a)}); }
 
@@ -116,16 +123,92 @@ json surfacePart(const engine::Node* n, const GSurfaceFields& s, json fields) {
   return j;
 }
 
-void unreadTokens(const engine::Node& n, const AssemblyTrace& trace, json& out) {
-  for (const NameToken& t : labelLikeTokens(n.name()))
+std::string lowerText(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool isKitLabel(const std::string& token) {
+  const auto& labels = kitLabels();
+  return std::find(labels.begin(), labels.end(), token) != labels.end();
+}
+
+// The component whose presence makes discovery ignore `label` on its node, or null.
+const char* winningComponent(const engine::Node& n, const std::string& label) {
+  const bool surfaceLabel = label == "_surface_" || label == "_hide_" || label == "_nolift_" || label == "_debug_" ||
+                            label.rfind("_laminarflow", 0) == 0;
+  if (surfaceLabel) return n.getComponent<GSurface>() ? "GSurface" : nullptr;
+  const bool pivotLabel = label.rfind("_pivot", 0) == 0 || label == "_forward_" || label == "_fwd_" ||
+                          label == "_up_" || label == "_right_";
+  if (pivotLabel) return n.getComponent<GPivot>() ? "GPivot" : nullptr;
+  if (label == "_drive_" || label == "_engine_") return n.getComponent<GDrive>() ? "GDrive" : nullptr;
+  if (label == "_center_") return n.getComponent<GCenter>() ? "GCenter" : nullptr;
+  if (label == "_trail_") return n.getComponent<GTrail>() ? "GTrail" : nullptr;
+  return nullptr;
+}
+
+bool isMarkerLabel(const std::string& label) {
+  return label == "_enginelospeed_" || label == "_enginehispeed_" || label == "_camera_" || label == "_fixedcamera_";
+}
+
+// Why nothing read `t`, for a node that discovery examined.
+std::string unreadReason(const engine::Node& n, const NameToken& t, const std::vector<NameToken>& tokens,
+                         const AssemblyTrace& trace, bool isPart) {
+  if (t.unclosed)
+    return t.parameter ? "no closing underscore: the parameter is never read"
+                       : "no closing underscore: not a label (write " + t.text + "_)";
+  if (t.start == 0 && t.parameter) return "a parameter at the very start of the name is never read";
+  if (std::find(trace.dropped.begin(), trace.dropped.end(), &n) != trace.dropped.end())
+    return "a part of this node was dropped from a full list (see the notes)";
+  if (t.parameter && !isKitLabel(t.text)) {
+    const std::string key = lowerText(t.text.substr(1, t.text.find(':') - 1));
+    for (const NameToken& e : tokens) {
+      if (e.start >= t.start) break;
+      if (e.parameter && lowerText(e.text.substr(1, e.text.find(':') - 1)) == key)
+        return "the key appears earlier in the name: only its first occurrence is read";
+    }
+    if (!isPart) return "the node is no part of the aircraft, so nothing reads its parameters";
+    if (n.getComponent<GSurface>() || n.getComponent<GPivot>() || n.getComponent<GDrive>() || n.getComponent<GTrail>())
+      return "none of this node's parts reads this key (a part component takes its settings from its fields, "
+             "not from the name)";
+    return "none of this node's parts reads this key (unknown, misspelt or for another kind of part)";
+  }
+  if (isKitLabel(t.text)) {
+    if (const char* c = winningComponent(n, t.text)) return std::string("the node's ") + c + " component wins over the label";
+    if (isMarkerLabel(t.text))
+      for (const NameToken& e : tokens)
+        if (&e != &t && isMarkerLabel(e.text) && trace.wasRead(&n, e.start))
+          return "only the first marker label of a name counts (_enginelospeed_, _enginehispeed_, _camera_, "
+                 "_fixedcamera_)";
+    return "a kit label, but not one that this node's kind of part reads";
+  }
+  const std::string lowered = lowerText(t.text);
+  for (const std::string& l : kitLabels())
+    if (lowered == l) return "labels are case-sensitive: write " + l;
+  return "not a kit label";
+}
+
+// Every label-like token that assembly did not read, with its reason; `depth` counts levels below
+// the aircraft's node, `hidden` names why discovery did not examine the node at all.
+void unreadTokens(const engine::Node& n, const AssemblyTrace& trace, const std::vector<const engine::Node*>& parts,
+                  int depth, std::string hidden, json& out) {
+  if (hidden.empty() && !n.activeSelf()) hidden = "the node " + n.path() + " is inactive: discovery skips it and all below it";
+  if (hidden.empty() && depth > 11) hidden = "more than eleven levels below the aircraft: never examined";
+  const auto tokens = labelLikeTokens(n.name());
+  const bool isPart = std::find(parts.begin(), parts.end(), &n) != parts.end();
+  for (const NameToken& t : tokens)
     if (!trace.wasRead(&n, t.start))
-      out.push_back({{"path", n.path()}, {"token", t.text}, {"kind", t.parameter ? "parameter" : "label"}});
-  for (const auto& c : n.children()) unreadTokens(*c, trace, out);
+      out.push_back({{"path", n.path()},
+                     {"token", t.text},
+                     {"kind", t.parameter ? "parameter" : "label"},
+                     {"reason", hidden.empty() ? unreadReason(n, t, tokens, trace, isPart) : hidden}});
+  for (const auto& c : n.children()) unreadTokens(*c, trace, parts, depth + 1, hidden, out);
 }
 
 std::string vecText(const json& v) {
   std::string s = "(";
-  for (std::size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + GAircraft::floatText(v[i].get<float>());
+  for (std::size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + numText(v[i]);
   return s + ")";
 }
 }  // namespace
@@ -134,16 +217,29 @@ json KitInspector::inspect(engine::Node& root) {
   json report;
   report["aircraft"] = root.path();
   json added = json::array();
+  json notes = json::array();
+  const bool hadAircraft = root.getComponent<GAircraft>() != nullptr;
   if (!root.getComponent<engine::Rigidbody>()) {
     root.addComponent<engine::Rigidbody>();
     added.push_back("Rigidbody");
+    if (hadAircraft)
+      notes.push_back({{"path", root.path()},
+                       {"note", "the GAircraft's node has no Rigidbody: in a scene the aircraft stays inert "
+                                "(\"GAircraft needs to be attached to a RigidBody!\"); inspected with a default one"}});
   }
   GAircraft* g = root.getComponent<GAircraft>();
   if (!g) {
     g = root.addComponent<GAircraft>();
     added.push_back("GAircraft");
+    notes.push_back({{"path", root.path()},
+                     {"note", "the root node has no GAircraft: in a scene nothing assembles these parts; inspected "
+                              "with a default one"}});
   }
   report["added"] = added;
+  if (!(g->globalSimulationScale > 0.0f) || !std::isfinite(g->globalSimulationScale))
+    notes.push_back({{"path", root.path()},
+                     {"note", "globalSimulationScale is " + GAircraft::floatText(g->globalSimulationScale) +
+                                  ": part sizes and forces need a positive scale (world units per metre)"}});
 
   AssemblyTrace trace;
   AssemblyTrace* previousTrace = GAircraft::assemblyTrace;
@@ -155,6 +251,8 @@ json KitInspector::inspect(engine::Node& root) {
   const bool debugNodes = g->globalDebugNodes;
   g->globalDebugNodes = true;
   g->Restart();
+  // The tensor the first physics step gives the body, after the kit's inertia shaping.
+  if (g->assembled()) g->ProcessKinetics();
   g->globalDebugNodes = debugNodes;
   GAircraft::assemblyTrace = previousTrace;
   GAircraft::singleton = previousSingleton;
@@ -229,6 +327,8 @@ json KitInspector::inspect(engine::Node& root) {
       if (GTrail* s = g->surfacetrails[static_cast<std::size_t>(i)].get()) {
         json j = part(&s->node(), componentFieldsSet(*s));
         j["surfaceId_int"] = s->surfaceId_int;
+        if (!s->surfaceId.empty() && s->surfaceId_int >= 0 && s->surfaceId_int < g->surfaces_count)
+          if (GSurface* on = g->surfaces[static_cast<std::size_t>(s->surfaceId_int)].get()) j["surface"] = on->node().path();
         p.push_back(j);
       }
     list("surfacetrails", g->surfacetrails_count, p);
@@ -239,6 +339,18 @@ json KitInspector::inspect(engine::Node& root) {
       const LabeledSurfaceTrailDesc& d = g->labeled_surfacetrails[static_cast<std::size_t>(i)];
       json j = part(d.gameObject.get(), trailFieldsSet(d));
       j["surfaceId_int"] = d.surfaceId_int;
+      // The index is into labeled_surfaces when a labeled surface carries the id, else into surfaces.
+      if (!d.surfaceId.empty() && d.surfaceId_int >= 0) {
+        bool labeled = false;
+        for (int k = 0; k < g->labeled_surfaces_count; ++k)
+          labeled = labeled || g->labeled_surfaces[static_cast<std::size_t>(k)].id == d.surfaceId;
+        const engine::Node* on = nullptr;
+        if (labeled && d.surfaceId_int < g->labeled_surfaces_count)
+          on = g->labeled_surfaces[static_cast<std::size_t>(d.surfaceId_int)].gameObject.get();
+        else if (!labeled && d.surfaceId_int < g->surfaces_count)
+          if (GSurface* c = g->surfaces[static_cast<std::size_t>(d.surfaceId_int)].get()) on = &c->node();
+        if (on) j["surface"] = on->path();
+      }
       p.push_back(j);
     }
     list("labeled_surfacetrails", g->labeled_surfacetrails_count, p);
@@ -255,14 +367,48 @@ json KitInspector::inspect(engine::Node& root) {
     report["inertiaTensor"] = vec(rb->inertiaTensor());
   }
 
+  // Nodes that some list holds, or of whose name assembly read anything (centre markers).
+  std::vector<const engine::Node*> parts;
+  for (const AssemblyTrace::Read& r : trace.reads) parts.push_back(r.node);
+  auto addPart = [&](const engine::Node* n) {
+    if (n) parts.push_back(n);
+  };
+  for (int i = 0; i < g->surfaces_count; ++i)
+    if (GSurface* c = g->surfaces[static_cast<std::size_t>(i)].get()) addPart(&c->node());
+  for (int i = 0; i < g->labeled_surfaces_count; ++i) addPart(g->labeled_surfaces[static_cast<std::size_t>(i)].gameObject.get());
+  for (int i = 0; i < g->surfacepivots_count; ++i)
+    if (GPivot* c = g->surfacepivots[static_cast<std::size_t>(i)].get()) addPart(&c->node());
+  for (int i = 0; i < g->labeled_surfacepivots_count; ++i)
+    addPart(g->labeled_surfacepivots[static_cast<std::size_t>(i)].gameObject.get());
+  for (int i = 0; i < g->labeled_surfacemisc_count; ++i) addPart(g->labeled_surfacemisc[static_cast<std::size_t>(i)].gameObject.get());
+  for (int i = 0; i < g->surfacedrives_count; ++i)
+    if (GDrive* c = g->surfacedrives[static_cast<std::size_t>(i)].get()) addPart(&c->node());
+  for (int i = 0; i < g->labeled_surfacedrives_count; ++i)
+    addPart(g->labeled_surfacedrives[static_cast<std::size_t>(i)].gameObject.get());
+  for (int i = 0; i < g->surfacetrails_count; ++i)
+    if (GTrail* c = g->surfacetrails[static_cast<std::size_t>(i)].get()) addPart(&c->node());
+  for (int i = 0; i < g->labeled_surfacetrails_count; ++i)
+    addPart(g->labeled_surfacetrails[static_cast<std::size_t>(i)].gameObject.get());
+
   json unread = json::array();
-  for (const auto& c : root.children()) unreadTokens(*c, trace, unread);
+  for (const NameToken& t : labelLikeTokens(root.name()))
+    unread.push_back({{"path", root.path()},
+                      {"token", t.text},
+                      {"kind", t.parameter ? "parameter" : "label"},
+                      {"reason", "the aircraft's own node is not examined, only the nodes below it"}});
+  for (const auto& c : root.children()) unreadTokens(*c, trace, parts, 1, "", unread);
   report["unread"] = unread;
+  for (const AssemblyTrace::Note& n : trace.notes) notes.push_back({{"path", n.node->path()}, {"note", n.text}});
+  report["notes"] = notes;
   return report;
 }
 
 bool KitInspector::inspectFile(const std::filesystem::path& file, json& report, std::string& error) {
   std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    error = file.string() + ": a folder, not an aircraft file";
+    return false;
+  }
   if (!std::filesystem::is_regular_file(file, ec)) {
     error = file.string() + ": no such file";
     return false;
@@ -288,6 +434,7 @@ bool KitInspector::inspectFile(const std::filesystem::path& file, json& report, 
   }
   // In a scene, the first node that carries a GAircraft.
   engine::Node* aircraftRoot = roots.front();
+  std::size_t aircraftCount = 1;
   if (sceneFile) {
     std::vector<GAircraft*> found;
     scene.findAll(found, true);
@@ -296,8 +443,13 @@ bool KitInspector::inspectFile(const std::filesystem::path& file, json& report, 
       return false;
     }
     aircraftRoot = &found.front()->node();
+    aircraftCount = found.size();
   }
   report = inspect(*aircraftRoot);
+  if (aircraftCount > 1)
+    report["notes"].push_back({{"path", aircraftRoot->path()},
+                               {"note", "the scene holds " + std::to_string(aircraftCount) +
+                                            " aircraft: only the first is inspected"}});
   report["file"] = file.string();
   return true;
 }
@@ -311,16 +463,16 @@ void KitInspector::printText(const json& r, std::ostream& out) {
     for (const auto& p : l["parts"]) {
       out << "  " << p["path"].get<std::string>();
       if (p.contains("size")) out << "  size " << vecText(p["size"]);
-      if (p.contains("surfaceId_int")) out << "  surface #" << p["surfaceId_int"].get<int>();
+      if (p.contains("surface")) out << "  on " << p["surface"].get<std::string>();
       out << "\n";
       for (const auto& [field, value] : p["fields"].items()) out << "      " << field << " = " << value.dump() << "\n";
     }
   }
   const json& b = r["body"];
   out << "body box: min " << vecText(b["min"]) << " max " << vecText(b["max"]) << " centre " << vecText(b["center"])
-      << " radius " << GAircraft::floatText(b["radius"].get<float>()) << "\n";
+      << " radius " << numText(b["radius"]) << "\n";
   if (r.contains("centerOfMass")) {
-    out << "mass: " << GAircraft::floatText(r["mass"].get<float>()) << "\n";
+    out << "mass: " << numText(r["mass"]) << "\n";
     out << "centre of mass: " << vecText(r["centerOfMass"]) << "\n";
     out << "inertia tensor: " << vecText(r["inertiaTensor"]) << "\n";
   }
@@ -330,7 +482,10 @@ void KitInspector::printText(const json& r, std::ostream& out) {
   out << "unread tokens: " << u.size() << "\n";
   for (const auto& t : u)
     out << "  " << t["path"].get<std::string>() << "  " << t["token"].get<std::string>() << " ("
-        << t["kind"].get<std::string>() << ")\n";
+        << t["kind"].get<std::string>() << "): " << t.value("reason", "") << "\n";
+  const json& notes = r["notes"];
+  out << "notes: " << notes.size() << "\n";
+  for (const auto& n : notes) out << "  " << n["path"].get<std::string>() << ": " << n["note"].get<std::string>() << "\n";
 }
 
 }  // namespace kit

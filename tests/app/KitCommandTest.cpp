@@ -1,29 +1,20 @@
 // `airborne kit ...` as a user runs it: exit codes, the text and the JSON report.
 #include <gtest/gtest.h>
 
+#include "tests/app/ProgramRun.h"
+
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 namespace {
-struct Result {
-  int status;
-  std::string out;
-};
-
-Result run(const std::string& args) {
-  std::string cmd = std::string(AIRBORNE_BINARY) + " " + args + " 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-  std::string out;
-  std::array<char, 4096> buf{};
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
-  int status = pclose(p.release());
-  return {WEXITSTATUS(status), out};
-}
+using apptest::Result;
+Result run(const std::string& args) { return apptest::runProgram(args, apptest::Capture::Both); }
 
 const std::string kTrainer = std::string(AIRBORNE_SOURCE_DIR) + "/content/aircraft/Trainer.json";
 }  // namespace
@@ -60,4 +51,24 @@ TEST(KitCommand, InspectPrintsTextAndJson) {
   EXPECT_EQ(j["centerOfMass"].size(), 3u);
   EXPECT_EQ(j["inertiaTensor"].size(), 3u);
   EXPECT_TRUE(j["unread"].empty());
+}
+
+TEST(KitCommand, InspectNamesEachMistakeWithItsNodePath) {
+  const auto file = std::filesystem::temp_directory_path() / "kit_command_mistakes.json";
+  {
+    std::ofstream f(file);
+    f << R"({"root": {"name": "P", "components": [{"class": "GAircraft"}], "children": [
+      {"name": "w_surface_exponent:x_"}, {"name": "t_trail_surfaceId:wing"}]}})";
+  }
+  Result text = run("kit inspect " + file.string());
+  std::filesystem::remove(file);
+  ASSERT_EQ(text.status, 0) << text.out;
+  EXPECT_NE(text.out.find("/P/t_trail_surfaceId:wing  _surfaceId:wing (parameter): no closing underscore"),
+            std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("/P/w_surface_exponent:x_: _exponent:x_: not a number"), std::string::npos);
+  EXPECT_NE(text.out.find("/P: the GAircraft's node has no Rigidbody"), std::string::npos);
+
+  Result folder = run("kit inspect " + std::string(AIRBORNE_SOURCE_DIR) + "/content");
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_NE(folder.out.find("a folder, not an aircraft file"), std::string::npos);
 }

@@ -1,6 +1,8 @@
 // The program as a user runs it: the real binary, its exit codes and its report.
 #include <gtest/gtest.h>
 
+#include "tests/app/ProgramRun.h"
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -10,21 +12,8 @@
 #include <nlohmann/json.hpp>
 
 namespace {
-struct Result {
-  int status;
-  std::string out;
-};
-
-Result run(const std::string& args) {
-  std::string cmd = std::string(AIRBORNE_BINARY) + " " + args + " 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-  std::string out;
-  std::array<char, 4096> buf{};
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
-  int status = pclose(p.release());
-  return {WEXITSTATUS(status), out};
-}
+using apptest::Result;
+Result run(const std::string& args) { return apptest::runProgram(args, apptest::Capture::Stdout); }
 }  // namespace
 
 TEST(RunCommand, HelpVersionAndUsageErrors) {
@@ -59,7 +48,7 @@ TEST(RunCommand, HeadlessReportOfTheDemoScene) {
 }
 
 TEST(RunCommand, InputScriptFaultsStopTheRun) {
-  std::string path = ::testing::TempDir() + "run-input.json";
+  std::string path = apptest::uniqueTempPath("run-input.json");
   struct Case {
     const char* text;
     int status;
@@ -80,9 +69,9 @@ TEST(RunCommand, InputScriptFaultsStopTheRun) {
 }
 
 TEST(RunCommand, MissionLevelReportWithScriptedTakeOff) {
-  std::string dir = ::testing::TempDir() + "run-mission-data";
+  std::string dir = apptest::uniqueTempPath("run-mission-data");
   std::filesystem::remove_all(dir);
-  std::string path = ::testing::TempDir() + "run-mission.json";
+  std::string path = apptest::uniqueTempPath("run-mission.json");
   std::FILE* f = std::fopen(path.c_str(), "w");
   std::fputs(R"({"events":[{"t":5.2,"keyPress":"Home"},{"t":5.3,"keyPress":"Home"},
                 {"t":5.4,"keyPress":"Home"},{"t":5.5,"keyPress":"Home"}]})",

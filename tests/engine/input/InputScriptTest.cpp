@@ -2,8 +2,11 @@
 // state, the sticks and bound buttons.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
+#include <limits>
 
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
@@ -21,10 +24,13 @@ class PauseButton : public Component {
   int pauses = 0;
   float last = 0;
   void Pause() { ++pauses; }
+  int picked = -1;
   void Add(float v) { last = v; }
+  void Pick(int i) { picked = i; }
   static void describe(ClassBuilder<PauseButton>& c) {
     c.method("Pause", &PauseButton::Pause);
     c.method("Add", &PauseButton::Add);
+    c.method("Pick", &PauseButton::Pick);
   }
 };
 ENGINE_REGISTER_COMPONENT(PauseButton)
@@ -75,10 +81,20 @@ TEST(InputScript, FileFaults) {
   std::string error;
   EXPECT_FALSE(InputScript::load("/nonexistent/in.json", s, error));
   EXPECT_EQ(error, "/nonexistent/in.json: cannot be read");
-  std::string path = ::testing::TempDir() + "broken-input.json";
-  std::ofstream(path) << "{\"events\": [";
-  EXPECT_FALSE(InputScript::load(path, s, error));
-  EXPECT_NE(error.find(": /: not valid JSON"), std::string::npos) << error;
+  struct Case {
+    const char* text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"{\"events\": [", "not valid JSON (byte"},
+      {R"({"events": [{"t": 1e400, "keyDown": "B"}]})", "not valid JSON (number overflow parsing '1e400')"},
+  };
+  std::string path = ::testing::TempDir() + "broken-input-" + std::to_string(getpid()) + ".json";
+  for (const Case& c : cases) {
+    std::ofstream(path) << c.text;
+    EXPECT_FALSE(InputScript::load(path, s, error)) << c.text;
+    EXPECT_EQ(error.rfind(path + ": /: " + c.reason, 0), 0u) << error;
+  }
   std::remove(path.c_str());
 }
 
@@ -137,6 +153,25 @@ TEST(ScriptedInput, PlaysEventsAtTheirTimesAndFrames) {
     engine.removeModule(&backend);
   }
   Input::reset();
+}
+
+TEST(ScriptedInput, PressArgumentsTakeTheOperationsType) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  struct Case {
+    MessageArg arg;
+    int picked;
+  };
+  const Case cases[] = {
+      {3.7f, 3}, {-2.5f, -2}, {1e10f, kMax}, {-1e10f, kMin}, {std::numeric_limits<float>::quiet_NaN(), 0},
+      {true, 1}, {std::string("7"), 0}, {MessageArg{}, 0}, {42, 42},
+  };
+  Engine engine;
+  auto* button = engine.scene().createNode("Button")->addComponent<PauseButton>();
+  for (const Case& c : cases) {
+    button->picked = -1;
+    EXPECT_TRUE(button->call("Pick", c.arg));
+    EXPECT_EQ(button->picked, c.picked) << c.arg.index();
+  }
 }
 
 TEST(ScriptedInput, KeyPressIsDownForOneFrameThenUp) {

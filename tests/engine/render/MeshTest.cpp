@@ -76,4 +76,6 @@ TEST(Primitives, DegenerateParametersStillGiveUsableMeshes) {
   EXPECT_FALSE(primitives::sphere(1, 0).indices.empty()) << "segments are raised to 3";
   EXPECT_FALSE(primitives::capsule(1, 0.5f, 8).indices.empty()) << "a capsule shorter than its caps is a sphere";
   EXPECT_FALSE(primitives::terrain({1, 1, 1}, 0, {}).indices.empty());
+  for (const MeshVertex& v : primitives::terrain({0, 1, 0}, 3, {0, 1, 0, 1, 2, 1, 0, 1, 0}).vertices)
+    EXPECT_TRUE(v.normal.isFinite()) << "a zero-size terrain still has finite normals";
 }

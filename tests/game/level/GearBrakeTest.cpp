@@ -88,3 +88,22 @@ TEST(BrakeGUIControl, KeyAndTouchToggleOnTheRunwayOnly) {
   brake->ResetBrakeGUI();
   EXPECT_FALSE(BrakeGUIControl::brakeState);
 }
+
+TEST(GearGUIControl, AWindowResizedDuringTheLevelKeepsTheGear) {
+  // Full screen (F11) from an 800 x 480 window: the lever's layout stays as it was scaled.
+  std::vector<std::string> ev;
+  presses(ev, "Home", 2, 5.2);
+  ev.push_back(at(7.0, press("Home")));
+  MissionRun run(0, script(ev));
+  run.runTo(6.0);
+  ASSERT_EQ(PlaneController::gearLevel, 2);
+  engine::Input::setScreenSize(1920, 1080);
+  run.runTo(6.9);
+  EXPECT_EQ(PlaneController::gearLevel, 2);
+  EXPECT_FLOAT_EQ(run.plane().plannedSpeed, 6.0f);
+  run.runTo(7.2);  // one key step is still one band
+  EXPECT_EQ(PlaneController::gearLevel, 3);
+  auto* gear = run.scene().findNode("GEARGUI")->getComponent<GearGUIControl>();
+  gear->SetGearScroll1();
+  EXPECT_FLOAT_EQ(gear->scrollY(), -178.0f);
+}

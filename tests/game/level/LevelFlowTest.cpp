@@ -41,6 +41,22 @@ TEST(GameLogicFlow, CountdownHoldsThePlaneUntilJustAfterTheStartDelay) {
   EXPECT_EQ(PlaneController::gearLevel, 0);
 }
 
+TEST(GameLogicFlow, OtherStartDelaysEndOnTheFirstFramePastThem) {
+  for (float delay : {0.0f, 1.5f}) {
+    MissionRun run(0, script({}));
+    run.logic().startDelay = delay;  // before the level's start-up, which runs with the first frame
+    double firstIngame = -1.0;
+    while (run.time() < delay + 0.5 && firstIngame < 0.0) {
+      run.engine().runFrame(1.0f / 60.0f);
+      if (run.state() == State::Ingame) firstIngame = run.physicsTime();
+      else EXPECT_EQ(run.state(), State::Starting) << delay;
+    }
+    EXPECT_FLOAT_EQ(run.logic().startTime, delay);
+    EXPECT_GT(firstIngame, delay) << delay;
+    EXPECT_LT(firstIngame, delay + 0.021) << delay;
+  }
+}
+
 TEST(GameLogicFlow, WallCrashShowsWinFor1_2SecondsThenFailedAndTheFailPanel) {
   // Climb off the runway to pass over the landing field below the wall's top, then fly on.
   std::vector<std::string> ev;

@@ -9,6 +9,7 @@
 #include "engine/content/ContentFolder.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/prefs/Prefs.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/PrefKeys.h"
@@ -123,8 +124,19 @@ bool MissionRun::panelShown(const char* path) {
 }
 
 void MissionRun::holdSpeed(float speed) {
-  auto* hold = scene().createNode("SpeedHold")->addComponent<SpeedHold>();
+  engine::Node* n = scene().findNode("SpeedHold", true);
+  SpeedHold* hold = n ? n->getComponent<SpeedHold>() : scene().createNode("SpeedHold")->addComponent<SpeedHold>();
   hold->speed = speed;
+}
+
+engine::Node* MissionRun::placeVolume(const char* tag, float z) {
+  engine::Node* n = scene().createNode(std::string("Volume-") + tag);
+  n->setTag(tag);
+  n->transform().setPosition({0, 3, z});
+  auto* box = n->addComponent<engine::BoxCollider>();
+  box->setSize({40, 6, 4});
+  box->setIsTrigger(true);
+  return n;
 }
 
 }  // namespace game::testing

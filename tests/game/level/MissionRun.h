@@ -40,8 +40,11 @@ class MissionRun {
   const std::filesystem::path& dataDir() const { return dataDir_; }
 
   /// Forces PlaneController::speed to `speed` at the end of every physics step's updates, so a
-  /// trigger reached in that step sees exactly this speed; nothing stops it.
+  /// trigger reached in that step sees exactly this speed; nothing stops it (a later call changes
+  /// the speed held).
   void holdSpeed(float speed);
+  /// A trigger volume tagged `tag` across the runway's line at `z`, 40 wide and 6 high.
+  engine::Node* placeVolume(const char* tag, float z);
 
   static std::filesystem::path newDataDir();
 

@@ -2,6 +2,8 @@
 // the progress, the checkpoint chain and counter, and the extra-time reward.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "game/flow/PrefKeys.h"
@@ -63,12 +65,15 @@ TEST(GameManagerOutcome, ReplayingAnEarlierLevelKeepsTheProgress) {
 }
 
 TEST(GameManagerOutcome, UnknownModeStoresNothingButShowsThePanel) {
-  MissionRun run(0, script({}));
-  Prefs::setString(PrefKeys::kGameMode, "Nonsense");
-  run.manager().GameComplete();
-  run.runTo(0.1);
-  EXPECT_TRUE(run.panelShown("/GUI/CompletePanel"));
-  EXPECT_EQ(Prefs::getInt(PrefKeys::kMissionLevels), 0);
+  for (const char* mode : {"Nonsense", "", "missionmod", "Mission"}) {
+    MissionRun run(0, script({}));
+    Prefs::setString(PrefKeys::kGameMode, mode);
+    run.manager().GameComplete();
+    run.runTo(0.1);
+    EXPECT_TRUE(run.panelShown("/GUI/CompletePanel")) << mode;
+    EXPECT_EQ(Prefs::getInt(PrefKeys::kMissionLevels), 0) << mode;
+    EXPECT_FALSE(Prefs::hasKey(PrefKeys::kMissionLevels)) << mode;
+  }
 }
 
 TEST(GameManagerOutcome, LevelContentAndCheckpointChain) {
@@ -150,24 +155,26 @@ TEST(GameManagerOutcome, TheOfferNeverCoversACompletedLevel) {
 }
 
 TEST(GameManagerOutcome, RewardComponentsPayOnceWhenFirstActivated) {
+  constexpr int kMax = std::numeric_limits<int>::max();
   struct Row {
     const char* cls;
-    int coins;
+    int before, after;
   };
-  for (Row r : {Row{"RewardLevelComplete", 850}, Row{"TestFlightReward", 100}}) {
+  for (Row r : {Row{"RewardLevelComplete", 7, 857}, Row{"TestFlightReward", 7, 107},
+                Row{"RewardLevelComplete", kMax - 100, kMax}, Row{"TestFlightReward", -40, 60}}) {
     MissionRun run(0, script({}));
-    Prefs::setInt(PrefKeys::kCoins, 7);
+    Prefs::setInt(PrefKeys::kCoins, r.before);
     engine::Node* panel = run.scene().createNode("Panel");
     panel->setActive(false);
     ASSERT_NE(panel->addComponent(r.cls), nullptr);
     run.runTo(0.1);
-    EXPECT_EQ(Prefs::getInt(PrefKeys::kCoins), 7) << r.cls;
+    EXPECT_EQ(Prefs::getInt(PrefKeys::kCoins), r.before) << r.cls;
     panel->setActive(true);
     run.runTo(0.2);
     panel->setActive(false);
     panel->setActive(true);
     run.runTo(0.3);
-    EXPECT_EQ(Prefs::getInt(PrefKeys::kCoins), 7 + r.coins) << r.cls;
+    EXPECT_EQ(Prefs::getInt(PrefKeys::kCoins), r.after) << r.cls << " from " << r.before;
   }
 }
 
@@ -183,6 +190,22 @@ TEST(GameManagerOutcome, AWonLevelStaysWonAndALostOneStaysLost) {
     EXPECT_FALSE(run.panelShown("/GUI/FailPanel"));
     EXPECT_NE(run.state(), GameLogic::enumGameState::Failed);
     EXPECT_EQ(Prefs::getInt(PrefKeys::kMissionLevels), 1);
+  }
+  // A fast pass through a second speed limit after the slow landing crashes the plane, but the
+  // level stays won and the plane is not left dead for the next level.
+  {
+    MissionRun run(0, script({}));
+    run.holdSpeed(32.9f);
+    ASSERT_TRUE(run.runUntil([&] { return run.panelShown("/GUI/CompletePanel"); }, 40.0));
+    run.placeVolume("SpeedLimit", 720.0f);
+    run.holdSpeed(40.0f);
+    ASSERT_TRUE(run.runUntil([&] { return !run.planeNode().activeSelf(); }, 60.0)) << "no second speed limit";
+    EXPECT_NEAR(run.planeNode().transform().position().z, 718.0f, 3.0f);
+    run.runTo(run.time() + 2.0);
+    EXPECT_TRUE(run.panelShown("/GUI/CompletePanel"));
+    EXPECT_FALSE(run.panelShown("/GUI/FailPanel"));
+    EXPECT_NE(run.state(), GameLogic::enumGameState::Failed);
+    EXPECT_FALSE(PlaneController::dead);
   }
   // A completion arriving after the failure panel stores and pays nothing.
   {

@@ -111,14 +111,23 @@ TEST(PlaneFlight, BoostRaisesToFiftyThenDecaysToThePlannedSpeed) {
   run.runTo(boost + 2.1);  // the buttons swap 2 s after the boost
   EXPECT_FALSE(run.panelShown("/GUI/SpeedBostButton"));
   EXPECT_TRUE(run.panelShown("/GUI/SpeedDownButton"));
+  run.runTo(boost + 7.9);  // and back 6 s later
+  EXPECT_FALSE(run.panelShown("/GUI/SpeedBostButton"));
+  run.runTo(boost + 8.1);
+  EXPECT_TRUE(run.panelShown("/GUI/SpeedBostButton"));
+  // The trails came on with the boost and stay on down to 26.
+  EXPECT_TRUE(run.plane().trailsOn);
+  ASSERT_TRUE(run.runUntil([] { return PlaneController::speed < 27.0f; }, boost + 20.0));
+  EXPECT_TRUE(run.plane().trailsOn);
+  ASSERT_TRUE(run.runUntil([] { return PlaneController::speed <= 26.0f; }, boost + 20.0));
+  run.engine().runFrame(0.02f);
+  EXPECT_FALSE(run.plane().trailsOn);
   const float planned = run.plane().plannedSpeed;
   EXPECT_NEAR(planned, 13.2f, 1e-5f);
   EXPECT_TRUE(run.runUntil([&] { return PlaneController::speed == planned; }, boost + 26.0));
   EXPECT_NEAR(run.time() - boost, (50.0 - 13.2) / 1.5, 0.2);
   run.runTo(run.time() + 1.0);
   EXPECT_EQ(PlaneController::speed, planned);
-  run.runTo(boost + 8.2);  // and back 6 s later
-  EXPECT_TRUE(run.panelShown("/GUI/SpeedBostButton"));
 }
 
 TEST(PlaneFlight, SpeedLimitZoneCompletesBelow33AndFailsFrom33) {
@@ -143,6 +152,10 @@ TEST(PlaneFlight, SpeedLimitZoneCompletesBelow33AndFailsFrom33) {
       EXPECT_TRUE(run.panelShown("/GUI/FailPanel"));
     } else {
       EXPECT_TRUE(run.panelShown("/GUI/CompletePanel"));
+      // Landed: the runway regime, and the stick and tilt no longer pitch.
+      EXPECT_TRUE(PlaneController::isAirField);
+      EXPECT_FALSE(run.plane().ctrl->getStick("ARROW")->axisEnabled(engine::TouchStick::Axis::Vertical));
+      EXPECT_FALSE(run.plane().tilt_Y);
     }
   }
 }

@@ -7,23 +7,11 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
-#include "engine/physics/BoxCollider.h"
 #include "tests/game/level/MissionRun.h"
 #include "tests/game/level/ScriptText.h"
 
 using namespace game;
 using namespace game::testing;
-
-namespace {
-void placeVolume(MissionRun& run, const char* tag, float z) {
-  engine::Node* n = run.scene().createNode(std::string("Volume-") + tag);
-  n->setTag(tag);
-  n->transform().setPosition({0, 3, z});
-  auto* box = n->addComponent<engine::BoxCollider>();
-  box->setSize({40, 6, 4});
-  box->setIsTrigger(true);
-}
-}  // namespace
 
 TEST(PlaneTriggers, TaggedVolumesOnTheWay) {
   struct Row {
@@ -71,6 +59,18 @@ TEST(PlaneTriggers, TaggedVolumesOnTheWay) {
          EXPECT_NE(r.scene().findNode("MedicKit", false), nullptr);
        },
        2.5, [](MissionRun& r) { EXPECT_FALSE(r.panelShown("/GUI/CameraMission")); }},
+      {"Complete", nullptr,
+       [](MissionRun& r) {
+         EXPECT_TRUE(r.panelShown("/GUI/FinalCam"));
+         EXPECT_EQ(r.state(), GameLogic::enumGameState::Ingame);
+         EXPECT_EQ(r.plane().otherAudioSource->oneShotCount(), 1);
+       },
+       3.1,
+       [](MissionRun& r) {  // ComplteFinal 2 and again 3 s after the entry
+         EXPECT_EQ(r.state(), GameLogic::enumGameState::Win);
+         EXPECT_TRUE(r.panelShown("/GUI/CompletePanel"));
+         EXPECT_EQ(r.plane().otherAudioSource->oneShotCount(), 3);
+       }},
       {"readyArea", [](MissionRun& r) { r.plane().tiltStop = false; },
        [](MissionRun& r) { EXPECT_TRUE(r.plane().tiltStop); }, 0.0, nullptr},  // on leaving it
   };
@@ -79,7 +79,7 @@ TEST(PlaneTriggers, TaggedVolumesOnTheWay) {
     presses(ev, "Home", 4, 5.2);
     MissionRun run(0, script(ev));
     engine::Log::clear();
-    placeVolume(run, row.tag, 40.0f);
+    run.placeVolume(row.tag, 40.0f);
     ASSERT_TRUE(run.runUntil([&] { return run.planeNode().transform().position().z > 34.0f; }, 30.0)) << row.tag;
     if (row.before) row.before(run);
     ASSERT_TRUE(run.runUntil([&] { return run.planeNode().transform().position().z > 46.0f; }, 30.0)) << row.tag;

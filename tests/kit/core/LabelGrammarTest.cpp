@@ -132,3 +132,32 @@ TEST(NameTokens, LabelAndParameterLookalikes) {
   EXPECT_EQ(tokens[3].text, "_x_");  // "_-3_" is not label-like
   EXPECT_TRUE(kit::labelLikeTokens("plain name").empty());
 }
+
+TEST(NameTokens, UnclosedAndOddlyWrittenTokens) {
+  struct Case {
+    const char* name;
+    const char* last;  // the last token found, "" for none
+    bool parameter, unclosed;
+  };
+  const Case cases[] = {
+      {"w_surface_id:wing", "_id:wing", true, true},    // the closing underscore is missing
+      {"c_pivot", "_pivot", false, true},               // a part label missing it
+      {"c_PIVOT", "_PIVOT", false, true},
+      {"Wing_L", "", false, false},                     // an ordinary last word is no token
+      {"s_surface_ id:x_", "_ id:x_", true, false},     // a blank in the key: never read, so shown
+      {"s_:x_", "", false, false},                      // no key at all
+      {"s_surface_", "_surface_", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto tokens = kit::labelLikeTokens(c.name);
+    if (*c.last == '\0') {
+      EXPECT_TRUE(tokens.empty());
+      continue;
+    }
+    ASSERT_FALSE(tokens.empty());
+    EXPECT_EQ(tokens.back().text, c.last);
+    EXPECT_EQ(tokens.back().parameter, c.parameter);
+    EXPECT_EQ(tokens.back().unclosed, c.unclosed);
+  }
+}
