@@ -169,6 +169,9 @@ bool GAircraft::checkPausedStatus() {
     if (!isPhysicsPaused && rb) {
       rb->setIsKinematic(false);
       wasPaused = false;
+      // Unfreezing restarts the body at rest; against the last sample from before the pause that
+      // would read as an impact, so the resuming step is not crash-checked.
+      ignoreCrashUntil = engine::Time::realtimeSinceStartup();
     } else {
       return true;
     }

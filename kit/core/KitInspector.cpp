@@ -206,6 +206,54 @@ void unreadTokens(const engine::Node& n, const AssemblyTrace& trace, const std::
   for (const auto& c : n.children()) unreadTokens(*c, trace, parts, depth + 1, hidden, out);
 }
 
+// A pivot channel or a drive control that reads a registry name that nothing on this aircraft
+// writes is most often a misspelt source ("elevatr"): it reads 0 unless another component writes it.
+void registryNotes(GAircraft& g, json& notes) {
+  std::vector<std::string> published = {"cailerons", "celevator", "crudder", "cthrottle", ""};
+  for (int i = 0; i < g.labeled_surfacedrives_count; ++i)
+    published.push_back(g.labeled_surfacedrives[static_cast<std::size_t>(i)].shaftOutputPivotId);
+  for (int i = 0; i < g.surfacedrives_count; ++i)
+    if (GDrive* d = g.surfacedrives[static_cast<std::size_t>(i)].get()) published.push_back(d->shaftOutputPivotId);
+  for (int i = 0; i < g.surfacepivots_count; ++i)
+    if (GPivot* p = g.surfacepivots[static_cast<std::size_t>(i)].get()) published.push_back(p->id);
+  auto isPublished = [&](const std::string& name) {
+    return std::find(published.begin(), published.end(), name) != published.end();
+  };
+  auto check = [&](const engine::Node* n, const char* what, const std::string& name) {
+    if (n && !isPublished(name))
+      notes.push_back({{"path", n->path()},
+                       {"note", std::string(what) + " reads the value \"" + name +
+                                    "\", which no drive, pivot or control scheme of this aircraft writes: it reads 0 "
+                                    "unless another component writes it (a misspelt source name?)"}});
+  };
+  auto pivot = [&](const engine::Node* n, const GPivotFields& p) {
+    using Src = GPivot::TAxisSource;
+    if (p.ch1Source == Src::any) check(n, "channel 1", p.ch1SourceName);
+    if (p.ch2Source == Src::any) check(n, "channel 2", p.ch2SourceName);
+    if (p.ch3Source == Src::any) check(n, "channel 3", p.ch3SourceName);
+  };
+  for (int i = 0; i < g.labeled_surfacepivots_count; ++i) {
+    const LabeledSurfacePivotDesc& d = g.labeled_surfacepivots[static_cast<std::size_t>(i)];
+    pivot(d.gameObject.get(), d);
+  }
+  for (int i = 0; i < g.surfacepivots_count; ++i)
+    if (GPivot* p = g.surfacepivots[static_cast<std::size_t>(i)].get()) pivot(&p->node(), *p);
+  auto drive = [&](const engine::Node* n, const GDriveFields& d) {
+    using By = GDrive::TDrivePowerControlBy;
+    if (d.powerControlBy == By::pivot) check(n, "powerControlBy", d.powerControlByPivot);
+    if (d.powerCollectiveControlBy == By::pivot) check(n, "powerCollectiveControlBy", d.powerCollectiveControlByPivot);
+    if (d.powerCyclicForwardControlBy == By::pivot)
+      check(n, "powerCyclicForwardControlBy", d.powerCyclicForwardControlByPivot);
+    if (d.powerCyclicSideControlBy == By::pivot) check(n, "powerCyclicSideControlBy", d.powerCyclicSideControlByPivot);
+  };
+  for (int i = 0; i < g.labeled_surfacedrives_count; ++i) {
+    const LabeledSurfaceDriveDesc& d = g.labeled_surfacedrives[static_cast<std::size_t>(i)];
+    drive(d.gameObject.get(), d);
+  }
+  for (int i = 0; i < g.surfacedrives_count; ++i)
+    if (GDrive* d = g.surfacedrives[static_cast<std::size_t>(i)].get()) drive(&d->node(), *d);
+}
+
 std::string vecText(const json& v) {
   std::string s = "(";
   for (std::size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + numText(v[i]);
@@ -399,6 +447,7 @@ json KitInspector::inspect(engine::Node& root) {
   for (const auto& c : root.children()) unreadTokens(*c, trace, parts, 1, "", unread);
   report["unread"] = unread;
   for (const AssemblyTrace::Note& n : trace.notes) notes.push_back({{"path", n.node->path()}, {"note", n.text}});
+  registryNotes(*g, notes);
   report["notes"] = notes;
   return report;
 }

@@ -94,6 +94,8 @@ TEST_F(Inspector, ValuesThatFellBackAreNoted) {
       {"i_trail_material:nosuch_", "material \"nosuch\" is neither a shader nor a material"},
       {"j_trail_surfaceId:nowhere_", "surfaceId \"nowhere\" names no surface"},
       {"k_center_", "centre marker overridden: the later /plane/l_center_"},
+      {"p_pivot_axis1:elevatr_", "channel 1 reads the value \"elevatr\", which no drive"},
+      {"q_engine_powerControlByPivot:rotr_", "powerControlBy reads the value \"rotr\""},
   };
   for (const Case& c : cases) add(c.name);
   add("l_center_");
@@ -101,6 +103,8 @@ TEST_F(Inspector, ValuesThatFellBackAreNoted) {
   add("m_surface_surfaceEnable:false_shape:naca2412_exponent:1.5_");
   add("n_engine_preset:AttackHelicopter_type:basicrotor_powerControlBy:default_");
   add("o_trail_mode:throttle_");
+  add("r_engine_pivotId:prop_");  // publishes what the pivots below read
+  add("s_pivot_axis1:prop_axis2:celevator_axis3:Elevators_");
   inspect();
 
   for (const Case& c : cases) {
@@ -109,7 +113,8 @@ TEST_F(Inspector, ValuesThatFellBackAreNoted) {
   }
   for (const char* fine : {"m_surface_surfaceEnable:false_shape:naca2412_exponent:1.5_",
                            "n_engine_preset:AttackHelicopter_type:basicrotor_powerControlBy:default_",
-                           "o_trail_mode:throttle_", "l_center_"})
+                           "o_trail_mode:throttle_", "l_center_", "r_engine_pivotId:prop_",
+                           "s_pivot_axis1:prop_axis2:celevator_axis3:Elevators_"})
     EXPECT_FALSE(noted(std::string("/plane/") + fine, "")) << fine;
   // A key read for several fields is noted once.
   int drag = 0;

@@ -87,7 +87,7 @@ TEST_F(Lifecycle, PauseSwitches) {
   EXPECT_FALSE(aircraft->checkPausedStatus());
   EXPECT_FALSE(body->isKinematic());
   EXPECT_FALSE(aircraft->wasPaused);
-  EXPECT_FLOAT_EQ(aircraft->ignoreCrashUntil, 5.0f);  // resumed step: nothing more to hide
+  EXPECT_FLOAT_EQ(aircraft->ignoreCrashUntil, 7.0f);  // the resuming step is not crash-checked
 
   GAircraft::isSimulationPaused = true;
   engine::Time::clock().realTime = 8.0;
@@ -98,6 +98,34 @@ TEST_F(Lifecycle, PauseSwitches) {
   EXPECT_FLOAT_EQ(aircraft->ignoreCrashUntil, 8.0f);
   GAircraft::isSimulationPaused = false;
   EXPECT_FALSE(aircraft->checkPausedStatus());
+}
+
+TEST_F(Lifecycle, APhysicsPauseInFlightIsNoCrash) {
+  // Freezing the body zeroes its velocity: the step that resumes must not read that as an impact.
+  restart();
+  auto& clock = engine::Time::clock();
+  clock.fixedTime = 5.0;
+  clock.realTime = 10.0;
+  aircraft->ignoreCrashUntil = 10.5f;  // the start's zero sample
+  body->setVelocity({0, 0, 50});
+  aircraft->FixedUpdate();
+  aircraft->FixedUpdate();
+  clock.realTime = 11.0;
+  aircraft->FixedUpdate();
+  ASSERT_FALSE(aircraft->isCrashed);
+  GAircraft::isPhysicsPaused = true;
+  clock.realTime = 12.0;
+  aircraft->FixedUpdate();
+  clock.realTime = 13.0;
+  aircraft->FixedUpdate();
+  GAircraft::isPhysicsPaused = false;
+  clock.realTime = 14.0;
+  aircraft->FixedUpdate();
+  EXPECT_FALSE(body->isKinematic());
+  EXPECT_FALSE(aircraft->isCrashed);
+  clock.realTime = 14.02;
+  aircraft->FixedUpdate();  // from rest again: no impact either
+  EXPECT_FALSE(aircraft->isCrashed);
 }
 
 TEST_F(Lifecycle, PauseMutesTheNitroSound) {

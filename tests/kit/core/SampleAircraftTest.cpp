@@ -31,6 +31,7 @@ TEST(SampleAircraft, TheTrainerAssemblesEveryLabel) {
   ASSERT_TRUE(r.value("assembled", false));
   EXPECT_TRUE(r["added"].empty());
   EXPECT_EQ(r["unread"].size(), 0u) << r["unread"].dump(1);
+  EXPECT_TRUE(r["notes"].empty()) << r["notes"].dump(1);
   EXPECT_EQ(count(r, "labeled_surfaces"), 11);
   EXPECT_EQ(count(r, "labeled_surfacepivots"), 7);  // flaps, ailerons, elevator, rudder, propeller
   EXPECT_EQ(count(r, "labeled_surfacedrives"), 1);
@@ -43,6 +44,7 @@ TEST(SampleAircraft, TheGliderHasAPlausibleGeometry) {
   auto r = inspect("Glider.json");
   ASSERT_TRUE(r.value("assembled", false));
   EXPECT_EQ(r["unread"].size(), 0u) << r["unread"].dump(1);
+  EXPECT_TRUE(r["notes"].empty()) << r["notes"].dump(1);
   EXPECT_EQ(count(r, "labeled_surfacedrives"), 0);
   EXPECT_NEAR(r["mass"].get<double>(), 300.0, 1e-3);
   // The wing panels: span about 15 m, chord about 1 m. The kit's lift acts at each surface's
