@@ -69,6 +69,7 @@ Color mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * 
 void fill(const Rect& r, const Color& c) {
   if (c.a <= 0.0f) return;
   GuiCommand cmd;
+  cmd.layer = GUI::layer;
   cmd.color = mul(c, GUI::color);
   GUI::addQuad(cmd, r, {0, 0, 1, 1}, GUI::matrix);
   GUI::record(std::move(cmd));
@@ -79,6 +80,7 @@ void fill(const Rect& r, const Color& c) {
 Color GUI::color = Color::white();
 Color GUI::contentColor = Color::white();
 GuiMatrix GUI::matrix{};
+int GUI::layer = 1;
 
 const std::vector<std::pair<std::string, int>>& textAnchorNames() {
   static const std::vector<std::pair<std::string, int>> n = {
@@ -154,6 +156,7 @@ void GUI::beginPass() {
   color = Color::white();
   contentColor = Color::white();
   matrix = {};
+  layer = 1;
   gSkin = nullptr;
   trackTouches();
 }
@@ -175,6 +178,7 @@ void GUI::reset() {
   color = Color::white();
   contentColor = Color::white();
   matrix = {};
+  layer = 1;
   gSkin = nullptr;
 }
 
@@ -190,6 +194,7 @@ void GUI::Label(const Rect& r, std::string_view text, const GUIStyle& style) {
   if (text.empty()) return;
   GuiCommand cmd;
   cmd.kind = GuiCommand::Kind::Text;
+  cmd.layer = layer;
   cmd.color = mul(mul(style.textColor, contentColor), color);
   cmd.text = std::string(text);
   cmd.rect = r;
@@ -232,6 +237,7 @@ void GUI::DrawTexture(const Rect& r, std::string_view name) { DrawTexture(r, Tex
 void GUI::DrawTextureWithTexCoords(const Rect& r, const Texture* texture, const Rect& uv) {
   if (!texture) return;
   GuiCommand cmd;
+  cmd.layer = layer;
   cmd.texture = texture;
   cmd.color = color;
   addQuad(cmd, r, uv, matrix);

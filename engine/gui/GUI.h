@@ -87,7 +87,8 @@ struct GuiVertex {
 struct GuiCommand {
   enum class Kind { Triangles, Text };
   Kind kind = Kind::Triangles;
-  int layer = 1;  ///< 0 canvas UI, 1 immediate mode: immediate mode draws on top
+  /// Drawn in this order: -1 screen-space textures and texts, 0 canvas UI, 1 immediate mode.
+  int layer = 1;
   Color color = Color::white();
   const Texture* texture = nullptr;  ///< null: a plain fill
   std::vector<GuiVertex> vertices;   ///< Triangles
@@ -115,6 +116,8 @@ class GUI {
   /// Text colour multiplier (default white).
   static Color contentColor;
   static GuiMatrix matrix;
+  /// The layer immediate-mode drawing records into (1 unless a screen-space element draws).
+  static int layer;
   static void setSkin(const GUISkin* skin);
   static const GUISkin& skin();
 

@@ -21,6 +21,33 @@ Rect textRect(Vector2 guiPoint, TextAnchor anchor, int fontSize, std::size_t cha
   return {guiPoint.x - fx * w, guiPoint.y - fy * h, w, h};
 }
 
+// Screen-space elements belong to the camera's picture, not to the immediate-mode GUI: they
+// draw beneath the canvas (so a panel covers them) and ignore the colour, content colour and
+// matrix that immediate-mode drawing may have left behind.
+class ScreenSpaceDrawing {
+ public:
+  explicit ScreenSpaceDrawing(const Color& tint)
+      : color_(GUI::color), content_(GUI::contentColor), matrix_(GUI::matrix), layer_(GUI::layer) {
+    GUI::color = tint;
+    GUI::contentColor = Color::white();
+    GUI::matrix = {};
+    GUI::layer = -1;
+  }
+  ~ScreenSpaceDrawing() {
+    GUI::color = color_;
+    GUI::contentColor = content_;
+    GUI::matrix = matrix_;
+    GUI::layer = layer_;
+  }
+  ScreenSpaceDrawing(const ScreenSpaceDrawing&) = delete;
+  ScreenSpaceDrawing& operator=(const ScreenSpaceDrawing&) = delete;
+
+ private:
+  Color color_, content_;
+  GuiMatrix matrix_;
+  int layer_;
+};
+
 }  // namespace
 
 void GUITexture::describe(ClassBuilder<GUITexture>& c) {
@@ -53,11 +80,9 @@ void GUITexture::OnGUI() {
   const Rect r = screenRect();
   const float h = static_cast<float>(Input::screenHeight());
   const Rect gui{r.x, h - (r.y + r.height), r.width, r.height};
-  const Color saved = GUI::color;
-  GUI::color = {saved.r * color.r, saved.g * color.g, saved.b * color.b, saved.a * color.a};
+  ScreenSpaceDrawing drawing(color);
   if (texture.empty()) GUI::DrawTexture(gui, "white");
   else GUI::DrawTexture(gui, Texture::find(texture.name));
-  GUI::color = saved;
 }
 
 void GUIText::describe(ClassBuilder<GUIText>& c) {
@@ -81,6 +106,7 @@ void GUIText::OnGUI() {
   style.bold = bold;
   style.textColor = color;
   style.alignment = anchor;
+  ScreenSpaceDrawing drawing(Color::white());
   GUI::Label(textRect(point, anchor, style.fontSize, text.size()), text, style);
 }
 

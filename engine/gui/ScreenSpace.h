@@ -2,7 +2,8 @@
 // Screen-space textures and texts: flat HUD elements placed by pixel rectangles relative to an
 // anchor on the screen, y up. The anchor is the node's local position x and y in 0..1 of the
 // screen (0.5, 0.5: the middle). Unlike canvas elements they are not scaled to the screen; the
-// level's layout scaler does that once at start.
+// level's layout scaler does that once at start. They draw beneath the canvas and the
+// immediate-mode GUI, each in its own colour.
 #include <string>
 
 #include "engine/gui/GUI.h"

@@ -1,7 +1,12 @@
 // The headless report's "physics" entry: steps, bodies with their poses, trigger crossings and
 // ray probes of the scene.
+#include <map>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RayProbe.h"
 #include "engine/physics/Rigidbody.h"
@@ -27,8 +32,14 @@ void contribute(Engine& engine, nlohmann::json& report) {
                              {"position", vec(rb->position())},
                              {"velocity", vec(rb->velocity())},
                              {"kinematic", rb->isKinematic()}});
+  // Every trigger of the scene, so that one nothing crossed shows its zeros.
+  std::map<std::string, PhysicsWorld::TriggerCount> triggers = world->triggerCounts();
+  std::vector<Collider*> colliders;
+  scene.findAll(colliders);
+  for (Collider* c : colliders)
+    if (c->isTrigger()) triggers.try_emplace(c->node().path());
   out["triggers"] = nlohmann::json::array();
-  for (const auto& [path, counts] : world->triggerCounts())
+  for (const auto& [path, counts] : triggers)
     out["triggers"].push_back({{"volume", path}, {"enters", counts.enters}, {"exits", counts.exits}});
   out["collisionEnters"] = world->collisionEnterCount();
   std::vector<RayProbe*> probes;

@@ -22,6 +22,12 @@ void registrar() {
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), state_(std::make_unique<WorldState>()) {
   WorldState& s = *state_;
+  // One contact point per step against a big triangle tips a box landing flat and slides it
+  // off; perturbed points give the whole face at once. Only boxes: a perturbed ball rolls.
+  s.boxOnTriangle.m_numPerturbationIterations = 3;
+  s.boxOnTriangle.m_minimumPointsPerturbationThreshold = 3;
+  s.dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, &s.boxOnTriangle);
+  s.dispatcher.registerCollisionCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &s.boxOnTriangle);
   s.broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&s.filter);
   s.gravity = Physics::gravity();
   s.world.setGravity(toBt(s.gravity));

@@ -24,6 +24,7 @@ void BrakeGUIControl::resetStatics() { brakeState = false; }
 void BrakeGUIControl::capture() {
   if (captured_) return;
   captured_ = true;
+  layoutWidth_ = Input::screenWidth();
   if (btn) initRect = btn->pixelInset();
   knob_ = initRect;
 }
@@ -38,7 +39,7 @@ void BrakeGUIControl::Start() { capture(); }
 void BrakeGUIControl::Update() {
   capture();
   if (Input::getKeyUp(engine::KeyCode::B)) brakeState = !brakeState;
-  const int W = Input::screenWidth();
+  const int W = layoutWidth_;
   if (bg) {
     for (const engine::Touch& t : Input::touches()) {
       if (t.phase != engine::TouchPhase::Began || !bg->hitTest(t.position)) continue;
@@ -47,8 +48,13 @@ void BrakeGUIControl::Update() {
         messageShow = true;
         continue;
       }
+      // The switch's two places lie 170 layout pixels either side of the middle. The layout is
+      // scaled to the screen at start, so the distance is too; unscaled, the knob would leave its
+      // track's ends on any screen but 800 wide (and "off" would not be where it started). Like
+      // the layout, they keep to the screen of the start when the window is resized.
+      const int side = 170 * W / 800;
       engine::Rect r = knob_;
-      r.x = static_cast<float>(brakeState ? W / 2 + 170 : W / 2 - 170);
+      r.x = static_cast<float>(brakeState ? W / 2 + side : W / 2 - side);
       setKnob(r);
       brakeState = !brakeState;
     }

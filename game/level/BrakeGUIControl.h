@@ -36,6 +36,7 @@ class BrakeGUIControl : public engine::Component {
   void setKnob(const engine::Rect& r);
   engine::Rect knob_;
   bool captured_ = false;
+  int layoutWidth_ = 800;  ///< pixels: the screen width the layout was scaled for
 };
 
 }  // namespace game

@@ -38,7 +38,13 @@ void PlaceholderScreen::OnGUI() {
   style.bold = false;
   style.fontSize = static_cast<int>(std::floor(20 * k));
   GUI::Label({0, 0.22f * H + 70 * k, W, 40 * k}, message, style);
-  if (GUI::Button({0.5f * W - 140 * k, 0.62f * H, 280 * k, 56 * k}, "Back to the level")) BackToLevel();
+  const engine::Rect back{0.5f * W - 140 * k, 0.62f * H, 280 * k, 56 * k};
+  const bool pressed = GUI::Button(back, "");
+  // The skin's button text has one size; the label grows with the screen like the rest.
+  style.bold = true;
+  style.fontSize = static_cast<int>(std::floor(22 * k));
+  GUI::Label(back, "Back to the level", style);
+  if (pressed) BackToLevel();
 }
 
 void PlaceholderScreen::BackToLevel() {

@@ -15,6 +15,9 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/BulletState.h"
+
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -115,6 +118,9 @@ void guardedCall(Component& c, const char* what, Fn&& fn) {
 }  // namespace physics_detail
 
 struct WorldState {
+  // Before the dispatcher, which uses them until it goes.
+  btGjkEpaPenetrationDepthSolver boxOnTriangleDepth;
+  btConvexConvexAlgorithm::CreateFunc boxOnTriangle{&boxOnTriangleDepth};
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;

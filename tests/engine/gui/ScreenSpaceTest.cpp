@@ -44,3 +44,36 @@ TEST(ScreenSpace, ATextDrawsItsWordsAndAnEmptyOneNothing) {
   e.runFrame(1.0f / 60.0f);
   EXPECT_TRUE(GUI::texts().empty());
 }
+
+TEST(ScreenSpace, ElementsDrawBeneathTheCanvasInTheirOwnColour) {
+  Input::reset();
+  Input::setScreenSize(800, 480);
+  Engine e;
+  auto* t = e.scene().createNode("warning")->addComponent<GUIText>();
+  t->text = "Runway only";
+  t->color = {1, 0.3f, 0.2f, 0.5f};
+  auto* knob = e.scene().createNode("knob")->addComponent<GUITexture>();
+  knob->color = {0.8f, 0.1f, 0.1f, 1};
+  // What an instrument drawn earlier in the pass leaves behind.
+  GUI::beginPass();
+  GUI::contentColor = Color{0, 0, 0, 1};
+  GUI::color = Color{1, 1, 1, 0.25f};
+  GUIUtility::RotateAroundPivot(90, {400, 240});
+  t->OnGUI();
+  knob->OnGUI();
+  ASSERT_EQ(GUI::commands().size(), 2u);
+  const GuiCommand& text = GUI::commands()[0];
+  EXPECT_EQ(text.layer, -1);
+  EXPECT_EQ(text.color, t->color);
+  EXPECT_EQ(text.matrix, GuiMatrix{});
+  const GuiCommand& quad = GUI::commands()[1];
+  EXPECT_EQ(quad.layer, -1);
+  EXPECT_EQ(quad.color, knob->color);
+  // The pass's own state is left as it was, and immediate-mode drawing stays on top.
+  EXPECT_EQ(GUI::contentColor, (Color{0, 0, 0, 1}));
+  EXPECT_EQ(GUI::layer, 1);
+  GUI::Label({0, 0, 100, 20}, "dial");
+  EXPECT_EQ(GUI::commands().back().layer, 1);
+  GUI::reset();
+  Input::reset();
+}

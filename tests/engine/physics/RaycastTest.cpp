@@ -139,6 +139,69 @@ TEST_F(ShapeTest, TerrainHeightsAndABodyDroppedOnIt) {
   EXPECT_TRUE(Log::count() >= 3);
 }
 
+TEST_F(ShapeTest, ABodyDroppedOnFlatGroundStaysWhereItLands) {
+  // Flat ground at y = 1 (terrain and mesh of 10 m cells, or a box); a level 1 m crate or a
+  // ball of 1 m across dropped on it must neither slide nor turn nor roll away.
+  enum class Ground { Terrain, Mesh, Box };
+  struct Row {
+    const char* what;
+    Ground ground;
+    bool ball;
+    float drop;  // m from the body's bottom to the ground
+    Vector3 at;  // x, z of the drop
+  };
+  const Row rows[] = {
+      {"crate on terrain, a short drop", Ground::Terrain, false, 2, {-3, 0, 3}},
+      {"crate on terrain, a long drop", Ground::Terrain, false, 8.5f, {-3, 0, 3}},
+      {"crate on terrain, on a cell's diagonal", Ground::Terrain, false, 8.5f, {-5, 0, 5}},
+      {"crate on a mesh, a short drop", Ground::Mesh, false, 2, {-3, 0, 3}},
+      {"crate on a mesh, a long drop", Ground::Mesh, false, 8.5f, {-3, 0, 3}},
+      {"crate on a box", Ground::Box, false, 8.5f, {-3, 0, 3}},
+      {"ball on terrain", Ground::Terrain, true, 8.5f, {-3, 0, 3}},
+      {"ball on a mesh", Ground::Mesh, true, 8.5f, {-3, 0, 3}},
+      {"ball on a box", Ground::Box, true, 8.5f, {-3, 0, 3}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Engine fresh;
+    fresh.clock().fixedDeltaTime = physics_test::kDt;
+    Scene& sc = fresh.scene();
+    Node* ground = sc.createNode("ground");
+    ground->transform().setPosition({0, 1, 0});
+    switch (r.ground) {
+      case Ground::Terrain:
+        ASSERT_TRUE(
+            ground->addComponent<TerrainCollider>()->setHeights(5, 5, std::vector<float>(25, 0.0f), {40, 10, 40}));
+        break;
+      case Ground::Mesh:
+        ASSERT_TRUE(ground->addComponent<MeshCollider>()->setMesh(
+            {{-20, 0, -20}, {0, 0, -20}, {20, 0, -20}, {-20, 0, 0}, {0, 0, 0}, {20, 0, 0}, {-20, 0, 20}, {0, 0, 20},
+             {20, 0, 20}},
+            {0, 3, 1, 1, 3, 4, 1, 4, 2, 2, 4, 5, 3, 6, 4, 4, 6, 7, 4, 7, 5, 5, 7, 8}));
+        break;
+      case Ground::Box: {
+        auto* floor = ground->addComponent<BoxCollider>();
+        floor->setSize({40, 1, 40});
+        floor->setCenter({0, -0.5f, 0});
+        break;
+      }
+    }
+    Node* body = sc.createNode("body");
+    body->transform().setPosition({r.at.x, 1.5f + r.drop, r.at.z});
+    auto* rb = body->addComponent<Rigidbody>();
+    rb->setMass(20);
+    if (r.ball) body->addComponent<SphereCollider>()->setRadius(0.5f);
+    else body->addComponent<BoxCollider>();
+    PhysicsWorld& w = *PhysicsWorld::of(sc);
+    for (int i = 0; i < 250; ++i) w.step(physics_test::kDt);
+    const Vector3 p = body->transform().position();
+    EXPECT_NEAR(p.x, r.at.x, 0.02f);
+    EXPECT_NEAR(p.z, r.at.z, 0.02f);
+    EXPECT_NEAR(p.y, 1.5f, 0.03f);
+    EXPECT_LT(Quaternion::Angle(body->transform().rotation(), Quaternion::identity()), 1.0f);
+  }
+}
+
 TEST_F(ShapeTest, MeshCapsuleAndScaledColliders) {
   // A ramp of two triangles, 10 m square, rising to 5 m at +z.
   Node* ramp = node("ramp", {0, 0, 0});

@@ -11,6 +11,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/physics/TerrainCollider.h"
 #include "engine/physics/WheelCollider.h"
+#include "engine/scene/RunReport.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 using namespace engine;
@@ -123,6 +124,14 @@ TEST_F(SceneFileTest, TheExampleSceneDropsABodyOnTheTerrainThroughATrigger) {
   EXPECT_TRUE(probe->hit);
   EXPECT_EQ(probe->hitNode, "/Terrain");
   EXPECT_NEAR(probe->distance, 30.0f, 1e-3f);
+  // The report lists every trigger, also one that nothing crossed.
+  scene().createNode("Spare")->addComponent<BoxCollider>()->setIsTrigger(true);
+  nlohmann::json report;
+  RunReport::fill(engine, report);
+  const nlohmann::json& triggers = report["physics"]["triggers"];
+  ASSERT_EQ(triggers.size(), 2u) << triggers.dump();
+  EXPECT_EQ(triggers[0], (nlohmann::json{{"volume", "/Gate"}, {"enters", 1}, {"exits", 1}}));
+  EXPECT_EQ(triggers[1], (nlohmann::json{{"volume", "/Spare"}, {"enters", 0}, {"exits", 0}}));
 }
 
 TEST(PhysicsDeterminism, TheSameSceneGivesTheSamePosesBitForBit) {

@@ -89,6 +89,25 @@ TEST(BrakeGUIControl, KeyAndTouchToggleOnTheRunwayOnly) {
   EXPECT_FALSE(BrakeGUIControl::brakeState);
 }
 
+TEST(BrakeGUIControl, OnA1280By720ScreenTheKnobReturnsToItsScaledRestWhenTurnedOff) {
+  // The scaled switch: the area spans x 352..992, the knob rests "off" at 570 x 1.6 = 912.
+  MissionRun run(0, "{\"screen\":{\"width\":1280,\"height\":720},\"events\":[" +
+                        at(5.4, "\"touch\":{\"id\":0,\"phase\":\"began\",\"x\":640,\"y\":40}") + "," +
+                        at(5.5, "\"touch\":{\"id\":0,\"phase\":\"ended\"}") + "," +
+                        at(5.6, "\"touch\":{\"id\":0,\"phase\":\"began\",\"x\":640,\"y\":40}") + "," +
+                        at(5.7, "\"touch\":{\"id\":0,\"phase\":\"ended\"}") + "]}");
+  auto* brake = run.scene().findNode("BRAKEGUI")->getComponent<BrakeGUIControl>();
+  run.runTo(5.3);
+  const float rest = brake->knob().x;
+  EXPECT_FLOAT_EQ(rest, 912.0f);
+  run.runTo(5.45);
+  EXPECT_TRUE(BrakeGUIControl::brakeState);
+  EXPECT_FLOAT_EQ(brake->knob().x, 640.0f - 272.0f);  // 230 x 1.6: the scaled "on" place
+  run.runTo(5.65);
+  EXPECT_FALSE(BrakeGUIControl::brakeState);
+  EXPECT_FLOAT_EQ(brake->knob().x, rest);
+}
+
 TEST(GearGUIControl, AWindowResizedDuringTheLevelKeepsTheGear) {
   // Full screen (F11) from an 800 x 480 window: the lever's layout stays as it was scaled.
   std::vector<std::string> ev;

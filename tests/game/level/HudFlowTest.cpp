@@ -2,12 +2,14 @@
 // the level clock, resume, retry and the quit confirmation, and the analytics lines they leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/gui/GUI.h"
 #include "engine/platform/Analytics.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/time/Time.h"
@@ -66,6 +68,50 @@ TEST(HudFlow, PauseFreezesTheClockAndResumeContinuesIt) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]["event"], "GamePause");
   EXPECT_NEAR(lines[0]["time"].get<double>(), 8.0, 0.05);
+}
+
+TEST(HudFlow, ThePausePanelCoversTheWholeHudButTheSpeedDial) {
+  MissionRun run(1, script({at(8.0, call("GUI/PauseButton", "Press"))}));
+  run.runTo(8.2);
+  ASSERT_TRUE(run.panelShown("/GUI/PausePanel"));
+  // Drawing order: by layer, then as recorded.
+  const auto& cmds = engine::GUI::commands();
+  std::vector<const engine::GuiCommand*> order;
+  for (const auto& c : cmds) order.push_back(&c);
+  std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->layer < b->layer; });
+  auto overlay = std::find_if(order.begin(), order.end(), [](const engine::GuiCommand* c) {
+    return c->kind == engine::GuiCommand::Kind::Triangles && !c->texture && c->color.a == 0.55f && c->color.r == 0.0f;
+  });
+  ASSERT_NE(overlay, order.end()) << "no dimming overlay drawn";
+  // After it, on the canvas, only the panel's own box (x 210..590, y 105..375) and its labels.
+  const engine::Rect box{210, 105, 380, 270};
+  for (auto it = overlay + 1; it != order.end(); ++it) {
+    const engine::GuiCommand& c = **it;
+    if (c.layer > 0) continue;  // immediate mode: the speed dial stays on top
+    if (c.kind == engine::GuiCommand::Kind::Text) {
+      EXPECT_TRUE(box.contains(c.rect.center())) << "\"" << c.text << "\" drawn over the pause panel";
+    } else {
+      for (const auto& v : c.vertices)
+        EXPECT_TRUE(v.position.x >= box.x - 0.5f && v.position.x <= box.x + box.width + 0.5f &&
+                    v.position.y >= box.y - 0.5f && v.position.y <= box.y + box.height + 0.5f)
+            << "a shape at " << v.position.x << ", " << v.position.y << " drawn over the pause panel";
+    }
+  }
+}
+
+TEST(HudFlow, NoOnTheQuitConfirmationStartsTheLevelOver) {
+  MissionRun run(1, script({at(8.0, call("GUI/PauseButton", "Press")),
+                            at(8.5, call("GUI/PausePanel/Box/MenuButton", "Press")),
+                            at(9.0, call("GUI/QuitPanel/Box/NoButton", "Press"))}));
+  run.runTo(8.7);
+  const int loads = run.engine().scenes().loadsCompleted();
+  run.runTo(9.3);
+  EXPECT_EQ(run.scene().name(), "Mission");
+  EXPECT_EQ(run.engine().scenes().loadsCompleted(), loads + 1);
+  EXPECT_EQ(run.state(), GameLogic::enumGameState::Starting);
+  EXPECT_FALSE(run.panelShown("/GUI/QuitPanel"));
+  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+  EXPECT_EQ(MainMenu::CurrentLevel, 1) << "the same level again";
 }
 
 TEST(HudFlow, TheFirstLevelHasNoClock) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/gui/CanvasUI.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/ScreenSpace.h"
 #include "engine/input/Input.h"
@@ -145,6 +146,25 @@ TEST_F(HudTest, TheSpeedDialDrawsFaceAndNeedlesAndSkipsMissingArt) {
   dial->tachoMeterNeedle1 = {};
   frame();
   EXPECT_EQ(engine::GUI::commands().size(), 1u);
+}
+
+TEST_F(HudTest, TheSpeedDialLeavesTheWarningAfterItInItsOwnColourBelowThePanels) {
+  // As in the level: the dial, then the brake warning, then a canvas panel over both.
+  auto& s = engine.scene();
+  s.createNode("dial")->addComponent<guialtimeter>();
+  auto* warning = s.createNode("BrakeWarning")->addComponent<engine::GUIText>();
+  warning->text = "The brake works on the runway only";
+  warning->color = {1, 0.3f, 0.2f, 0.5f};
+  s.createNode("PausePanel")->addComponent<engine::Image>();
+  frame();
+  const auto& cmds = engine::GUI::commands();
+  auto text = std::find_if(cmds.begin(), cmds.end(), [](const engine::GuiCommand& c) { return !c.text.empty(); });
+  ASSERT_NE(text, cmds.end());
+  EXPECT_EQ(text->color, warning->color) << "tinted by the dial's black content colour";
+  int panelLayer = 99;
+  for (const auto& c : cmds)
+    if (c.kind == engine::GuiCommand::Kind::Triangles && c.texture == nullptr) panelLayer = std::min(panelLayer, c.layer);
+  EXPECT_LT(text->layer, panelLayer) << "the warning would stand over the panel";
 }
 
 TEST_F(HudTest, TheLayoutScalerKeeps800By480AndScalesOtherScreens) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "engine/content/BuildList.h"
 #include "engine/gui/GUI.h"
@@ -52,5 +53,21 @@ TEST(PlaceholderScreen, TheButtonLeadsBackToTheLevel) {
   engine::Input::setKey(engine::KeyCode::Return, false);
   e.runFrame(1.0f / 60.0f);
   EXPECT_NE(e.scene().findNode("levelRoot"), nullptr);
+  engine::Input::reset();
+}
+
+TEST(PlaceholderScreen, TheButtonsLabelGrowsWithTheScreen) {
+  for (auto [w, h, size] : {std::tuple{800, 480, 22}, std::tuple{1280, 720, 33}}) {
+    engine::Input::reset();
+    engine::Input::setScreenSize(w, h);
+    engine::GUI::reset();
+    engine::Engine e;
+    e.scene().createNode("menu")->addComponent<PlaceholderScreen>();
+    e.runFrame(1.0f / 60.0f);
+    const auto& cmds = engine::GUI::commands();
+    auto label = std::find_if(cmds.begin(), cmds.end(), [](const engine::GuiCommand& c) { return c.text == "Back to the level"; });
+    ASSERT_NE(label, cmds.end()) << h;
+    EXPECT_EQ(label->style.fontSize, size) << h;
+  }
   engine::Input::reset();
 }
