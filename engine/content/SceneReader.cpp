@@ -164,6 +164,15 @@ class Reader {
     };
     try {
       return json::parse(text.begin(), text.end(), watch);
+    } catch (const json::out_of_range& e) {
+      // A number beyond a double (1e400): the watched frames say where it stood.
+      std::string what = e.what();
+      std::string number;
+      if (auto q = what.find('\''); q != std::string::npos) {
+        auto q2 = what.find('\'', q + 1);
+        if (q2 != std::string::npos) number = what.substr(q + 1, q2 - q - 1);
+      }
+      fail(pointer(), "the number " + (number.empty() ? std::string("written") : number) + " is too large");
     } catch (const json::parse_error& e) {
       // nlohmann gives a byte offset; a line and column is what an editor shows.
       std::size_t line = 1, col = 1;
