@@ -26,7 +26,19 @@ bool BuildList::load(const std::filesystem::path& root, std::string& error) {
   try {
     doc = json::parse(in);
   } catch (const json::exception& e) {
-    error = display + ": not valid JSON (" + e.what() + ")";
+    // "[json.exception.parse_error.101] parse error at line 1, column 18: syntax error ..."
+    std::string what = e.what();
+    if (auto end = what.find("] "); what.starts_with("[json.exception.") && end != std::string::npos)
+      what = what.substr(end + 2);
+    std::string place;
+    if (what.starts_with("parse error at ")) {
+      what = what.substr(15);
+      if (auto colon = what.find(": "); colon != std::string::npos) {
+        place = what.substr(0, colon) + ": ";
+        what = what.substr(colon + 2);
+      }
+    }
+    error = display + ": " + place + "not valid JSON (" + what + ")";
     return false;
   }
   if (!doc.is_object()) {
@@ -64,15 +76,30 @@ bool BuildList::load(const std::filesystem::path& root, std::string& error) {
       return false;
     }
     for (auto it = layers.begin(); it != layers.end(); ++it) {
-      std::string at = display + ": /layers/" + it.key() + ": ";
+      std::string token;
+      for (char c : it.key()) token += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
+      std::string at = display + ": /layers/" + token + ": ";
       if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 31) {
         error = at + "a layer is a whole number from 0 to 31";
         return false;
       }
-      if (!LayerNames::define(static_cast<int>(it->get<long long>()), it.key())) {
+      if (it.key().empty()) {
+        error = at + "a layer name cannot be empty";
+        return false;
+      }
+      // Renaming a layer would break every scene that names it by its old name.
+      const int layer = static_cast<int>(it->get<long long>());
+      const std::string had = LayerNames::nameOf(layer);
+      const int named = LayerNames::find(it.key());
+      if (named >= 0 && named != layer) {
         error = at + "the name is already used by another layer";
         return false;
       }
+      if (!had.empty() && had != it.key()) {
+        error = at + "layer " + std::to_string(layer) + " is already named \"" + had + "\"";
+        return false;
+      }
+      LayerNames::define(layer, it.key());
     }
   }
   return true;

@@ -25,6 +25,14 @@ TEST_F(BuildLists, BadListsAreRefusedWithTheirPlace) {
       {R"({"scenes": ["Main", "Main"]})", "build.json: /scenes/1: scene \"Main\" is listed twice"},
       {R"({"scenes": [], "layers": {"Sky": 40}})", "build.json: /layers/Sky: a layer is a whole number from 0 to 31"},
       {R"({"scenes": [], "layers": {"Water": 9}})", "build.json: /layers/Water: the name is already used by another layer"},
+      {R"({"scenes": [], "layers": {"Sky": 2}})", "build.json: /layers/Sky: layer 2 is already named \"Ignore Raycast\""},
+      {R"({"scenes": [], "layers": {"Sky": 12, "Clouds": 12}})",  // keys come sorted
+       "build.json: /layers/Sky: layer 12 is already named \"Clouds\""},
+      {R"({"scenes": [], "layers": {"": 12}})", "build.json: /layers/: a layer name cannot be empty"},
+      {R"({"scenes": [], "layers": {"Sky/Low": 40}})", "build.json: /layers/Sky~1Low: a layer is a whole number from 0 to 31"},
+      {R"({"scenes": [],})",
+       "build.json: line 1, column 15: not valid JSON (syntax error while parsing object key - unexpected '}'; expected "
+       "string literal)"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
