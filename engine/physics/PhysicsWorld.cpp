@@ -189,8 +189,36 @@ Rigidbody* findBody(const Collider& c, const PhysicsWorld* world) {
   return nullptr;
 }
 
-// Builds the Bullet shape of a collider at its node's current scale; null for empty geometry.
+// Bullet's floats turn a shape of astronomic size into infinities that spread through the
+// body's mass, its pose and the broadphase, m.
+constexpr float kMaxShapeExtent = 1.0e6f;
+
+bool withinReach(float v) { return std::fabs(v) <= kMaxShapeExtent; }
+bool withinReach(const Vector3& v) { return withinReach(v.x) && withinReach(v.y) && withinReach(v.z); }
+
+void buildShapeUnchecked(Collider& c, ColliderState& cs);
+
+// Builds the Bullet shape of a collider at its node's current scale; null for empty geometry
+// and for geometry too large for the world.
 void buildShape(Collider& c, ColliderState& cs) {
+  buildShapeUnchecked(c, cs);
+  if (!cs.shape) return;
+  bool ok = withinReach(fromBt(cs.offset.getOrigin())) && std::isfinite(cs.volume);
+  if (ok) {
+    btVector3 lo, hi;
+    cs.shape->getAabb(cs.offset, lo, hi);
+    ok = withinReach(fromBt(lo)) && withinReach(fromBt(hi));
+  }
+  if (ok) return;
+  Log::warning(c.classInfo().name + " on " + c.node().path() + ": reaches further than " +
+               std::to_string(static_cast<int>(kMaxShapeExtent / 1000.0f)) + " km from its node; no shape");
+  cs.shape.reset();
+  cs.mesh.reset();
+  cs.concave = false;
+  cs.volume = 0.0f;
+}
+
+void buildShapeUnchecked(Collider& c, ColliderState& cs) {
   cs.shape.reset();
   cs.mesh.reset();
   cs.heightData.clear();

@@ -14,6 +14,9 @@ namespace {
 
 bool finite(float v) { return std::isfinite(v); }
 
+// Bullet takes a body much heavier than this for a static one, and it falls through the ground, kg.
+constexpr float kMaxMass = 1.0e6f;
+
 bool refuse(const Rigidbody& rb, const char* what) {
   Log::warning(std::string("Rigidbody.") + what + " on " + rb.node().path() + ": not a finite value, ignored");
   return false;
@@ -46,7 +49,19 @@ void Rigidbody::Awake() {
   if (!(finite(mass_) && mass_ > 0.0f)) {
     Log::warning("Rigidbody on " + node().path() + ": mass must be above 0, using 1");
     mass_ = 1.0f;
+  } else if (mass_ > kMaxMass) {
+    Log::warning("Rigidbody on " + node().path() + ": mass above 1e6 kg, using 1e6");
+    mass_ = kMaxMass;
   }
+  // One node moves with one body; a second would fight the first for the node's pose.
+  for (const auto& comp : node().components())
+    if (auto* other = dynamic_cast<Rigidbody*>(comp.get()); other && other != this) {
+      Log::warning("Rigidbody on " + node().path() + ": the node has a Rigidbody already; this one is switched off");
+      setEnabled(false);
+      break;
+    } else if (comp.get() == this) {
+      break;
+    }
   if (!(finite(drag_) && drag_ >= 0.0f)) drag_ = 0.0f;
   if (!(finite(angularDrag_) && angularDrag_ >= 0.0f)) angularDrag_ = 0.05f;
   if (!(finite(maxAngularVelocity_) && maxAngularVelocity_ > 0.0f)) maxAngularVelocity_ = 50.0f;
@@ -67,8 +82,8 @@ void Rigidbody::OnDestroy() {
 
 void Rigidbody::setMass(float kg) {
   if (!check(*this, "mass", kg)) return;
-  if (kg <= 0.0f) {
-    Log::warning("Rigidbody.mass on " + node().path() + ": must be above 0, ignored");
+  if (kg <= 0.0f || kg > kMaxMass) {
+    Log::warning("Rigidbody.mass on " + node().path() + ": must be above 0 and at most 1e6 kg, ignored");
     return;
   }
   mass_ = kg;

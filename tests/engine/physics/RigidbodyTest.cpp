@@ -236,11 +236,12 @@ TEST_F(RigidbodyTest, NonFiniteValuesAreRefusedWithALogLine) {
   rb->setAngularVelocity({0, inf, 0});
   rb->setMass(nan);
   rb->setMass(-1.0f);
+  rb->setMass(1e30f);  // finite, but more than Bullet can hold up
   rb->addForce({inf, 0, 0});
   rb->addForceAtPosition({1, 0, 0}, {nan, 0, 0});
   rb->setCenterOfMass({0, nan, 0});
   rb->setInertiaTensor({nan, 1, 1});
-  EXPECT_GE(Log::count(), 8u);
+  EXPECT_GE(Log::count(), 9u);
   EXPECT_EQ(rb->velocity(), Vector3(1, 2, 3));
   EXPECT_EQ(rb->mass(), 1.0f);
   EXPECT_EQ(rb->pendingForce(), Vector3{});

@@ -102,13 +102,30 @@ TEST_F(SceneFileTest, BadValuesFromAFileFallBackWithALogLine) {
   Log::clear();
   ASSERT_TRUE(load(R"({"nodes": [
     {"name": "Body", "components": [{"class": "Rigidbody", "mass": -3}, {"class": "BoxCollider"}]},
-    {"name": "Land", "components": [{"class": "TerrainCollider", "samplesX": 3, "samplesZ": 3, "heights": [0, 1]}]}
+    {"name": "Land", "components": [{"class": "TerrainCollider", "samplesX": 3, "samplesZ": 3, "heights": [0, 1]}]},
+    {"name": "Floor", "transform": {"position": [50, -0.5, 0]}, "components": [{"class": "BoxCollider", "size": [20, 1, 20]}]},
+    {"name": "Heavy", "transform": {"position": [50, 2, 0]},
+     "components": [{"class": "Rigidbody", "mass": 3e38}, {"class": "BoxCollider"}]},
+    {"name": "Twice", "transform": {"position": [55, 2, 0]},
+     "components": [{"class": "Rigidbody"}, {"class": "Rigidbody", "mass": 5}, {"class": "BoxCollider"}]},
+    {"name": "Giant", "transform": {"position": [45, 2, 0]},
+     "components": [{"class": "Rigidbody"}, {"class": "SphereCollider", "radius": 3e38}]}
   ]})"));
   EXPECT_EQ(scene().findNode("Body")->getComponent<Rigidbody>()->mass(), 1.0f);
-  step(5);  // the broken terrain is left out, the rest runs
+  step(100);  // the broken terrain and the giant's shape are left out, the rest runs
   EXPECT_TRUE(Log::contains("mass must be above 0"));
   EXPECT_TRUE(Log::contains("TerrainCollider on /Land"));
   EXPECT_LT(scene().findNode("Body")->transform().position().y, 0.0f);
+  // Too heavy for Bullet: it would take the body for a static one and let it fall through.
+  EXPECT_TRUE(Log::contains("Rigidbody on /Heavy: mass above 1e6 kg"));
+  EXPECT_NEAR(scene().findNode("Heavy")->transform().position().y, 0.5f, 0.05f);
+  // A second body on a node would fight the first for the node's pose.
+  EXPECT_TRUE(Log::contains("Rigidbody on /Twice: the node has a Rigidbody already"));
+  EXPECT_NEAR(scene().findNode("Twice")->transform().position().y, 0.5f, 0.05f);
+  EXPECT_EQ(world().bodyCount(), 4);
+  // A shape of astronomic size would spread infinities through the body.
+  EXPECT_TRUE(Log::contains("SphereCollider on /Giant: reaches further than 1000 km"));
+  EXPECT_TRUE(scene().findNode("Giant")->getComponent<Rigidbody>()->velocity().isFinite());
 }
 
 TEST_F(SceneFileTest, TheExampleSceneDropsABodyOnTheTerrainThroughATrigger) {
