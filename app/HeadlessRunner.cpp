@@ -51,6 +51,10 @@ bool HeadlessRunner::run(const HeadlessOptions& o, nlohmann::json& report, std::
                                                        : "scene \"" + name + "\" could not be loaded";
     return false;
   }
+  if (o.checkLoaded) {
+    error = o.checkLoaded(engine_);
+    if (!error.empty()) return false;
+  }
   engine::Clock& clock = engine_.clock();
   long long frames = 0;
   std::string reason = "frames";

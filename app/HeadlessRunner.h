@@ -1,6 +1,7 @@
 #pragma once
 // The headless frame loop: no window, no sound device, a fixed frame length, as fast as the
 // machine goes; deterministic for the same scene, input and settings.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,8 @@ struct HeadlessOptions {
   float frameLength = 1.0f / 60.0f;  ///< s of real time per frame
   long long maxFrames = 10'000'000;  ///< safety stop
   std::optional<engine::InputScript> input;  ///< played from the first frame
+  /// Asked once the scene has loaded, before the first frame: a text stops the run as an error.
+  std::function<std::string(engine::Engine&)> checkLoaded;
 };
 
 class HeadlessRunner {

@@ -1,4 +1,6 @@
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
@@ -9,6 +11,7 @@
 #include "engine/prefs/Prefs.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/PrefKeys.h"
+#include "game/level/GameManager.h"
 
 namespace app {
 
@@ -54,6 +57,16 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
     game::MainMenu::CurrentLevel = static_cast<int>(*level);
     for (const game::GameModeInfo& m : game::GameModes::kAll)
       if (m.levelScene == o.scene) engine::Prefs::setString(game::PrefKeys::kGameMode, m.mode);
+    // Before the first frame, so that a long run does not play a level that is not there.
+    o.checkLoaded = [n = *level](engine::Engine& e) -> std::string {
+      std::vector<game::GameManager*> managers;
+      e.scene().findAll(managers, true);
+      if (managers.empty()) return {};
+      const long long count = static_cast<long long>(managers.front()->Level.size());
+      if (n < count) return {};
+      return "--level " + std::to_string(n) + ": the scene \"" + e.scene().name() + "\" has levels 0 to " +
+             std::to_string(count - 1);
+    };
   }
   HeadlessRunner runner(engine);
   nlohmann::json report;
@@ -62,14 +75,6 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
     // A bad scene file was already written to the log's stderr echo: say it once.
     if (!(engine::Log::echo() && (error == engine::SceneFiles::lastError() || error == engine.scenes().lastError()))) err << "airborne run: " << error << "\n";
     return 2;
-  }
-  if (level && report.contains("level") && report["level"].contains("levelCount")) {
-    long long count = report["level"]["levelCount"].get<long long>();
-    if (*level >= count) {
-      err << "airborne run: --level " << *level << ": the scene \"" << report["scene"].get<std::string>()
-          << "\" has levels 0 to " << count - 1 << "\n";
-      return 2;
-    }
   }
   out << report.dump(2) << "\n";
   return 0;

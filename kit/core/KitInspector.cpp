@@ -1,6 +1,7 @@
 #include "kit/core/KitInspector.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -169,6 +170,8 @@ std::string unreadReason(const engine::Node& n, const NameToken& t, const std::v
         return "the key appears earlier in the name: only its first occurrence is read";
     }
     if (!isPart) return "the node is no part of the aircraft, so nothing reads its parameters";
+    if (std::any_of(key.begin(), key.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }))
+      return "a blank in the key: keys are written without blanks";
     if (n.getComponent<GSurface>() || n.getComponent<GPivot>() || n.getComponent<GDrive>() || n.getComponent<GTrail>())
       return "none of this node's parts reads this key (a part component takes its settings from its fields, "
              "not from the name)";

@@ -96,6 +96,8 @@ TEST(RunCommand, MissionLevelReportWithScriptedTakeOff) {
   EXPECT_EQ(run(args).out, r.out);
   EXPECT_EQ(run("run --scene Mission --level x").status, 2);
   EXPECT_EQ(run("run --scene Mission --level 3 --frames 2 --data-dir " + dir).status, 2);  // levels 0 to 2
+  // Said before the run, not after days of simulated time.
+  EXPECT_EQ(run("run --scene Mission --level 999 --seconds 10000000 --data-dir " + dir).status, 2);
   std::remove(path.c_str());
   std::filesystem::remove_all(dir);
 }

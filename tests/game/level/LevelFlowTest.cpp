@@ -7,6 +7,7 @@
 #include "engine/prefs/Prefs.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/PrefKeys.h"
+#include "game/level/Instruments.h"
 #include "tests/game/level/MissionRun.h"
 #include "tests/game/level/ScriptText.h"
 
@@ -99,16 +100,22 @@ TEST(GameLogicFlow, OperationsTheHudCalls) {
   EXPECT_FLOAT_EQ(logic.otherAudioSource->volume, 0.65f);
   EXPECT_EQ(logic.otherAudioSource->oneShots().size(), 1u);
 
-  // NextLevel during the countdown also clears the planned speed; in Ingame it does not.
+  // NextLevel during the countdown also clears the altimeter and the planned speed; in Ingame
+  // it does not.
+  auto* altimeter = run.scene().findByPath("/plane/Altitude")->getComponent<AltitudeCalculateScript>();
+  altimeter->Altitude = 42.0f;
   run.plane().plannedSpeed = 3.0f;
   logic.NextLevel();
   EXPECT_EQ(run.plane().plannedSpeed, 0.0f);
+  EXPECT_EQ(altimeter->Altitude, 0.0f);
   EXPECT_EQ(logic.gameState, State::Starting);
   EXPECT_NEAR(logic.startTime, run.physicsTime() + 5.0, 1e-4);
   logic.gameState = State::Ingame;
+  altimeter->Altitude = 42.0f;
   run.plane().plannedSpeed = 3.0f;
   logic.NextLevel();
   EXPECT_EQ(run.plane().plannedSpeed, 3.0f);
+  EXPECT_EQ(altimeter->Altitude, 42.0f);
 
   logic.ScreenFade(false);
   EXPECT_TRUE(logic.fading);

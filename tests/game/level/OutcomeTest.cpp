@@ -42,6 +42,21 @@ TEST(GameManagerOutcome, CompletionPays850OnceAndUnlocksTheNextLevel) {
   EXPECT_FALSE(run.panelShown("/GUI/FailPanel"));
 }
 
+TEST(GameManagerOutcome, CompletedWinsAtOnceAndShowsThePanel2_2SecondsLater) {
+  MissionRun run(0, script({at(6.0, call("GameManager", "Completed"))}));
+  run.runTo(6.1);
+  EXPECT_EQ(run.state(), GameLogic::enumGameState::Win);
+  EXPECT_FALSE(run.logic().fadeIn);  // the level fades out
+  run.runTo(8.15);
+  EXPECT_FALSE(run.panelShown("/GUI/CompletePanel"));
+  EXPECT_EQ(Prefs::getInt(PrefKeys::kMissionLevels), 0);
+  run.runTo(8.3);
+  EXPECT_TRUE(run.panelShown("/GUI/CompletePanel"));
+  EXPECT_EQ(Prefs::getInt(PrefKeys::kMissionLevels), 1);
+  EXPECT_EQ(Prefs::getInt(PrefKeys::kCoins), 850);
+  EXPECT_EQ(run.state(), GameLogic::enumGameState::Win);
+}
+
 TEST(GameManagerOutcome, ReplayingAnEarlierLevelKeepsTheProgress) {
   struct Row {
     int level, progressBefore, progressAfter;

@@ -47,6 +47,7 @@ TEST_F(Inspector, EveryUnreadTokenComesWithItsReason) {
       {"h_enginelospeed_camera_", "_camera_", "only the first marker label"},
       {"i_pivot_nolift_", "_nolift_", "not one that this node's kind of part reads"},
       {"j_wing_surface_", "_wing_", "not a kit label"},
+      {"l_surface_ exponent:3_", "_ exponent:3_", "a blank in the key"},
   };
   for (const Case& c : cases) add(c.name);
   engine::Node* comp = add("k_surface_hide_exponent:3_");
