@@ -7,6 +7,8 @@
 #include "engine/gui/Texture.h"
 #include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/RunReport.h"
 #include "engine/time/Time.h"
 
 namespace engine {
@@ -124,6 +126,16 @@ void GUISkinDefinition::Awake() {
 }
 
 ENGINE_REGISTER_COMPONENT(GUISkinDefinition)
+
+namespace {
+// What the screen said in the last frame, for headless runs: the texts in drawing order.
+[[maybe_unused]] const bool kReport = RunReport::addContributor("gui", [](Engine&, nlohmann::json& r) {
+  nlohmann::json texts = nlohmann::json::array();
+  for (const GuiCommand& c : gCommands)
+    if (c.kind == GuiCommand::Kind::Text && texts.size() < 64) texts.push_back(c.text);
+  r["gui"] = {{"texts", texts}, {"commands", gCommands.size()}};
+});
+}  // namespace
 
 GuiMatrix GuiMatrix::operator*(const GuiMatrix& o) const {
   return {a * o.a + b * o.c, a * o.b + b * o.d, c * o.a + d * o.c, c * o.b + d * o.d,
