@@ -36,7 +36,7 @@ class Prefabs : public content_test::ScratchContent {
     write("prefabs/Plane.json", R"({"root": {"name": "Plane", "children": [
       {"prefab": "prefabs/Wing", "name": "WingL", "transform": {"position": [-2, 0, 0]}},
       {"prefab": "prefabs/Wing.json", "name": "WingR", "active": false, "transform": {"position": [2, 0, 0]}}]}})");
-    write("build.json", R"({"scenes": ["Field", "Broken"], "layers": {"Aircraft": 8}})");
+    write("build.json", R"({"scenes": ["Field", "Broken"], "layers": {"Aircraft": 12}})");
     write("scenes/Field.json", R"({"nodes": [
       {"prefab": "prefabs/Plane", "name": "Player", "layer": "Default", "transform": {"position": [0, 10, 0]}},
       {"name": "Tower", "components": [{"class": "Kinds", "buddy": "/Player/WingR/Tip", "count": 5}]}]})");
@@ -100,7 +100,7 @@ TEST_F(Prefabs, ScenesOfTheBuildListLoadOffTheMainThreadAndBadOnesKeepTheCurrent
   std::string error;
   ASSERT_TRUE(list.load(root, error)) << error;
   EXPECT_EQ(list.scenes, (std::vector<std::string>{"Field", "Broken"}));
-  EXPECT_EQ(engine::LayerNames::find("Aircraft"), 8);
+  EXPECT_EQ(engine::LayerNames::find("Aircraft"), 12);
   engine::Engine engine;
   list.registerWith(engine.scenes());
 
