@@ -55,13 +55,13 @@ TEST(PlaneTriggers, TaggedVolumesOnTheWay) {
        0.0, nullptr},
       {"Ring", nullptr,
        [](MissionRun& r) {
-         EXPECT_TRUE(r.panelShown("/GUI/CameraMission"));  // the Missions mode drops a kit
+         EXPECT_TRUE(r.panelShown("/plane/CameraMission"));  // the Missions mode drops a kit
          EXPECT_NE(r.scene().findNode("MedicKit", false), nullptr);
        },
-       2.5, [](MissionRun& r) { EXPECT_FALSE(r.panelShown("/GUI/CameraMission")); }},
+       2.5, [](MissionRun& r) { EXPECT_FALSE(r.panelShown("/plane/CameraMission")); }},
       {"Complete", nullptr,
        [](MissionRun& r) {
-         EXPECT_TRUE(r.panelShown("/GUI/FinalCam"));
+         EXPECT_TRUE(r.panelShown("/plane/FinalCam"));
          EXPECT_EQ(r.state(), GameLogic::enumGameState::Ingame);
          EXPECT_EQ(r.plane().otherAudioSource->oneShotCount(), 1);
        },
