@@ -28,6 +28,12 @@ CommandLine::CommandLine(std::vector<std::string> args, std::set<std::string> va
         }
         val = args[++i];
       }
+      // An empty value (an unset shell variable) must not quietly mean the default: for
+      // --data-dir that is the player's own store.
+      if (val.empty()) {
+        error_ = "option --" + name + " needs a value";
+        return;
+      }
       values_.emplace_back(name, val);
     } else if (flags.count(name) && !inlineValue) {
       flagsSeen_.insert(name);

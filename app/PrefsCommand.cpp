@@ -1,5 +1,4 @@
 // `airborne prefs`: look at and mend the preference store of a data folder.
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -35,9 +34,18 @@ std::string shown(const Prefs::Entry& e) {
       auto r = std::to_chars(buf, buf + sizeof buf, e.floatValue);
       return std::string(buf, r.ptr);
     }
-    case Prefs::Type::String: return nlohmann::json(e.stringValue).dump();
+    // Another program may have stored bytes that are not UTF-8: shown replaced, never thrown on.
+    case Prefs::Type::String: return nlohmann::json(e.stringValue).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
   return {};
+}
+
+/// A key as typed, or quoted when it could not be told apart in a list line.
+std::string shownKey(const std::string& key) {
+  bool plain = !key.empty() && key.front() != ' ' && key.back() != ' ' && key.find(" = ") == std::string::npos &&
+               key.front() != '"';
+  for (unsigned char c : key) plain = plain && c >= 0x20 && c != 0x7f;
+  return plain ? key : nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 const Prefs::Entry* findEntry(const std::vector<Prefs::Entry>& all, const std::string& key) {
@@ -51,12 +59,41 @@ bool parseInt(const std::string& s, int& out) {
   return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+/// Decimal only, as the game writes numbers: no spaces, no "+", no hexadecimal, no "inf".
+bool isDecimal(const std::string& s) {
+  std::size_t i = 0;
+  auto digits = [&] {
+    std::size_t from = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    return i - from;
+  };
+  if (i < s.size() && s[i] == '-') ++i;
+  std::size_t whole = digits(), fraction = 0;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    fraction = digits();
+  }
+  if (whole + fraction == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == s.size();
+}
+
+bool isWholeNumber(const std::string& s) {
+  std::size_t i = s.size() > 1 && s[0] == '-' ? 1 : 0;
+  if (i == s.size()) return false;
+  for (; i < s.size(); ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
 bool parseFloat(const std::string& s, float& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  out = std::strtof(s.c_str(), &end);
-  return *end == '\0' && errno == 0 && std::isfinite(out);
+  if (!isDecimal(s)) return false;
+  out = std::strtof(s.c_str(), nullptr);
+  return std::isfinite(out);  // too small a number reads as 0 or nearly, too large one is refused
 }
 
 int usage(std::ostream& err, const std::string& why) {
@@ -102,7 +139,7 @@ int prefsCommand(const Args& args, std::ostream& out, std::ostream& err) {
 
   if (verb == "list") {
     out << "# " << Prefs::storePath().string() << ": " << all.size() << (all.size() == 1 ? " key" : " keys") << "\n";
-    for (const Prefs::Entry& e : all) out << e.key << " = " << shown(e) << " (" << typeName(e.type) << ")\n";
+    for (const Prefs::Entry& e : all) out << shownKey(e.key) << " = " << shown(e) << " (" << typeName(e.type) << ")\n";
     return 0;
   }
   if (verb == "reset") {
@@ -115,6 +152,7 @@ int prefsCommand(const Args& args, std::ostream& out, std::ostream& err) {
     return 0;
   }
   const std::string& key = words[1];
+  if (key.empty()) return usage(err, "a key cannot be empty");
   if (verb == "get") {
     const Prefs::Entry* e = findEntry(all, key);
     if (!e) {
@@ -141,6 +179,8 @@ int prefsCommand(const Args& args, std::ostream& out, std::ostream& err) {
   } else {
     int i;
     float f;
+    if (isWholeNumber(text) && !parseInt(text, i))
+      return usage(err, "\"" + text + "\" is a whole number beyond 32 bits; give --float or --text to keep it so");
     type = parseInt(text, i) ? Prefs::Type::Int : parseFloat(text, f) ? Prefs::Type::Float : Prefs::Type::String;
   }
   bool ok = false;
@@ -151,7 +191,7 @@ int prefsCommand(const Args& args, std::ostream& out, std::ostream& err) {
     ok = Prefs::setInt(key, v);
   } else if (type == Prefs::Type::Float) {
     float v;
-    if (!parseFloat(text, v)) return usage(err, "\"" + key + "\" holds a number; \"" + text + "\" is not a finite one");
+    if (!parseFloat(text, v)) return usage(err, "\"" + key + "\" holds a number; \"" + text + "\" is not a finite decimal number");
     ok = Prefs::setFloat(key, v);
   } else {
     ok = Prefs::setString(key, text);
@@ -161,7 +201,7 @@ int prefsCommand(const Args& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
   for (const Prefs::Entry& e : Prefs::entries())
-    if (e.key == key) out << e.key << " = " << shown(e) << " (" << typeName(e.type) << ")\n";
+    if (e.key == key) out << shownKey(e.key) << " = " << shown(e) << " (" << typeName(e.type) << ")\n";
   return 0;
 }
 

@@ -76,7 +76,8 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
     if (!(engine::Log::echo() && (error == engine::SceneFiles::lastError() || error == engine.scenes().lastError()))) err << "airborne run: " << error << "\n";
     return 2;
   }
-  out << report.dump(2) << "\n";
+  // Texts from the store may be bytes of another program, not UTF-8: replaced, not thrown on.
+  out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   return 0;
 }
 

@@ -18,6 +18,8 @@ TEST(CommandLine, OptionsFlagsAndErrors) {
   } rows[] = {
       {{"--bogus"}, "unknown option --bogus"},
       {{"--frames"}, "option --frames needs a value"},
+      {{"--frames", ""}, "option --frames needs a value"},
+      {{"--frames="}, "option --frames needs a value"},
       {{"--json=1"}, "unknown option --json"},
   };
   for (const Row& r : rows) {

@@ -73,6 +73,26 @@ TEST_F(PrefsCommand, ListGetSetAndResetOnAFreshFolder) {
   EXPECT_EQ(prefs({"list"}).out, "# " + (dir / "prefs.sqlite").string() + ": 0 keys\n");
 }
 
+TEST_F(PrefsCommand, OddKeysAndValuesAreStoredAsTypedAndShownSafely) {
+  EXPECT_EQ(prefs({"set", "it's; DROP TABLE prefs;--", "v'\"al"}).out,
+            "it's; DROP TABLE prefs;-- = \"v'\\\"al\" (text)\n");
+  EXPECT_EQ(prefs({"set", "Höhe ✈", "Wolke 🛩"}).out, "Höhe ✈ = \"Wolke 🛩\" (text)\n");
+  EXPECT_EQ(prefs({"set", "two\nlines", "1"}).out, "\"two\\nlines\" = 1 (int)\n");
+  EXPECT_EQ(prefs({"set", "coins", "-2147483648"}).out, "coins = -2147483648 (int)\n");
+  EXPECT_EQ(prefs({"set", "tiny", "1e-50"}).out, "tiny = 0 (float)\n");  // too small for a float: 0
+  // Bytes that are not UTF-8, stored by another program, are shown replaced.
+  engine::Prefs::setDataDir(dir);
+  ASSERT_TRUE(engine::Prefs::setString("raw", "\xff\xfe"));
+  engine::Prefs::reset();
+  Result raw = prefs({"get", "raw"});
+  EXPECT_EQ(raw.status, 0) << raw.err;
+  EXPECT_EQ(raw.out, "\"\xEF\xBF\xBD\xEF\xBF\xBD\"\n");
+  Result all = prefs({"list"});
+  EXPECT_EQ(all.status, 0) << all.err;
+  EXPECT_NE(all.out.find("raw = \"\xEF\xBF\xBD\xEF\xBF\xBD\" (text)\n"), std::string::npos) << all.out;
+  EXPECT_NE(all.out.find("it's; DROP TABLE prefs;-- = "), std::string::npos) << all.out;
+}
+
 TEST_F(PrefsCommand, BadUsageExitsTwoWithAReason) {
   struct Row {
     std::vector<std::string> words;
@@ -86,10 +106,19 @@ TEST_F(PrefsCommand, BadUsageExitsTwoWithAReason) {
       {{"list", "extra"}, "list takes no word after it"},
       {{"set", "coins", "lots"}, "\"coins\" holds a 32-bit whole number; \"lots\" is not one"},
       {{"set", "coins", "99999999999"}, "\"coins\" holds a 32-bit whole number; \"99999999999\" is not one"},
-      {{"set", "v", "nan", "--float"}, "\"v\" holds a number; \"nan\" is not a finite one"},
+      {{"set", "v", "nan", "--float"}, "\"v\" holds a number; \"nan\" is not a finite decimal number"},
       {{"set", "v", "1", "--int", "--text"}, "give one of --int, --float and --text"},
       {{"get", "coins", "--int"}, "--int, --float and --text go with set"},
       {{"list", "--verbose"}, "unknown option --verbose"},
+      {{"set", "", "x"}, "a key cannot be empty"},
+      {{"get", ""}, "a key cannot be empty"},
+      {{"set", "big", "99999999999"},
+       "\"99999999999\" is a whole number beyond 32 bits; give --float or --text to keep it so"},
+      {{"set", "v", "0x10", "--float"}, "\"v\" holds a number; \"0x10\" is not a finite decimal number"},
+      {{"set", "v", " 1.5", "--float"}, "\"v\" holds a number; \" 1.5\" is not a finite decimal number"},
+      {{"set", "v", "1e39", "--float"}, "\"v\" holds a number; \"1e39\" is not a finite decimal number"},
+      // An unset shell variable must not fall back on the player's own store.
+      {{"reset", "--data-dir", ""}, "option --data-dir needs a value"},
   };
   for (const Row& r : rows) {
     Result res = prefs(r.words);

@@ -101,3 +101,13 @@ TEST(RunCommand, MissionLevelReportWithScriptedTakeOff) {
   std::remove(path.c_str());
   std::filesystem::remove_all(dir);
 }
+
+TEST(RunCommand, AStoredTextThatIsNotUtf8IsReportedNotThrownOn) {
+  std::string dir = apptest::uniqueTempPath("run-bad-text-data");
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(run("prefs set GameMode \"$(printf '\\377\\376')\" --data-dir " + dir).status, 0);
+  Result r = run("run --scene Mission --frames 3 --quiet --data-dir " + dir);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(nlohmann::json::parse(r.out)["level"]["gameMode"], "\xEF\xBF\xBD\xEF\xBF\xBD");  // two U+FFFD
+  std::filesystem::remove_all(dir);
+}
