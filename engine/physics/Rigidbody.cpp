@@ -55,7 +55,7 @@ void Rigidbody::Awake() {
   }
   // One node moves with one body; a second would fight the first for the node's pose.
   for (const auto& comp : node().components())
-    if (auto* other = dynamic_cast<Rigidbody*>(comp.get()); other && other != this) {
+    if (auto* other = dynamic_cast<Rigidbody*>(comp.get()); other && other != this && !other->isDestroying()) {
       Log::warning("Rigidbody on " + node().path() + ": the node has a Rigidbody already; this one is switched off");
       setEnabled(false);
       break;

@@ -249,6 +249,25 @@ TEST_F(RigidbodyTest, NonFiniteValuesAreRefusedWithALogLine) {
   EXPECT_TRUE(rb->position().isFinite());
 }
 
+TEST_F(RigidbodyTest, OneBodyANodeAndAReplacedOneTakesOver) {
+  staticBox("floor", {0, -0.5f, 0}, {20, 1, 20});
+  Rigidbody* first = box("crate", {0, 3, 0});
+  Log::clear();
+  auto* second = first->node().addComponent<Rigidbody>();
+  EXPECT_FALSE(second->enabled());
+  EXPECT_TRUE(Log::contains("the node has a Rigidbody already"));
+  // Replaced within one frame: the old one is on its way out, the new one is the body.
+  scene().destroy(second);
+  scene().destroy(first);
+  Node& crate = first->node();
+  auto* third = crate.addComponent<Rigidbody>();
+  EXPECT_TRUE(third->enabled());
+  engine.runFrame(kDt);
+  step(100);
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.03f);
+  EXPECT_EQ(world().bodyCount(), 1);
+}
+
 TEST_F(RigidbodyTest, ADrivenBodyNeverSleeps) {
   staticBox("floor", {0, -0.5f, 0}, {50, 1, 50});
   Rigidbody* rb = box("car", {0, 0.5f, 0});
