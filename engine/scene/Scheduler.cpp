@@ -110,17 +110,7 @@ void Scheduler::runDue() {
     }
     if (go) ready.push_back(r.handle);
   }
-  for (Sequence::Handle h : ready) {
-    for (Running& r : sequences_)
-      if (r.handle == h) {
-        Component* owner = r.owner.get();
-        if (!owner || owner->isDestroying()) break;
-        Running copy = r;
-        resume(copy);
-        break;
-      }
-  }
-  std::erase_if(sequences_, [](const Running& r) { return !r.handle; });
+  resumeAll(ready);
 }
 
 void Scheduler::runEndOfFrame() {
@@ -128,6 +118,11 @@ void Scheduler::runEndOfFrame() {
   for (Running& r : sequences_)
     if (r.handle && !r.handle.done() && r.handle.promise().wait == Sequence::Wait::EndOfFrame)
       ready.push_back(r.handle);
+  resumeAll(ready);
+}
+
+void Scheduler::resumeAll(const std::vector<Sequence::Handle>& ready) {
+  // Resuming may start or end sequences, so each is looked up again and resumed from a copy.
   for (Sequence::Handle h : ready)
     for (Running& r : sequences_)
       if (r.handle == h) {

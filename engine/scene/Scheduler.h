@@ -49,6 +49,7 @@ class Scheduler {
     Sequence::Handle handle;
   };
   void resume(Running& r);
+  void resumeAll(const std::vector<Sequence::Handle>& ready);
 
   std::vector<Call> calls_;
   std::vector<Running> sequences_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/VectorAsserts.h"
+
 #include "engine/math/Mathf.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Quaternion.h"
@@ -7,11 +9,7 @@
 using namespace engine;
 
 namespace {
-void expectNear(const Vector3& a, const Vector3& b, float tol = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-}
+using testsupport::expectNear;
 }  // namespace
 
 TEST(MathConventions, EulerRotationsOfTheAxes) {

@@ -2,6 +2,8 @@
 // mass, inertia and the kinematic switch.
 #include <gtest/gtest.h>
 
+#include "tests/support/VectorAsserts.h"
+
 #include <cmath>
 
 #include "engine/physics/SphereCollider.h"
@@ -12,11 +14,7 @@ using physics_test::kDt;
 using physics_test::PhysicsTest;
 
 namespace {
-void expectNear(const Vector3& a, const Vector3& b, float tol) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-}
+using testsupport::expectNear;
 }  // namespace
 
 using RigidbodyTest = PhysicsTest;

@@ -2,6 +2,8 @@
 // and crash detector.
 #include <gtest/gtest.h>
 
+#include "tests/support/VectorAsserts.h"
+
 #include <cmath>
 #include <functional>
 
@@ -13,11 +15,7 @@ using engine::Vector3;
 namespace {
 struct Lifecycle : ::testing::Test, kittest::AircraftFixture {};
 
-void expectNear(const Vector3& a, const Vector3& b, float tol = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-}
+using testsupport::expectNear;
 }  // namespace
 
 TEST_F(Lifecycle, StartWithoutRigidBodyLeavesTheAircraftInert) {
