@@ -116,7 +116,7 @@ bool PhysicsWorld::raycast(const Vector3& origin, const Vector3& direction, Rayc
   }
   const Vector3 dir = direction.normalized();
   if (dir == Vector3{} || maxDistance <= 0.0f) return false;
-  refresh();
+  refreshForQuery();
   return castRay(origin, dir, hit, maxDistance, layerMask, includeTriggers, nullptr);
 }
 

@@ -334,6 +334,30 @@ void PhysicsWorld::refresh() {
   }
   ensureBuilt();
   pushPoses();
+  s.refreshedAt = Transform::changeCount();
+}
+
+void PhysicsWorld::refreshForQuery() {
+  WorldState& s = *state_;
+  // Aircraft probe the ground every step; a full refresh per ray made a scene of N of them cost N².
+  // Layer changes matter only to contact pairs (rays read the node's layer), so the step's full
+  // refresh handles them.
+  if (!s.structureDirty && s.refreshedAt == Transform::changeCount()) {
+    bool leaving = false;
+    for (const Collider* c : s.colliders)
+      if (c->isDestroying() || !c->isActiveAndEnabled()) {
+        leaving = true;
+        break;
+      }
+    if (!leaving)
+      for (const Rigidbody* rb : s.bodies)
+        if (rb->isDestroying() || !rb->isActiveAndEnabled()) {
+          leaving = true;
+          break;
+        }
+    if (!leaving) return;
+  }
+  refresh();
 }
 
 void PhysicsWorld::ensureBuilt() {

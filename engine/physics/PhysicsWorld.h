@@ -34,6 +34,9 @@ class PhysicsWorld : public ScenePhysics {
                bool includeTriggers, const Rigidbody* ignore);
   /// Rebuilds what changed and pushes node poses in; queries call it before they look.
   void refresh();
+  /// The same for a query: skips the walk over every body when nothing moved, switched off or
+  /// was marked for destruction since the last one.
+  void refreshForQuery();
 
   Scene& scene() const { return scene_; }
   int bodyCount() const;

@@ -4,6 +4,8 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
+#include <atomic>
+
 namespace engine {
 
 class Node;
@@ -59,9 +61,16 @@ class Transform {
 
   /// Bumped on every change of this transform or an ancestor's re-parenting, for caches.
   unsigned long long version() const { return version_; }
+  /// Bumped on every change of any transform: a cheap "did anything move" check for world caches.
+  /// Only ever compared for equality, so it needs no reset.
+  static unsigned long long changeCount() { return changes_.load(std::memory_order_relaxed); }
 
  private:
-  void touch() { ++version_; }
+  void touch() {
+    ++version_;
+    changes_.fetch_add(1, std::memory_order_relaxed);
+  }
+  static inline std::atomic<unsigned long long> changes_{0};
   Node* node_;
   Vector3 localPosition_{};
   Quaternion localRotation_{};

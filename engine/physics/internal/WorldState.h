@@ -132,6 +132,8 @@ struct WorldState {
   std::vector<Collider*> colliders;
   std::vector<WheelCollider*> wheels;
   bool structureDirty = true;
+  // Transform::changeCount() when poses were last pushed; a query needs no refresh while it holds.
+  unsigned long long refreshedAt = ~0ull;
   bool aabbsDirty = true;
   bool adopted = false;
   long long steps = 0;

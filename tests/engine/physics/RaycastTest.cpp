@@ -106,6 +106,41 @@ TEST_F(RaycastTest, AMovedStaticColliderIsHitWhereItIsNow) {
   EXPECT_EQ(hit.node->name(), "wheel");
 }
 
+TEST_F(RaycastTest, RaysWithinOneStepSeeEachChangeBetweenThem) {
+  // No step runs between these rays: each must see the scene as the script just left it.
+  Node* plane = scene().findNode("plane");
+  Node* wheel = plane->findChild("wheel");
+  auto* sphere = wheel->getComponent<SphereCollider>();
+  const int mask = LayerMask::bit(LayerMask::kAirField) | LayerMask::bit(0);
+  const auto cast = [&](const char* step, const char* node, float y) {
+    RaycastHit hit;
+    const bool got = world().raycast({0, 100, 0}, {0, -1, 0}, hit, 1000, mask, false);
+    if (!node) {
+      EXPECT_FALSE(got) << step;
+      return;
+    }
+    ASSERT_TRUE(got) << step;
+    EXPECT_EQ(hit.node->name(), node) << step;
+    EXPECT_NEAR(hit.point.y, y, 1e-3f) << step;
+  };
+  cast("as built", "wheel", 19.5f);
+  cast("nothing changed", "wheel", 19.5f);
+  plane->transform().setPosition({0, 25, 0});
+  cast("the body's node moved", "wheel", 24.5f);
+  wheel->transform().setLocalPosition({5, -1, 0});
+  cast("the child moved aside", "ground", 0.0f);
+  wheel->transform().setLocalPosition({0, -1, 0});
+  cast("the child moved back", "wheel", 24.5f);
+  sphere->setEnabled(false);
+  cast("collider switched off", "ground", 0.0f);
+  sphere->setEnabled(true);
+  cast("collider switched on", "wheel", 24.5f);
+  scene().destroy(sphere);
+  cast("collider destroyed", "ground", 0.0f);
+  scene().destroy(scene().findNode("ground"));
+  cast("ground node destroyed", nullptr, 0.0f);
+}
+
 using ShapeTest = PhysicsTest;
 
 TEST_F(ShapeTest, TerrainHeightsAndABodyDroppedOnIt) {
