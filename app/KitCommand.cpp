@@ -6,7 +6,7 @@
 #include "app/KitFlyCommand.h"
 #include "engine/content/ContentFolder.h"
 #include "engine/log/Log.h"
-#include "kit/core/KitInspector.h"
+#include "kit/core/AssemblyReport.h"
 
 namespace app {
 namespace {
@@ -30,14 +30,14 @@ int kitInspect(const Args& args, std::ostream& out, std::ostream& err) {
   engine::Log::setEcho(false);  // the assembly lines go into the report instead
   nlohmann::ordered_json report;
   std::string error;
-  const bool ok = kit::KitInspector::inspectFile(cl.positional()[0], report, error);
+  const bool ok = kit::AssemblyReport::inspectFile(cl.positional()[0], report, error);
   engine::Log::setEcho(echo);
   if (!ok) {
     err << "airborne kit inspect: " << error << "\n";
     return 2;
   }
   if (cl.has("json")) out << report.dump(2) << "\n";
-  else kit::KitInspector::printText(report, out);
+  else kit::AssemblyReport::printText(report, out);
   return 0;
 }
 

@@ -6,7 +6,7 @@
 
 #include "engine/log/Log.h"
 #include "kit/core/GAircraft.h"
-#include "kit/core/KitInspector.h"
+#include "kit/core/AssemblyReport.h"
 
 namespace {
 std::filesystem::path aircraftFile(const char* name) {
@@ -18,7 +18,7 @@ nlohmann::ordered_json inspect(const char* name) {
   engine::Log::setEcho(false);
   nlohmann::ordered_json report;
   std::string error;
-  EXPECT_TRUE(kit::KitInspector::inspectFile(aircraftFile(name), report, error)) << error;
+  EXPECT_TRUE(kit::AssemblyReport::inspectFile(aircraftFile(name), report, error)) << error;
   kit::GAircraft::resetStatics();
   return report;
 }
@@ -83,7 +83,7 @@ TEST(SampleAircraft, StrayTokensAndComponentsShowInTheReport) {
       {"name": "d_engine_force:2_force:4_"}]}})", f);
     std::fclose(f);
   }
-  ASSERT_TRUE(kit::KitInspector::inspectFile(file, report, error)) << error;
+  ASSERT_TRUE(kit::AssemblyReport::inspectFile(file, report, error)) << error;
   std::filesystem::remove(file);
   kit::GAircraft::resetStatics();
   EXPECT_EQ(report["added"].size(), 2u);  // a rigid body and the aircraft component
@@ -103,7 +103,7 @@ TEST(SampleAircraft, StrayTokensAndComponentsShowInTheReport) {
 TEST(SampleAircraft, BadFilesGiveAMessage) {
   nlohmann::ordered_json report;
   std::string error;
-  EXPECT_FALSE(kit::KitInspector::inspectFile("/no/such/aircraft.json", report, error));
+  EXPECT_FALSE(kit::AssemblyReport::inspectFile("/no/such/aircraft.json", report, error));
   EXPECT_NE(error.find("no such file"), std::string::npos);
 }
 
@@ -121,7 +121,7 @@ TEST(SampleAircraft, AScenePicksItsFirstAircraft) {
   }
   nlohmann::ordered_json report;
   std::string error;
-  ASSERT_TRUE(kit::KitInspector::inspectFile(file, report, error)) << error;
+  ASSERT_TRUE(kit::AssemblyReport::inspectFile(file, report, error)) << error;
   std::filesystem::remove(file);
   kit::GAircraft::resetStatics();
   EXPECT_EQ(report["aircraft"], "/Plane");

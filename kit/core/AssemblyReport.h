@@ -15,7 +15,7 @@ namespace kit {
 
 class GAircraft;
 
-class KitInspector {
+class AssemblyReport {
  public:
   /// Loads `file` (an aircraft or prefab file) into a scene of its own, assembles it and fills
   /// `report`. False with `error` for a file that cannot be read or built.

@@ -1,4 +1,4 @@
-#include "kit/core/KitInspector.h"
+#include "kit/core/AssemblyReport.h"
 
 #include <algorithm>
 #include <cctype>
@@ -264,7 +264,7 @@ std::string vecText(const json& v) {
 }
 }  // namespace
 
-json KitInspector::inspect(engine::Node& root) {
+json AssemblyReport::inspect(engine::Node& root) {
   json report;
   report["aircraft"] = root.path();
   json added = json::array();
@@ -455,7 +455,7 @@ json KitInspector::inspect(engine::Node& root) {
   return report;
 }
 
-bool KitInspector::inspectFile(const std::filesystem::path& file, json& report, std::string& error) {
+bool AssemblyReport::inspectFile(const std::filesystem::path& file, json& report, std::string& error) {
   std::error_code ec;
   if (std::filesystem::is_directory(file, ec)) {
     error = file.string() + ": a folder, not an aircraft file";
@@ -477,7 +477,7 @@ bool KitInspector::inspectFile(const std::filesystem::path& file, json& report, 
     error = prepared->error;
     return false;
   }
-  engine::Scene scene("KitInspector");
+  engine::Scene scene("AssemblyReport");
   std::vector<engine::Node*> roots;
   if (!engine::SceneFiles::build(scene, *prepared, nullptr, &roots, error)) return false;
   if (roots.empty()) {
@@ -506,7 +506,7 @@ bool KitInspector::inspectFile(const std::filesystem::path& file, json& report, 
   return true;
 }
 
-void KitInspector::printText(const json& r, std::ostream& out) {
+void AssemblyReport::printText(const json& r, std::ostream& out) {
   out << "aircraft " << r.value("aircraft", "") << " (" << r.value("file", "") << ")\n";
   for (const auto& a : r["added"]) out << "  added a " << a.get<std::string>() << " to the root node\n";
   if (!r.value("assembled", false)) out << "  NOT assembled: see the log below\n";

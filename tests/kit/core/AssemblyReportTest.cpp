@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kit/aero/GSurface.h"
-#include "kit/core/KitInspector.h"
+#include "kit/core/AssemblyReport.h"
 #include "tests/kit/core/KitFixture.h"
 
 namespace {
@@ -13,7 +13,7 @@ using json = nlohmann::ordered_json;
 
 struct Inspector : ::testing::Test, kittest::AircraftFixture {
   json report;
-  void inspect() { report = kit::KitInspector::inspect(*root); }
+  void inspect() { report = kit::AssemblyReport::inspect(*root); }
 
   // The reason given for `token` of the node at `path`, or "" when the token was read.
   std::string reasonFor(const std::string& path, const std::string& token) const {
@@ -138,11 +138,11 @@ TEST_F(Inspector, DroppedPartsAndTheRootComponents) {
   engine::Node* bare = scene.createNode("bare");
   bare->addComponent<kit::GAircraft>();
   scene.createNode("w_surface_", bare);
-  report = kit::KitInspector::inspect(*bare);
+  report = kit::AssemblyReport::inspect(*bare);
   EXPECT_TRUE(report["assembled"].get<bool>());
   EXPECT_TRUE(noted("/bare", "GAircraft needs to be attached to a RigidBody!"));
   engine::Node* none = scene.createNode("none");
-  report = kit::KitInspector::inspect(*none);
+  report = kit::AssemblyReport::inspect(*none);
   EXPECT_TRUE(noted("/none", "no GAircraft"));
 }
 
