@@ -256,8 +256,7 @@ void Gui::retryTime() {
   hideRectangleBanner();
 }
 
-void Gui::NextButton() {
-  engine::Prefs::setInt("nextlevelplay", 1);
+void Gui::leaveForNextLevel() {
   setActive(Touch_control, false);
   ShowTime = 0.0f;
   clear(Notify_str);
@@ -272,25 +271,17 @@ void Gui::NextButton() {
   }
   engine::AudioSource::setGlobalPause(false);
   hideRectangleBanner();
+}
+
+void Gui::NextButton() {
+  engine::Prefs::setInt("nextlevelplay", 1);
+  leaveForNextLevel();
   engine::Engine::current().scenes().loadScene("SelectPlanes");
   MainMenu::CurrentLevel += 1;
 }
 
 void Gui::NextRescueButton() {
-  setActive(Touch_control, false);
-  ShowTime = 0.0f;
-  clear(Notify_str);
-  clear(timeCount);
-  if (gameLogic) {
-    gameLogic->ControlsHide(false);
-    gameLogic->NextLevel();
-  }
-  if (planesound && planesound->engineAudioSource) {
-    planesound->engineAudioSource->volume = 0.0f;
-    planesound->engineAudioSource->pitch = 1.0f;
-  }
-  engine::AudioSource::setGlobalPause(false);
-  hideRectangleBanner();
+  leaveForNextLevel();
   engine::Engine::current().scenes().reloadScene();
   MainMenu::CurrentLevel += 1;
 }

@@ -80,6 +80,8 @@ class Gui : public engine::Component {
   static const char* limitedTimeText() { return "Time\x60s Up, Quick!"; }
 
  private:
+  /// What both next-level buttons do before their scene load.
+  void leaveForNextLevel();
   static void setActive(const engine::Ref<engine::Node>& node, bool on);
   static void clear(const engine::Ref<engine::GUIText>& text);
   void setNotify(const std::string& text);

@@ -54,6 +54,11 @@ struct Image {
   int w = 0, h = 0;
   std::unique_ptr<unsigned char, void (*)(void*)> px{nullptr, stbi_image_free};
   const unsigned char* at(int x, int y) const { return px.get() + (static_cast<std::size_t>(y) * w + x) * 4; }
+  bool load(const std::filesystem::path& file) {
+    int ch = 0;
+    px.reset(stbi_load(file.c_str(), &w, &h, &ch, 4));
+    return static_cast<bool>(px);
+  }
 };
 
 std::filesystem::path scratch(const std::string& name) {
@@ -78,9 +83,7 @@ TEST(WindowMode, AScriptedFlightShowsSkyGroundAndThePlaneInTheMiddle) {
   if (!display) GTEST_SKIP() << "no display and no xvfb-run";
   ASSERT_EQ(r.status, 0) << r.out;
   Image img;
-  int ch = 0;
-  img.px.reset(stbi_load(shot.c_str(), &img.w, &img.h, &ch, 4));
-  ASSERT_TRUE(img.px) << "no PNG at " << shot;
+  ASSERT_TRUE(img.load(shot)) << "no PNG at " << shot;
   ASSERT_EQ(img.w, 800);
   ASSERT_EQ(img.h, 480);
 
@@ -133,9 +136,7 @@ TEST(WindowMode, TheMissionLevelShowsThePlaneOnItsRunwayFromTheFollowCamera) {
   if (!display) GTEST_SKIP() << "no display and no xvfb-run";
   ASSERT_EQ(r.status, 0) << r.out;
   Image img;
-  int ch = 0;
-  img.px.reset(stbi_load(shot.c_str(), &img.w, &img.h, &ch, 4));
-  ASSERT_TRUE(img.px) << "no PNG at " << shot;
+  ASSERT_TRUE(img.load(shot)) << "no PNG at " << shot;
   // The light plane stands out from the grass, the runway and the sky: find it.
   int bright = 0, ground = 0, groundTotal = 0;
   long bx = 0, by = 0;
