@@ -4,7 +4,8 @@
 Each is the Mission scene's furniture (runway, landing strip, walls, HUD, panels) with one short
 course of its own, so every menu path ends in a level that can be flown and won. A mode's real
 scene replaces its file; this script never overwrites a scene that is not a stand-in.
-Run from the repository root: python3 content/tools/make_mode_placeholders.py
+Run from the repository root: python3 content/tools/make_mode_placeholders.py (after
+content/tools/level_gui.py Mission, whose HUD they copy).
 """
 import json
 import pathlib
