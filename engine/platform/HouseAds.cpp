@@ -396,10 +396,7 @@ void HouseAds::beginFrame() {
     if (!closed && touch.phase == TouchPhase::Began && im.showing.screen != Screen::None && close.contains(p))
       closed = closeFullScreen();
   }
-  std::vector<int> fingers;
-  for (const Touch& touch : Input::touches())
-    if (touch.phase != TouchPhase::Ended && touch.phase != TouchPhase::Canceled) fingers.push_back(touch.fingerId);
-  for (int f : fingers) Input::endTouch(f, true);
+  Input::takeTouches();
 }
 
 Rect HouseAds::bannerRect(const BannerState& b) {
