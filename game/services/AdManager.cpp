@@ -310,9 +310,8 @@ void AdManager::RewardedAdReward() {
     ++rewardsPaid;
   } else if (type == RewardTypes::kCoinReward) {
     // The menu pays (and closes its offer) when it is up; anywhere else the coins still arrive.
-    engine::Engine* e = engine::Engine::find();
-    MainMenu* menu = e ? e->scene().findFirst<MainMenu>() : nullptr;
-    if (!menu || !menu->call("RewardCoins")) payCoins(1000);
+    if (MainMenu* menu = MainMenu::Instance()) menu->RewardCoins();
+    else payCoins(1000);
     ++rewardsPaid;
   } else {
     Log::info("AdManager: no reward type stored; nothing is paid");
