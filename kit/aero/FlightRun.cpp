@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/content/SceneFiles.h"
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/BoxCollider.h"
@@ -13,6 +12,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"
 #include "kit/aero/GWindBasic.h"
+#include "kit/core/AircraftFile.h"
 #include "kit/core/GAircraft.h"
 
 namespace kit {
@@ -66,18 +66,9 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
     zone->biasSpeed = zone->gust1Speed = zone->gust2Speed = s;  // steady: no gusts
   }
 
-  engine::Node* root = engine::SceneFiles::instantiate(o.file, error, nullptr, &scene);
-  if (!root) return false;
-  GAircraft* aircraft = root->getComponentInChildren<GAircraft>();
-  if (!aircraft) {
-    error = o.file.string() + ": no GAircraft in the file";
-    return false;
-  }
+  GAircraft* aircraft = AircraftFile::instantiate(o.file, scene, error);
+  if (!aircraft) return false;
   engine::Rigidbody* body = aircraft->rigidbody();
-  if (!body) {
-    error = o.file.string() + ": the aircraft has no Rigidbody";
-    return false;
-  }
   result.aircraftName = aircraft->node().name();
   auto* contact = aircraft->node().addComponent<FlightRunContact>();
   contact->ground = ground;
