@@ -6,11 +6,8 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/log/Log.h"
-<<<<<<< HEAD
 #include "engine/physics/PhysicsWorld.h"
-=======
 #include "engine/platform/HouseAds.h"
->>>>>>> main
 #include "engine/scene/RunReport.h"
 
 namespace app {

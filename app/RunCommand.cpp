@@ -17,12 +17,8 @@
 namespace app {
 
 int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
-<<<<<<< HEAD
   const std::size_t logStart = engine::Log::count();
-  CommandLine cl(args, {"scene", "frames", "seconds", "frame-length", "data-dir", "content-dir", "input", "level"}, {"quiet"});
-=======
   CommandLine cl(args, {"scene", "frames", "seconds", "frame-length", "data-dir", "content-dir", "input", "level", "ads"}, {"quiet"});
->>>>>>> main
   HeadlessOptions o;
   if (auto s = cl.value("scene")) o.scene = *s;
   if (auto f = cl.integer("frames", 0, 100'000'000)) o.frames = *f;
