@@ -4,7 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include "engine/content/SceneFiles.h"
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/BoxCollider.h"
@@ -17,6 +16,7 @@
 #include "engine/input/ScriptedInput.h"
 #include "kit/aero/GWindBasic.h"
 #include "kit/controls/GAircraftController.h"
+#include "kit/core/AircraftFile.h"
 #include "kit/core/GAircraft.h"
 
 namespace kit {
@@ -91,18 +91,9 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
     zone->biasSpeed = zone->gust1Speed = zone->gust2Speed = s;  // steady: no gusts
   }
 
-  engine::Node* root = engine::SceneFiles::instantiate(o.file, error, nullptr, &scene);
-  if (!root) return false;
-  GAircraft* aircraft = root->getComponentInChildren<GAircraft>();
-  if (!aircraft) {
-    error = o.file.string() + ": no GAircraft in the file";
-    return false;
-  }
+  GAircraft* aircraft = AircraftFile::instantiate(o.file, scene, error);
+  if (!aircraft) return false;
   engine::Rigidbody* body = aircraft->rigidbody();
-  if (!body) {
-    error = o.file.string() + ": the aircraft has no Rigidbody";
-    return false;
-  }
   result.aircraftName = aircraft->node().name();
   auto* contact = aircraft->node().addComponent<FlightRunContact>();
   contact->ground = ground;
@@ -150,6 +141,13 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
     r.lift = aircraft->totalLift.magnitude();
     r.drag = aircraft->totalDrag.magnitude();
     r.ground = aircraft->distanceToGround;
+    if (!r.position.isFinite() || !r.velocity.isFinite() || !r.angularVelocity.isFinite()) {
+      result.diverged = true;
+      error = o.file.string() + ": the aircraft's state stopped being finite numbers at " + std::to_string(r.time) +
+              " s; check its masses, sizes and factors (airborne kit inspect)";
+      GWindBasic::reset();
+      return false;
+    }
     const GAircraft& a = *aircraft;
     r.channels = {a.inputElevator_output, a.inputAilerons_output, a.inputRudder_output, a.inputThrottle_output,
                   a.inputGears_output,   a.inputFlaps_output,    a.inputBrakes_output, a.inputTrails_output};

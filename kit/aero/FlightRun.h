@@ -58,12 +58,15 @@ struct FlightResult {
   int colliders = 0;  ///< on the aircraft; none means no ground contact and a default inertia
   std::vector<std::string> pivotNames;  ///< components first, then labelled pivots: the node name up to its first label
   std::string controller;               ///< the scheme that flew it, if any
+  /// The body's state stopped being finite numbers; the flight ended there (its row is not kept).
+  bool diverged = false;
 };
 
 class FlightRun {
  public:
-  /// Runs the flight; false with `error` for a file that cannot be loaded or holds no aircraft, or
-  /// an unknown control scheme.
+  /// Runs the flight; false with `error` for a file that cannot be loaded or holds no aircraft,
+  /// an unknown control scheme, or (with `result.diverged`) for a flight whose state turned
+  /// non-finite.
   /// `onRow` (optional) sees every row as it is made.
   static bool run(const FlightOptions& options, FlightResult& result, std::string& error,
                   const std::function<void(const FlightRow&)>& onRow = {});
