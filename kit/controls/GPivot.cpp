@@ -159,12 +159,6 @@ void GPivot::sanitize(GPivotFields& p, const std::function<void(const std::strin
       report(std::string(n.name) + " is not a number: " + std::to_string(n.def) + " is used");
       n.v = n.def;
     }
-  if (p.limitMin > p.limitMax) {
-    report("limitMin " + std::to_string(p.limitMin) + " is above limitMax " + std::to_string(p.limitMax) +
-           ": the pivot is not limited");
-    p.limitMin = d.limitMin;
-    p.limitMax = d.limitMax;
-  }
 }
 
 void GPivot::describe(engine::ClassBuilder<GPivot>& c) {

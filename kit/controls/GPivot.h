@@ -65,8 +65,9 @@ class GPivot : public engine::Component, public GPivotFields {
   static float angleOf(const GPivotFields& p, const PivotSources& s);
   /// One step of a pivot: its angle, published under its id, turns `node` about its axis.
   static void ProcessPivot(GPivotFields& p, engine::Node& node, const PivotSources& s);
-  /// Limits that cross, and numbers that are not numbers, back to their defaults; each one
-  /// reported through `report`. Run at start.
+  /// Numbers that are not numbers back to their defaults, each one reported through `report`;
+  /// run at start. (Crossed limits are left as they are: the angle then sits at limitMax, and
+  /// the inspector's design checks name them.)
   static void sanitize(GPivotFields& p, const std::function<void(const std::string&)>& report);
 
   /// Text forms of the channel sources; any text not listed is `any` (and creates the registry).

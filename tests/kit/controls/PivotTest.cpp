@@ -143,11 +143,11 @@ TEST_F(Pivots, LabelledPivotsFollowTheChannelsAndDeflectTheirSurfaces) {
   comp->ch1PivotTurnsPerUnit = std::numeric_limits<float>::infinity();
   restart();
   kit::GAircraft::assemblyTrace = nullptr;
-  EXPECT_EQ(comp->limitMin, -1e9f);
   EXPECT_EQ(comp->ch1PivotTurnsPerUnit, 1.0f);
   int notes = 0;
   for (const auto& n : trace.notes) notes += n.node == &comp->node();
-  EXPECT_EQ(notes, 2);
+  EXPECT_EQ(notes, 1);
+  EXPECT_EQ(GPivot::angleOf(*comp, kit::PivotSources{}), -5.0f) << "crossed limits: limitMax wins, as the rule goes";
 }
 
 TEST_F(Pivots, GaugesAndTheFilteredSpeed) {
