@@ -43,8 +43,9 @@ void RingData::describe(engine::ClassBuilder<RingData>& c) { c.field("nextRing",
 void RingCollision::describe(engine::ClassBuilder<RingCollision>& c) { c.field("ring", &RingCollision::ring); }
 
 void RingCollision::OnTriggerEnter(engine::Collider&) {
-  if (!ring) return;
-  if (auto* sign = ring->getComponent<RingSign>()) sign->pass();
+  // No ring named: the ring this volume is part of (a ring prefab's gate under its chain node).
+  RingSign* sign = ring ? ring->getComponent<RingSign>() : node().getComponentInParent<RingSign>();
+  if (sign) sign->pass();
 }
 
 void RingDisable::describe(engine::ClassBuilder<RingDisable>& c) { c.method("Disable", &RingDisable::Disable); }

@@ -36,7 +36,8 @@ class RingData : public engine::Component {
   static void describe(engine::ClassBuilder<RingData>& c);
 };
 
-/// On the trigger volume of a ring: any collider entering it counts as a pass.
+/// On the trigger volume of a ring: any collider entering it counts as a pass. With `ring` empty
+/// it passes the nearest ring above it.
 class RingCollision : public engine::Component {
   ENGINE_COMPONENT(RingCollision)
 

@@ -80,8 +80,11 @@ class RingMover : public engine::Component {
 
   /// False for a period that cannot move the ring (zero, negative, not finite): it stands still.
   bool valid() const;
-  /// Where the ring is `t` seconds into the motion, in its parent's frame.
+  /// How far from its start place the ring is `t` seconds into the motion, in its parent's frame.
   engine::Vector3 offsetAt(float t) const;
+  /// Its place `t` seconds into the motion, in its parent's frame; s of motion so far.
+  engine::Vector3 localPlaceAt(float t) const { return start_ + offsetAt(t); }
+  float elapsed() const { return t_; }
 
  private:
   engine::Vector3 start_, right_, up_;

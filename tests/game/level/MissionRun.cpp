@@ -72,7 +72,7 @@ MissionRun::MissionRun(int level, const std::string& script, std::filesystem::pa
   EXPECT_TRUE(engine::InputScript::parse(nlohmann::json::parse(script), "test script", parsed, error)) << error;
   input_.emplace(std::move(parsed));
   engine_->addModule(&*input_);
-  EXPECT_TRUE(engine_->scenes().loadSceneNow("Mission"));
+  EXPECT_TRUE(engine_->scenes().loadSceneNow("StraightCourse"));
 }
 
 MissionRun::~MissionRun() {
