@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/log/Log.h"
+#include "engine/platform/HouseAds.h"
 #include "engine/scene/RunReport.h"
 
 namespace app {
@@ -37,11 +38,16 @@ bool HeadlessRunner::run(const HeadlessOptions& o, nlohmann::json& report, std::
     input.emplace(*o.input);
     engine_.addModule(&*input);
   }
+  // After the input, so that a scripted touch on an ad's close button reaches the ad.
+  engine::HouseAds& houseAds = engine::HouseAds::instance();
+  houseAds.reset();
+  engine_.addModule(&houseAds);
   struct Detach {
     engine::Engine& e;
     std::optional<engine::ScriptedInput>& in;
     ~Detach() {
       if (in) e.removeModule(&*in);
+      e.removeModule(&engine::HouseAds::instance());
     }
   } detach{engine_, input};
   engine::SceneFiles::resetStatics();

@@ -8,6 +8,7 @@
 #include "engine/content/ContentFolder.h"
 #include "engine/content/SceneFiles.h"
 #include "engine/log/Log.h"
+#include "engine/platform/AdSettings.h"
 #include "engine/prefs/Prefs.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/PrefKeys.h"
@@ -16,7 +17,7 @@
 namespace app {
 
 int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
-  CommandLine cl(args, {"scene", "frames", "seconds", "frame-length", "data-dir", "content-dir", "input", "level"}, {"quiet"});
+  CommandLine cl(args, {"scene", "frames", "seconds", "frame-length", "data-dir", "content-dir", "input", "level", "ads"}, {"quiet"});
   HeadlessOptions o;
   if (auto s = cl.value("scene")) o.scene = *s;
   if (auto f = cl.integer("frames", 0, 100'000'000)) o.frames = *f;
@@ -42,6 +43,10 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
   if (auto d = cl.value("data-dir")) engine::Prefs::setDataDir(*d);
   std::string folderError;
   if (!engine::ContentFolder::select(cl.value("content-dir").value_or(""), folderError)) {
+    err << "airborne run: " << folderError << "\n";
+    return 2;
+  }
+  if (!engine::AdSettings::loadForRun(cl.value("ads").value_or(""), folderError)) {
     err << "airborne run: " << folderError << "\n";
     return 2;
   }

@@ -197,6 +197,10 @@ bool LevelValidator::run(const ValidateLevelOptions& o, LevelResult& r, int& lev
     }
   }
   r.plane = plane;
+  if (engine.scene().findByPath("StandInCourse")) {
+    r.standIn = true;
+    return true;
+  }
   game::GameManager* gm = game::GameManager::Instance();
   if (!gm) {
     error = "scene \"" + o.scene + "\" has no GameManager: it holds no levels";

@@ -21,6 +21,7 @@ struct LevelResult {
   int targetsPassed = 0;
   std::string why;           ///< failed: the cause
   std::vector<LevelProblem> problems;
+  bool standIn = false;  ///< the scene is a placeholder course (a top node "StandInCourse")
 
   nlohmann::json toJson() const;
 };

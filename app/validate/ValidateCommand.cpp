@@ -72,7 +72,7 @@ int validateCommand(const Args& args, std::ostream& out, std::ostream& err) {
   } cleanup{dir};
 
   const bool json = cl.has("json");
-  nlohmann::json report = {{"levels", nlohmann::json::array()}};
+  nlohmann::json report = {{"levels", nlohmann::json::array()}, {"standIns", nlohmann::json::array()}};
   int won = 0, failed = 0;
   if (!json) out << "scene      level plane result    time     miss  hit  why\n";
   for (const std::string& scene : scenes) {
@@ -87,6 +87,11 @@ int validateCommand(const Args& args, std::ostream& out, std::ostream& err) {
       if (!LevelValidator::run(o, r, count, error)) {
         err << "airborne validate: " << error << "\n";
         return 2;
+      }
+      if (r.standIn) {  // a placeholder course until the mode's levels are built: nothing to prove
+        if (json) report["standIns"].push_back(scene);
+        else out << std::left << std::setw(11) << scene << "(a stand-in scene, not validated)\n";
+        break;
       }
       if (level) count = 0;  // just the one
       (r.won ? won : failed) += 1;

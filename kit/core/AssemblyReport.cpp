@@ -14,6 +14,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
 #include "kit/core/GAircraft.h"
+#include "kit/core/DesignChecks.h"
 #include "kit/core/GCenter.h"
 
 namespace kit {
@@ -452,6 +453,8 @@ json AssemblyReport::inspect(engine::Node& root) {
   for (const AssemblyTrace::Note& n : trace.notes) notes.push_back({{"path", n.node->path()}, {"note", n.text}});
   registryNotes(*g, notes);
   report["notes"] = notes;
+  // Last: the stability check holds the aircraft in the wind tunnel, which moves its pivots.
+  report["design"] = DesignChecks::check(*g);
   return report;
 }
 
@@ -538,6 +541,7 @@ void AssemblyReport::printText(const json& r, std::ostream& out) {
   const json& notes = r["notes"];
   out << "notes: " << notes.size() << "\n";
   for (const auto& n : notes) out << "  " << n["path"].get<std::string>() << ": " << n["note"].get<std::string>() << "\n";
+  if (r.contains("design")) DesignChecks::printText(r["design"], out);
 }
 
 }  // namespace kit

@@ -182,7 +182,9 @@ def scene(levels, world, clocks, complete_panel="CompletePanel"):
         children=roots)
     targets = [lv["landing"] for lv in levels if lv.get("landing")]
     world = node("World", children=world + [node("LandingTargets", active=False, children=targets)])
-    return {"nodes": [{"prefab": "prefabs/level/LevelRig", "name": "LevelRig"}, gm, world] + contents}
+    # The ad sequencer is a top node of its own: it outlives the scene's loads.
+    return {"nodes": [{"prefab": "prefabs/level/LevelRig", "name": "LevelRig"}, {"prefab": "prefabs/services/AdManager"},
+                      gm, world] + contents}
 
 
 def flat_world(size=6000, center=(0, 0, 1500)):
@@ -494,7 +496,7 @@ def write(name):
     doc = SCENE_MAKERS[name]()
     text = json.dumps(doc, indent=1)
     (SCENES / f"{name}.json").write_text(text + "\n")
-    print(f"content/scenes/{name}.json: {len(doc['nodes']) - 3} levels, {len(text) // 1024} KiB")
+    print(f"content/scenes/{name}.json: {len(doc['nodes']) - 4} levels, {len(text) // 1024} KiB")
 
 
 if __name__ == "__main__":
