@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/log/Log.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/HouseAds.h"
 #include "engine/scene/RunReport.h"
 
@@ -31,7 +32,7 @@ bool HeadlessRunner::run(const HeadlessOptions& o, nlohmann::json& report, std::
     error = "scene \"" + name + "\" is not in the build";
     return false;
   }
-  std::size_t logBefore = engine::Log::count();
+  std::size_t logBefore = o.logFrom.value_or(engine::Log::count());
   engine::Input::reset();
   std::optional<engine::ScriptedInput> input;
   if (o.input) {
@@ -87,6 +88,13 @@ bool HeadlessRunner::run(const HeadlessOptions& o, nlohmann::json& report, std::
     }
     engine_.runFrame(o.frameLength);
     ++frames;
+    if (const engine::PhysicsWorld* world = engine::PhysicsWorld::of(engine_.scene());
+        world && !world->nonFiniteBody().empty()) {
+      diverged_ = true;
+      error = "the body of " + world->nonFiniteBody() + " stopped being finite numbers in frame " +
+              std::to_string(frames - 1) + " (game time " + std::to_string(clock.gameTime) + " s)";
+      return false;
+    }
   }
   report = nlohmann::json::object();
   report["scene"] = engine_.scene().name();

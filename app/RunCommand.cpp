@@ -17,6 +17,7 @@
 namespace app {
 
 int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
+  const std::size_t logStart = engine::Log::count();
   CommandLine cl(args, {"scene", "frames", "seconds", "frame-length", "data-dir", "content-dir", "input", "level", "ads"}, {"quiet"});
   HeadlessOptions o;
   if (auto s = cl.value("scene")) o.scene = *s;
@@ -73,10 +74,15 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
              std::to_string(count - 1);
     };
   }
+  o.logFrom = logStart;
   HeadlessRunner runner(engine);
   nlohmann::json report;
   std::string error;
   if (!runner.run(o, report, error)) {
+    if (runner.diverged()) {
+      err << "airborne run: " << error << "\n";
+      return 1;
+    }
     // A bad scene file was already written to the log's stderr echo: say it once.
     if (!(engine::Log::echo() && (error == engine::SceneFiles::lastError() || error == engine.scenes().lastError()))) err << "airborne run: " << error << "\n";
     return 2;

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "engine/content/ContentFolder.h"
+#include "engine/content/JsonReader.h"
 #include "engine/content/SceneFiles.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
@@ -469,10 +470,13 @@ bool AssemblyReport::inspectFile(const std::filesystem::path& file, json& report
     return false;
   }
   // An aircraft or prefab file ({"root": ...}), or a scene file ({"nodes": [...]}) holding one.
+  // Unreadable or faulty text reads as an aircraft file, whose reading then says what is wrong.
   const bool sceneFile = [&] {
-    std::ifstream in(file);
-    auto doc = nlohmann::json::parse(in, nullptr, false);
-    return doc.is_object() && doc.contains("nodes") && !doc.contains("root");
+    std::string text, why;
+    nlohmann::json doc;
+    engine::JsonReadError bad;
+    return engine::JsonReader::readText(file, 64u << 20, text, why) && engine::JsonReader::parse(text, doc, bad) &&
+           doc.is_object() && doc.contains("nodes") && !doc.contains("root");
   }();
   auto prepared = engine::SceneFiles::read(file, sceneFile ? engine::SceneFiles::Kind::Scene : engine::SceneFiles::Kind::Prefab,
                                            engine::ContentFolder::current());
