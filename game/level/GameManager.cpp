@@ -10,9 +10,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
+#include "engine/time/Time.h"
+#include "game/flow/CoinBalance.h"
 #include "game/flow/LevelNumbring.h"
 #include "game/flow/MainMenu.h"
-#include "engine/time/Time.h"
 #include "game/flow/PrefKeys.h"
 #include "game/level/GameLogic.h"
 #include "game/level/GameTime.h"
@@ -88,6 +89,9 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
+  // The level rig's fail panel carries its reason line by name.
+  if (!FailReason && failPanel)
+    if (engine::Node* reason = failPanel->findDescendant("Reason")) FailReason = reason->getComponent<engine::Text>();
   for (const auto& l : Level) setActive(l, false);
   const int current = MainMenu::CurrentLevel;
   if (current >= 0 && current < static_cast<int>(Level.size()) && Level[current]) {
@@ -134,8 +138,12 @@ void GameManager::Failed() {
   invoke("GameOver", 1.2f);
 }
 
-void GameManager::failWith(const std::string& reason) {
+void GameManager::setFailReason(const std::string& reason) {
   if (failReason_.empty() && !shown(completePanel)) failReason_ = reason;
+}
+
+void GameManager::failWith(const std::string& reason) {
+  setFailReason(reason);
   Failed();
 }
 
@@ -216,13 +224,6 @@ void GameManager::Next() {
 void GameManager::GamePromoOne() { engine::Log::info(std::string("GameManager: open ") + kPromoOne); }
 void GameManager::GamePromoTwo() { engine::Log::info(std::string("GameManager: open ") + kPromoTwo); }
 
-namespace {
-// A balance edited near the integer limit stays at the limit rather than wrapping negative.
-void payCoins(int amount) {
-  const long long sum = static_cast<long long>(Prefs::getInt(PrefKeys::kCoins)) + amount;
-  Prefs::setInt(PrefKeys::kCoins, static_cast<int>(std::min<long long>(sum, std::numeric_limits<int>::max())));
-}
-}  // namespace
 
 void RewardLevelComplete::Start() { payCoins(850); }
 void TestFlightReward::Start() { payCoins(100); }

@@ -58,6 +58,8 @@ class GameManager : public engine::Component {
   void Failed();
   /// Failed, saying why ("You crashed."); the first reason of an attempt is the one shown.
   void failWith(const std::string& reason);
+  /// The reason the fail panel will give, unless one was given already in this attempt.
+  void setFailReason(const std::string& reason);
   const std::string& failReason() const { return failReason_; }
   void GameComplete();
   void GameOver();

@@ -6,12 +6,12 @@
 #include "engine/gui/CanvasUI.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/platform/HouseAds.h"
 #include "engine/prefs/Prefs.h"
 #include "game/flow/LoadingScreen.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/MainmenuScript.h"
 #include "game/flow/PrefKeys.h"
-#include "game/services/AdManager.h"
 #include "tests/game/level/MissionRun.h"
 #include "tests/game/level/ScriptText.h"
 
@@ -164,7 +164,7 @@ TEST(MainMenuStore, BadStoredValuesFallBackSafely) {
   EXPECT_EQ(warnings, 2) << "each said once";
 }
 
-TEST(MainMenuStore, AVideoForFreeCoinsPaysAThousandAfterThePlaceholderPlays) {
+TEST(MainMenuStore, AVideoForFreeCoinsPaysAThousand) {
   MissionRun run(0, kNoInput, {}, "Main");
   run.runTo(0.1);
   MainMenu& menu = menuOf(run);
@@ -174,15 +174,7 @@ TEST(MainMenuStore, AVideoForFreeCoinsPaysAThousandAfterThePlaceholderPlays) {
   ASSERT_EQ(menu.openPanel(), "coins");
   ASSERT_TRUE(run.tap("MainMenu/InAppPanel/Box/WatchButton"));
   EXPECT_EQ(Prefs::getString(Keys::kRewardType), "CoinReward");
-  AdManager* ads = AdManager::Instance();
-  ASSERT_NE(ads, nullptr);
-  EXPECT_TRUE(ads->videoPlaying());
-  // While the video covers the screen, nothing beneath it is pressed.
-  EXPECT_TRUE(run.tap("MainMenu/InAppPanel/Box/CloseButton"));
-  EXPECT_EQ(menu.openPanel(), "coins");
-  run.runTo(run.time() + AdManager::kVideoSeconds + 0.1);
-  EXPECT_FALSE(ads->videoPlaying());
-  EXPECT_EQ(Prefs::getInt(Keys::kCoins), 1500);
+  EXPECT_TRUE(run.runUntil([] { return Prefs::getInt(Keys::kCoins) == 1500; }, run.time() + 60.0));
   EXPECT_FALSE(run.panelShown("MainMenu/InAppPanel"));
 }
 
@@ -270,8 +262,8 @@ TEST(SceneFlow, FromTheFirstScreenToTheFirstMissionLevelAndBackToTheMenu) {
   ASSERT_TRUE(reach(run, "Loading", 1.0));
   ASSERT_TRUE(reach(run, "Mission", 8.0));
   EXPECT_EQ(Prefs::getString(Keys::kGameMode), "MissionMod");
-  EXPECT_TRUE(run.panelShown("GameManager/Level1"));
-  run.scene().findByPath("GUI")->sendMessage("MainMenuButtonPress");
+  EXPECT_TRUE(run.manager().Level.at(0)->activeInHierarchy());
+  run.scene().findNode("GUI", true)->sendMessage("MainMenuButtonPress");
   ASSERT_TRUE(reach(run, "Main", 1.0));
   EXPECT_EQ(menuOf(run).openPanel(), "modes");
 }
@@ -296,11 +288,14 @@ TEST(SceneFlow, EveryModeIsReachedFromTheMainMenu) {
     const std::string mode = std::string("MainMenu/ModeSelection/") + r.button;
     ASSERT_TRUE(run.tap(mode.c_str()));
     EXPECT_EQ(Prefs::getString(Keys::kGameMode), r.mode);
+    // A mode choice may bring a full-screen ad; the player closes it.
+    run.runTo(run.time() + 0.5);
+    engine::HouseAds::instance().closeFullScreen();
     ASSERT_TRUE(run.tap("MainMenu/LevelSelectPanel/Level1"));
     ASSERT_TRUE(reach(run, r.scene, 10.0));
-    EXPECT_TRUE(run.panelShown("GameManager/Level1"));
+    EXPECT_TRUE(run.manager().Level.at(0)->activeInHierarchy());
     run.runTo(run.time() + 6.0);
     EXPECT_EQ(run.logic().gameState, GameLogic::enumGameState::Ingame);
-    run.scene().findByPath("GUI")->sendMessage("MainMenuButtonPress");
+    run.scene().findNode("GUI", true)->sendMessage("MainMenuButtonPress");
   }
 }

@@ -12,6 +12,8 @@
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/platform/AdSettings.h"
+#include "engine/platform/HouseAds.h"
 #include "engine/prefs/Prefs.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/PrefKeys.h"
@@ -33,6 +35,8 @@ void resetClassWideState() {
   Gui::resetStatics();
   MainMenu::resetStatics();
   engine::Random::resetStatics();
+  engine::AdSettings::reset();
+  engine::HouseAds::instance().reset();
 }
 
 class SpeedHold : public engine::Component {
@@ -61,7 +65,7 @@ MissionRun::MissionRun(int level, const std::string& script, std::filesystem::pa
   dataDir_ = ownsDir_ ? newDataDir() : dataDir;
   engine::Prefs::reset();
   engine::Prefs::setDataDir(dataDir_);
-  if (startScene == "Mission") engine::Prefs::setString(PrefKeys::kGameMode, GameModes::kMissions);
+  if (startScene == "StraightCourse") engine::Prefs::setString(PrefKeys::kGameMode, GameModes::kMissions);
   MainMenu::CurrentLevel = level;
 
   engine_ = std::make_unique<engine::Engine>();
@@ -75,6 +79,7 @@ MissionRun::MissionRun(int level, const std::string& script, std::filesystem::pa
   EXPECT_TRUE(engine::InputScript::parse(nlohmann::json::parse(script), "test script", parsed, error)) << error;
   input_.emplace(std::move(parsed));
   engine_->addModule(&*input_);
+  engine_->addModule(&engine::HouseAds::instance());
   engine_->addModule(&feed_);
   EXPECT_TRUE(engine_->scenes().loadSceneNow(startScene));
 }
@@ -82,6 +87,7 @@ MissionRun::MissionRun(int level, const std::string& script, std::filesystem::pa
 MissionRun::~MissionRun() {
   engine_->removeModule(&feed_);
   if (input_) engine_->removeModule(&*input_);
+  engine_->removeModule(&engine::HouseAds::instance());
   engine_.reset();
   engine::Prefs::reset();
   if (ownsDir_) std::filesystem::remove_all(dataDir_);

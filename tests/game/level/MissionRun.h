@@ -1,7 +1,7 @@
 #pragma once
-// A headless run of the real "Mission" scene with its real physics, driven by an input script:
-// the level tests' fixture. Each run starts from fresh class-wide state and a preference store
-// in a temporary folder (shared by runs that pass the same folder).
+// A headless run of the "StraightCourse" scene (three levels along one straight course, kept for
+// the level tests) with its real physics, driven by an input script. Each run starts from fresh
+// class-wide state and a preference store in a temporary folder (shared by runs that pass the same folder).
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,8 +20,9 @@ namespace game::testing {
 class MissionRun {
  public:
   /// `script`: the input script's text; `dataDir`: empty for a new temporary store; `startScene`:
-  /// another scene of the build to start in (the menus); the Mission scene stores its mode.
-  MissionRun(int level, const std::string& script, std::filesystem::path dataDir = {}, const std::string& startScene = "Mission");
+  /// another scene of the build to start in (the menus); the course stores its mode, the missions.
+  MissionRun(int level, const std::string& script, std::filesystem::path dataDir = {},
+             const std::string& startScene = "StraightCourse");
   ~MissionRun();
 
   /// Runs 1/60 s frames until `seconds` of real time have passed since the start.
