@@ -489,6 +489,11 @@ bool WindTunnel::run(const TunnelOptions& o, TunnelResult& result, std::string& 
     return false;
   }
   result.aircraftName = aircraft->node().name();
+  if (!(aircraft->globalSimulationScale > 0.0f) || !std::isfinite(aircraft->globalSimulationScale)) {
+    error = o.file.string() + ": globalSimulationScale is " + GAircraft::floatText(aircraft->globalSimulationScale) +
+            "; part sizes and forces need a positive scale (world units per metre)";
+    return false;
+  }
 
   WindTunnel tunnel(*aircraft, o.speed);
   for (const TunnelControl& c : o.controls) tunnel.setControl(c.channel, c.value);
