@@ -2,6 +2,8 @@
 
 #include "app/WindowRunner.h"
 
+#include <exception>
+#include <new>
 #include <ostream>
 
 namespace app {
@@ -10,6 +12,8 @@ const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
       {"run", "run [--scene NAME] [--frames N | --seconds S] [--frame-length S] [--data-dir DIR] [--content-dir DIR] [--input FILE] [--level N]",
        "run a scene headless and print a JSON report", &runCommand},
+      {"validate", "validate [--scene NAME] [--level N] [--plane P] [--json] [--content-dir DIR]",
+       "fly every level of the mode scenes with the autopilot; exit 1 if one cannot be won", &validateCommand},
       {"prefs", "prefs list | get KEY | set KEY VALUE [--int|--float|--text] | reset  [--data-dir DIR]",
        "look at and mend the preference store", &prefsCommand},
       {"kit", "kit inspect FILE [--json]", "show what assembling a kit aircraft file finds", &kitCommand},
@@ -27,7 +31,9 @@ void printUsage(std::ostream& os) {
   for (const Command& c : commands()) os << "  airborne " << c.usage << "\n      " << c.summary << "\n";
 }
 
-int runMain(const Args& args, std::ostream& out, std::ostream& err) {
+namespace {
+
+int dispatch(const Args& args, std::ostream& out, std::ostream& err) {
   if (!args.empty()) {
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
       printUsage(out);
@@ -46,6 +52,22 @@ int runMain(const Args& args, std::ostream& out, std::ostream& err) {
     }
   }
   return runWindow(args, out, err);
+}
+
+}  // namespace
+
+// No command ends on an uncaught exception: whatever escapes is reported as a failure.
+int runMain(const Args& args, std::ostream& out, std::ostream& err) {
+  try {
+    return dispatch(args, out, err);
+  } catch (const std::bad_alloc&) {
+    err << "airborne: out of memory\n";
+  } catch (const std::exception& e) {
+    err << "airborne: " << e.what() << "\n";
+  } catch (...) {
+    err << "airborne: stopped by an unexpected error\n";
+  }
+  return 1;
 }
 
 }  // namespace app

@@ -246,6 +246,16 @@ void Input::endTouch(int fingerId, bool canceled) {
   rebuildTouches();
 }
 
+void Input::takeTouches() {
+  state().touchRecords.clear();
+  rebuildTouches();
+}
+
+void Input::takeTouch(int fingerId) {
+  std::erase_if(state().touchRecords, [&](const TouchRecord& r) { return r.touch.fingerId == fingerId; });
+  rebuildTouches();
+}
+
 void Input::setMousePosition(Vector2 position) {
   if (!finite(position)) return;
   state().mousePosition = position;

@@ -8,6 +8,7 @@
 
 #include "app/KitTunnelCommand.h"
 #include "KitCommandRun.h"
+#include "ProgramRun.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +19,7 @@ using apptest::readFile;
 }  // namespace
 
 TEST(KitTunnel, PrintsTheFiguresAndWritesTheTableAndThePicture) {
-  const fs::path dir = fs::temp_directory_path() / "airborne_kit_tunnel_test";
+  const fs::path dir = apptest::uniqueTempPath("kit_tunnel");
   fs::create_directories(dir);
   const fs::path csv = dir / "polar.csv", svg = dir / "polar.svg";
   const apptest::CommandRun r = tunnel({glider(), "--alpha", "-4:12:2", "--beta", "-5:5:5", "--controls", "elevator=0.55",
