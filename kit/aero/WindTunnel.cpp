@@ -113,6 +113,7 @@ void WindTunnel::findReference() {
     first = false;
     ref_.wing.push_back(f.node->path());
     wing_.push_back(f.s);
+    wingNodes_.push_back(f.node);
   }
   ref_.chord = ref_.area > 0.0f ? chordArea / ref_.area : 0.0f;
   ref_.span = hi - lo;
@@ -231,6 +232,16 @@ TunnelPoint WindTunnel::measure(float alpha, float beta) {
   if (qS > 0.0f) p.wingCL = Vector3::Dot(t.inverseTransformDirection(wing), liftAxis) / qS;
   p.stall = g_.stall;
   return p;
+}
+
+bool WindTunnel::flowFromBelow(float alpha) const {
+  const Vector3 dir{0.0f, -std::sin(alpha * kDeg), std::cos(alpha * kDeg)};
+  float sum = 0.0f;
+  for (std::size_t i = 0; i < wingNodes_.size(); ++i) {
+    const Vector3 up = g_.transform().inverseTransformDirection(wingNodes_[i]->transform().up());
+    sum += -Vector3::Dot(dir, up) * wing_[i]->cachedXScale * wing_[i]->cachedZScale;
+  }
+  return sum > 0.0f;
 }
 
 void WindTunnel::sweep(const TunnelRange& alpha, const TunnelRange& beta, std::vector<TunnelPoint>& out) {
@@ -374,7 +385,8 @@ TunnelFigures WindTunnel::figures(const std::vector<TunnelPoint>& sweep) {
   if (f.levelTrimmed && ref_.hasElevator) f.levelCm = 0.0f;
 
   // Best glide: the best ratio of a trimmed attitude over the elevator's range.
-  // A glide holds only where the wing's lift grows with the angle of attack: that is what damps
+  // A glide holds only where the flow meets the wing from below (above it, its faces push down
+  // and its shape lift pulls forward) and the wing's lift grows with the angle of attack: that damps
   // the aircraft's pitching and rolling. Near zero angle the kit's plates make almost no normal
   // force, so the wing's lift hardly changes there and the drag all but vanishes: a flight at such
   // a trim wanders off, whatever its ratio says.
@@ -382,7 +394,7 @@ TunnelFigures WindTunnel::figures(const std::vector<TunnelPoint>& sweep) {
     setControl("elevator", e);
     if (!trimAlpha(lo, hi, alpha)) return false;
     p = measure(alpha, 0.0f);
-    if (!(p.drag > 0.0f && p.lift > 0.0f)) return false;
+    if (!(p.drag > 0.0f && p.lift > 0.0f) || !flowFromBelow(alpha)) return false;
     const float slope = (measure(alpha + kNeutralPointStep, 0.0f).wingCL - measure(alpha - kNeutralPointStep, 0.0f).wingCL) /
                         (2.0f * kNeutralPointStep * kDeg);
     return slope >= kMinLiftSlope;

@@ -9,6 +9,10 @@
 
 #include "engine/math/Vector3.h"
 
+namespace engine {
+class Node;
+}
+
 namespace kit {
 
 class GAircraft;
@@ -86,8 +90,9 @@ struct TunnelFigures {
   float levelAlpha = 0.0f;    ///< degrees
   float levelElevator = 0.5f; ///< elevator channel that trims it (the held value without an elevator)
   float levelCm = 0.0f;       ///< pitching moment left over (no elevator to trim it)
-  // Best glide over the elevator's range: the best ratio of a trim where the wing's lift still
-  // grows with the angle of attack (at least 1 per radian), which is what keeps a glide steady.
+  // Best glide over the elevator's range: the best ratio of a trim where the flow meets the wing
+  // from below and the wing's lift still grows with the angle of attack (at least 1 per radian),
+  // which is what keeps a glide steady.
   bool glide = false;
   float bestGlideRatio = 0.0f;
   float bestGlideSpeed = 0.0f;  ///< m/s
@@ -137,6 +142,9 @@ class WindTunnel {
 
   GAircraft& g_;
   std::vector<const GSurfaceFields*> wing_;  ///< their stored forces give the wing's share
+  std::vector<const engine::Node*> wingNodes_;
+  /// Whether the flow at `alpha` meets the wing from below (area-weighted over its surfaces).
+  bool flowFromBelow(float alpha) const;
   float speed_;
   TunnelReference ref_;
   bool controlsMoved_ = true;
