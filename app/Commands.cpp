@@ -1,8 +1,12 @@
 #include "app/Commands.h"
 
 #include "app/WindowRunner.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Engine.h"
+#include "game/level/GameManager.h"
 
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <ostream>
 
@@ -16,7 +20,8 @@ const std::vector<Command>& commands() {
        "fly every level of the mode scenes with the autopilot; exit 1 if one cannot be won", &validateCommand},
       {"prefs", "prefs list | get KEY | set KEY VALUE [--int|--float|--text] | reset  [--data-dir DIR]",
        "look at and mend the preference store", &prefsCommand},
-      {"kit", "kit inspect FILE [--json]", "show what assembling a kit aircraft file finds", &kitCommand},
+      {"kit", "kit inspect FILE [--json] | kit fly FILE --seconds S [...] | kit tunnel FILE [...]",
+       "kit aircraft files: what assembly finds, a headless flight, the wind tunnel (airborne kit --help)", &kitCommand},
   };
   return list;
 }
@@ -25,8 +30,10 @@ void printUsage(std::ostream& os) {
   os << "Airborne " << AIRBORNE_VERSION << ": an arcade flight game and an aircraft physics kit.\n\n"
      << "usage:\n"
      << "  airborne [--scene NAME] [--level N] [--screenshot OUT.png [--screenshot-after S]] [--size WxH]\n"
-     << "           [--fullscreen] [--frames N] [--frame-length S] [--input FILE] [--data-dir DIR] [--ads FILE]\n"
-     << "      play in a window (F11: full screen; levels count from 0; a screenshot ends the run)\n"
+     << "           [--fullscreen] [--no-vsync] [--frames N] [--frame-length S] [--input FILE] [--data-dir DIR]\n"
+     << "           [--content-dir DIR] [--ads FILE] [--quiet]\n"
+     << "      play in a window, from the first screen unless --scene names another (F11: full screen;\n"
+     << "      levels count from 0; a screenshot ends the run)\n"
      << "  airborne --help | --version\n";
   for (const Command& c : commands()) os << "  airborne " << c.usage << "\n      " << c.summary << "\n";
 }
@@ -55,6 +62,27 @@ int dispatch(const Args& args, std::ostream& out, std::ostream& err) {
 }
 
 }  // namespace
+
+bool applyDataDir(const std::optional<std::string>& dir, std::string& error) {
+  if (!dir) return true;
+  std::error_code ec;
+  if (std::filesystem::exists(*dir, ec) && !std::filesystem::is_directory(*dir, ec)) {
+    error = "--data-dir \"" + *dir + "\" is a file, not a folder";
+    return false;
+  }
+  engine::Prefs::setDataDir(*dir);
+  return true;
+}
+
+std::string missingLevel(engine::Engine& e, long long level) {
+  std::vector<game::GameManager*> managers;
+  e.scene().findAll(managers, true);
+  if (managers.empty()) return {};
+  const long long count = static_cast<long long>(managers.front()->Level.size());
+  if (level < count) return {};
+  return "--level " + std::to_string(level) + ": the scene \"" + e.scene().name() + "\" has levels 0 to " +
+         std::to_string(count - 1);
+}
 
 // No command ends on an uncaught exception: whatever escapes is reported as a failure.
 int runMain(const Args& args, std::ostream& out, std::ostream& err) {

@@ -125,7 +125,10 @@ int prefsCommand(const Args& args, std::ostream& out, std::ostream& err) {
   if (typeFlags > 1) return usage(err, "give one of --int, --float and --text");
   if (typeFlags && verb != "set") return usage(err, "--int, --float and --text go with set");
 
-  Prefs::setDataDir(cl.value("data-dir").value_or(""));
+  if (std::string dirError; !applyDataDir(cl.value("data-dir"), dirError)) {
+    err << "airborne prefs: " << dirError << "\n";
+    return 2;
+  }
   // The store's own lines (a damaged file moved aside) are shown once, as this command's.
   bool echo = engine::Log::echo();
   engine::Log::setEcho(false);

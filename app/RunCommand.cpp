@@ -30,6 +30,11 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
     printUsage(err);
     return 2;
   }
+  if (o.frames >= 0 && o.seconds >= 0.0) {
+    err << "airborne run: --frames and --seconds: give one or the other\n\n";
+    printUsage(err);
+    return 2;
+  }
   if (o.frames < 0 && o.seconds < 0.0) o.frames = 600;
   if (auto path = cl.value("input")) {
     engine::InputScript script;
@@ -41,8 +46,11 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
     o.input = std::move(script);
   }
   if (cl.has("quiet")) engine::Log::setEcho(false);
-  if (auto d = cl.value("data-dir")) engine::Prefs::setDataDir(*d);
   std::string folderError;
+  if (!applyDataDir(cl.value("data-dir"), folderError)) {
+    err << "airborne run: " << folderError << "\n";
+    return 2;
+  }
   if (!engine::ContentFolder::select(cl.value("content-dir").value_or(""), folderError)) {
     err << "airborne run: " << folderError << "\n";
     return 2;
@@ -64,15 +72,7 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
     for (const game::GameModeInfo& m : game::GameModes::kAll)
       if (m.levelScene == o.scene) engine::Prefs::setString(game::PrefKeys::kGameMode, m.mode);
     // Before the first frame, so that a long run does not play a level that is not there.
-    o.checkLoaded = [n = *level](engine::Engine& e) -> std::string {
-      std::vector<game::GameManager*> managers;
-      e.scene().findAll(managers, true);
-      if (managers.empty()) return {};
-      const long long count = static_cast<long long>(managers.front()->Level.size());
-      if (n < count) return {};
-      return "--level " + std::to_string(n) + ": the scene \"" + e.scene().name() + "\" has levels 0 to " +
-             std::to_string(count - 1);
-    };
+    o.checkLoaded = [n = *level](engine::Engine& e) { return missingLevel(e, n); };
   }
   o.logFrom = logStart;
   HeadlessRunner runner(engine);

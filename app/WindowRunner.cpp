@@ -1,5 +1,10 @@
 #include "app/WindowRunner.h"
 
+#include "app/Commands.h"
+
+#include <cmath>
+#include <cstdlib>
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -31,7 +36,26 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
   std::optional<std::string> scene = cl.value("scene");
   auto level = cl.integer("level", 0, 999);
   std::optional<std::string> shot = cl.value("screenshot");
-  double shotAfter = cl.number("screenshot-after", 0.0, 1e6).value_or(1.0);
+  // One time, or several (comma-separated, rising): then OUT-1.png, OUT-2.png, ... and the run
+  // ends after the last.
+  std::vector<double> shotTimes;
+  if (auto list = cl.value("screenshot-after")) {
+    std::size_t from = 0;
+    while (from <= list->size()) {
+      std::size_t comma = list->find(',', from);
+      std::string word = list->substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+      char* end = nullptr;
+      double t = std::strtod(word.c_str(), &end);
+      if (word.empty() || *end != '\0' || !std::isfinite(t) || t < 0.0 || t > 1e6 || (!shotTimes.empty() && t <= shotTimes.back())) {
+        err << "airborne: --screenshot-after wants seconds, or rising seconds separated by commas (12,20.5,30)\n";
+        return 2;
+      }
+      shotTimes.push_back(t);
+      if (comma == std::string::npos) break;
+      from = comma + 1;
+    }
+  }
+  if (shotTimes.empty()) shotTimes.push_back(1.0);
   long long maxFrames = cl.integer("frames", 1, 1'000'000'000).value_or(-1);
   std::optional<double> fixedFrame = cl.number("frame-length", 0.0001, 1.0);
   engine::WindowOptions wo;
@@ -64,7 +88,13 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
     }
     script = std::move(s);
   }
-  if (auto dir = cl.value("data-dir")) engine::Prefs::setDataDir(*dir);
+  {
+    std::string dirError;
+    if (!applyDataDir(cl.value("data-dir"), dirError)) {
+      err << "airborne: " << dirError << "\n";
+      return 2;
+    }
+  }
   if (cl.has("quiet")) engine::Log::setEcho(false);
   wo.fullscreen = cl.has("fullscreen");
   wo.vsync = !cl.has("no-vsync") && !fixedFrame;
@@ -134,10 +164,24 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
     err << "airborne: scene \"" << name << "\" could not be loaded\n";
     return 2;
   }
+  if (level) {
+    // As a headless run does: a level the scene does not have is refused, not played empty.
+    if (std::string missing = missingLevel(engine, *level); !missing.empty()) {
+      err << "airborne: " << missing << "\n";
+      return 2;
+    }
+  }
 
   Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter(), start = last;
   long long frames = 0;
-  bool shotTaken = false;
+  std::size_t shotsTaken = 0;
+  auto shotFile = [&](std::size_t i) {
+    if (shotTimes.size() == 1) return *shot;
+    std::string f = *shot;
+    std::size_t dot = f.rfind('.');
+    std::string n = "-" + std::to_string(i + 1);
+    return dot == std::string::npos || dot < f.find_last_of('/') + 1 ? f + n : f.insert(dot, n);
+  };
   int code = 0;
   while (!engine.quitRequested() && !sdl.quitRequested()) {
     if (scripted) sdl.pumpWindowEvents();
@@ -149,15 +193,15 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
     last = now;
     engine.runFrame(dt);
     ++frames;
-    if (shot && !shotTaken && engine.clock().realTime + 1e-6 >= shotAfter) {
-      shotTaken = true;
-      if (!renderer.captureScreen(*shot, error)) {
+    if (shot && shotsTaken < shotTimes.size() && engine.clock().realTime + 1e-6 >= shotTimes[shotsTaken]) {
+      const std::string file = shotFile(shotsTaken++);
+      if (!renderer.captureScreen(file, error)) {
         err << "airborne: screenshot: " << error << "\n";
         code = 1;
-      } else {
-        out << "airborne: screenshot " << *shot << " after " << engine.clock().realTime << " s\n";
+        break;
       }
-      break;
+      out << "airborne: screenshot " << file << " after " << engine.clock().realTime << " s\n";
+      if (shotsTaken == shotTimes.size()) break;
     }
     window.swap();
     if (maxFrames > 0 && frames >= maxFrames) break;

@@ -145,9 +145,9 @@ def start_menu():
 
     menu = panel("MenuPanel", [
         title("AIRBORNE", -50, 64),
-        b("PlayButton", "Play", "play", (0, 60), (300, 70), GREEN, 32),
-        b("SettingsButton", "Settings", "settings", (0, -20)),
-        b("QuitButton", "Quit", "quit", (0, -90), color=GREY),
+        b("PlayButton", "Play", "play", (100, 60), (300, 70), GREEN, 32),
+        b("SettingsButton", "Settings", "settings", (100, -20)),
+        b("QuitButton", "Quit", "quit", (100, -90), color=GREY),
         b("SoundOnButton", "Sound: on", "SoundOn", (-20, 20), (170, 44), GREY, 18, anchor=(1, 0), pivot=(1, 0)),
         b("SoundOffButton", "Sound: off", "SoundOff", (-20, 20), (170, 44), GREY, 18, anchor=(1, 0), pivot=(1, 0)),
         # A column at the top left: the bottom left is the medium-rectangle ad's slot and the top
@@ -189,9 +189,10 @@ def main_menu(scene, after_level):
         return button(name, label, method, T, C, color, font, pos=pos, size=size, **kw)
 
     # Below the main banner's slot at the top right.
-    coins = node("CoinBar", [image([0, 0, 0, 0.45], raycast=False, pos=(-16, -60), size=(190, 40), anchor=(1, 1), pivot=(1, 1))], [
-        label_node("Caption", "Coins", 18, pos=(-120, 0), size=(70, 40), anchor=(1, 1), pivot=(1, 1)),
-        node("Value", [text("0", 22, True, "MiddleRight", color="#ffd040", pos=(-10, 0), size=(110, 40), anchor=(1, 1), pivot=(1, 1))]),
+    # Top left: the top right holds the banner.
+    coins = node("CoinBar", [image([0, 0, 0, 0.45], raycast=False, pos=(16, -14), size=(190, 40), anchor=(0, 1), pivot=(0, 1))], [
+        label_node("Caption", "Coins", 18, pos=(26, -14), size=(70, 40), anchor=(0, 1), pivot=(0, 1)),
+        node("Value", [text("0", 22, True, "MiddleRight", color="#ffd040", pos=(196, -14), size=(110, 40), anchor=(0, 1), pivot=(1, 1))]),
     ])
     tiles = []
     for i, (label, method, color) in enumerate(MODES):
@@ -223,8 +224,8 @@ def main_menu(scene, after_level):
     select_method = "SelectCarAfterMissionCpmplete" if after_level else "SelectCar"
     garage = node("GaragePanel", [], [
         title("Garage", -30, 40),
-        b("PrevButton", "<", "PrevBtn", (20, 0), (70, 90), GREY, 40, anchor=(0, 0.5), pivot=(0, 0.5)),
-        b("NextButton", ">", "NextBtn", (-20, 0), (70, 90), GREY, 40, anchor=(1, 0.5), pivot=(1, 0.5)),
+        b("PrevButton", "<", "PrevBtn", (20, 60), (70, 90), GREY, 40, anchor=(0, 0.5), pivot=(0, 0.5)),
+        b("NextButton", ">", "NextBtn", (-20, 60), (70, 90), GREY, 40, anchor=(1, 0.5), pivot=(1, 0.5)),
         node("Price", [text("0", 26, True, color="#ffd040", pos=(-20, 150), size=(240, 40), anchor=(1, 0), pivot=(1, 0))]),
         b("BuyButton", "Buy", "Buy", (-20, 90), (240, 54), GOLD, 26, anchor=(1, 0), pivot=(1, 0)),
         b("SelectButton", "Fly this plane" if after_level else "Select", select_method, (-20, 90), (240, 54), GREEN, 26,
@@ -269,8 +270,8 @@ def main_menu(scene, after_level):
             "CarPriceTxt": {"path": "GaragePanel/Price", "class": "Text"},
             "ModeTitle": {"path": "LevelSelectPanel/ModeTitle", "class": "Text"}}
     # The garage's planes are the models the level flies, turned three-quarters to the camera.
-    mission = json.loads((SCENES / "Mission.json").read_text())
-    plane = next(n for n in mission["nodes"] if n.get("name") == "plane")
+    rig = json.loads((CONTENT / "prefabs/level/LevelRig.json").read_text())["root"]
+    plane = next(n for n in rig["children"] if n.get("name") == "plane")
     models = next(c for c in plane["children"] if c["name"] == "Models")
     garage3d = node("Garage", [], [
         node("Floor", [], transform={"position": [0, -1.6, 0]},
@@ -278,7 +279,7 @@ def main_menu(scene, after_level):
         dict(models, transform={"rotation": [0, 215, 0]}),
     ])
     cam = node("MenuCamera", [{"class": "Camera", "backgroundColor": "#1c2840", "fieldOfView": 45}],
-               transform={"position": [0, 2.2, -11], "rotation": [8, 0, 0]})
+               transform={"position": [0, 2.6, -15], "rotation": [8, 0, 0]})
     sun = node("Sun", [{"class": "Light", "intensity": 1.1}], transform={"rotation": [45, 30, 0]})
     write(scene, [cam, sun, ad_manager(), garage3d,
                   node("MainMenu", [menu], [modes, level_panel, garage, coins, rate, inapp, purchased, loading])])

@@ -55,6 +55,7 @@ const char* outcome(const GameLogic& logic, const GameManager* gm) {
   if (gm) {
     level["completePanel"] = gm->completePanel && gm->completePanel->activeInHierarchy();
     level["failPanel"] = gm->failPanel && gm->failPanel->activeInHierarchy();
+    if (!gm->failReason().empty()) level["failReason"] = gm->failReason();
     level["rewardedPanel"] = gm->RewardedPanel && gm->RewardedPanel->activeInHierarchy();
     level["levelCount"] = gm->Level.size();
     level["checkpointsLeft"] = static_cast<int>(gm->checkPoint.size()) - gm->checkpointIndex;

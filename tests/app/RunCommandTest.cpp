@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -127,5 +128,44 @@ TEST(RunCommand, StoreFailuresBeforeTheRunCountInItsLogLines) {
   const auto lines = nlohmann::json::parse(level.out)["logLines"].get<int>();
   EXPECT_GE(lines, 1);
   EXPECT_EQ(lines, nlohmann::json::parse(plain.out)["logLines"].get<int>());
+  std::filesystem::remove_all(dir);
+}
+
+// The front door: what a new user types wrong gets a reason and exit 2 before anything runs, and
+// the help names every option the parser takes.
+TEST(FrontDoor, BadStartsAreRefusedWithAReasonAndTheHelpIsComplete) {
+  const std::string file = apptest::uniqueTempPath("a-file");
+  std::ofstream(file) << "x";
+  struct Row {
+    std::string args;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"run --scene Demo --frames 5 --data-dir " + file, "is a file, not a folder"},
+      {"prefs list --data-dir " + file, "is a file, not a folder"},
+      {"run --scene Demo --frames 5 --seconds 2", "--frames and --seconds: give one or the other"},
+      {"run --scene Demo --input " + std::filesystem::temp_directory_path().string(), "cannot be read"},
+      {"--data-dir " + file, "is a file, not a folder"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.args);
+    apptest::Result res = apptest::runProgram(r.args, apptest::Capture::Stderr);
+    EXPECT_EQ(res.status, 2);
+    EXPECT_NE(res.out.find(r.message), std::string::npos) << res.out;
+  }
+  const std::string help = apptest::runProgram("--help").out;
+  for (const char* word : {"kit fly", "kit tunnel", "--content-dir", "--no-vsync", "--quiet", "--fullscreen", "validate"})
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  std::filesystem::remove(file);
+}
+
+TEST(FrontDoor, AHeadlessRunWithoutASceneStartsAtTheFirstScreenAndReportsTheMenu) {
+  const std::string dir = apptest::uniqueTempPath("first-screen");
+  apptest::Result res = apptest::runProgram("run --seconds 13 --quiet --data-dir " + dir);
+  ASSERT_EQ(res.status, 0) << res.out;
+  auto report = nlohmann::json::parse(res.out);
+  EXPECT_EQ(report["scene"], "StartMenu");
+  EXPECT_EQ(report["menu"]["screen"], "start menu");
+  EXPECT_EQ(report["menu"]["openPanel"], "menu");
   std::filesystem::remove_all(dir);
 }
