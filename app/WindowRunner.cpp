@@ -14,6 +14,9 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInput.h"
 #include "engine/log/Log.h"
+#include "engine/platform/AdSettings.h"
+#include "engine/platform/HouseAds.h"
+#include "engine/platform/SystemLinks.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -23,7 +26,7 @@
 namespace app {
 
 int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
-  CommandLine cl(args, {"scene", "level", "screenshot", "screenshot-after", "frames", "frame-length", "input", "data-dir", "content-dir", "size"},
+  CommandLine cl(args, {"scene", "level", "screenshot", "screenshot-after", "frames", "frame-length", "input", "data-dir", "content-dir", "size", "ads"},
                  {"fullscreen", "no-vsync", "quiet"});
   std::optional<std::string> scene = cl.value("scene");
   auto level = cl.integer("level", 0, 999);
@@ -71,6 +74,10 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
     err << "airborne: " << contentError << "\n";
     return 2;
   }
+  if (!engine::AdSettings::loadForRun(cl.value("ads").value_or(""), contentError)) {
+    err << "airborne: " << contentError << "\n";
+    return 2;
+  }
   engine::Engine engine;
   if (!registerScenes(engine.scenes(), contentError)) {
     err << "airborne: " << contentError << "\n";
@@ -104,6 +111,13 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
   }
   engine.addModule(&renderer);
   engine.addModule(&gui);
+  // After the input (a full-screen ad takes the touches before the game sees them) and after the
+  // GUI back-end has begun its pass (the ads draw into it).
+  engine::HouseAds& houseAds = engine::HouseAds::instance();
+  houseAds.reset();
+  engine.addModule(&houseAds);
+  // A player's session hands links to the system; a scripted one (a test, a demo) only records.
+  engine::SystemLinks::setSystemHandler(!scripted);
   engine.addModule(&audio);
   engine::Input::setScreenSize(window.width(), window.height());
 
@@ -114,6 +128,8 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
     for (const game::GameModeInfo& m : game::GameModes::kAll)
       if (m.levelScene == name) engine::Prefs::setString(game::PrefKeys::kGameMode, m.mode);
   }
+  // A live window shows a load's progress as it comes; a fixed frame length repeats exactly.
+  engine.scenes().setWaitForLoads(fixedFrame.has_value());
   if (!engine.scenes().loadSceneNow(name)) {
     err << "airborne: scene \"" << name << "\" could not be loaded\n";
     return 2;
@@ -150,6 +166,7 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
   out << "airborne: " << frames << " frames in " << wall << " s (" << (wall > 0 ? static_cast<double>(frames) / wall : 0.0)
       << " fps) on " << window.glDescription() << "\n";
   engine.removeModule(&audio);
+  engine.removeModule(&houseAds);
   engine.removeModule(&gui);
   engine.removeModule(&renderer);
   return code;

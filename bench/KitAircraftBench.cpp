@@ -15,6 +15,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"
+#include "kit/controls/GAircraftController.h"
 #include "kit/core/GAircraft.h"
 
 namespace {
@@ -33,7 +34,9 @@ std::filesystem::path aircraftFile(const char* name) {
 
 /// A glider-like aircraft of `surfaces` (at least 4) labeled surfaces: a fuselage, a fin, a
 /// tailplane in one or two halves and the rest a wing cut into equal spanwise segments.
-engine::Node* buildSynthetic(engine::Scene& scene, int surfaces) {
+/// With `pivots`, that many wing segments hang on hinges that read the control scheme's
+/// commands, and a control scheme that holds the wings level flies it.
+engine::Node* buildSynthetic(engine::Scene& scene, int surfaces, int pivots = 0) {
   engine::Node* root = scene.createNode("Synthetic");
   root->addComponent<engine::Rigidbody>()->setMass(300.0f);
   auto* box = root->addComponent<engine::BoxCollider>();
@@ -61,12 +64,26 @@ engine::Node* buildSynthetic(engine::Scene& scene, int surfaces) {
   const float piece = (span - inner) / static_cast<float>(perSide);
   for (int i = 0; i < perSide; ++i) {
     const float x = inner + piece * (static_cast<float>(i) + 0.5f);
-    for (float side : {-1.0f, 1.0f})
-      add("Wing_surface_shapez:custom_coefficientYLiftWhenZNegativeFlow:0.28_", {side * x, 0.4f, 0.0f},
-          {piece, 0.12f, 1.0f});
+    for (float side : {-1.0f, 1.0f}) {
+      const std::string wing = "Wing_surface_shapez:custom_coefficientYLiftWhenZNegativeFlow:0.28_";
+      if (pivots-- > 0) {
+        // Ailerons: the same command turns the two sides opposite ways.
+        engine::Node* hinge = scene.createNode(side < 0.0f ? "Hinge_pivot_axis1:cailerons_axis1min:-10_axis1max:10_"
+                                                           : "Hinge_pivot_axis1:cailerons_axis1min:10_axis1max:-10_",
+                                               root);
+        hinge->transform().setLocalPosition({side * x, 0.4f, 0.0f});
+        engine::Node* n = scene.createNode(wing, hinge);
+        n->transform().setLocalScale({piece, 0.12f, 1.0f});
+      } else {
+        add(wing, {side * x, 0.4f, 0.0f}, {piece, 0.12f, 1.0f});
+      }
+    }
   }
   engine::Node* cg = scene.createNode("CG_center_", root);
   cg->transform().setLocalPosition({0.0f, 0.1f, -0.17f});
+  if (pivots > 0)
+    root->addComponent<kit::GAircraftController>()->type =
+        kit::GAircraftController::TAircraftControllerType::airplane_autolevel;
   root->addComponent<kit::GAircraft>();
   return root;
 }
@@ -90,11 +107,11 @@ struct Flight {
   ~Flight() { kit::GAircraft::resetStatics(); }
 
   /// `count` aircraft, each from the file or, with an empty name, synthetic of `surfaces`.
-  bool build(int count, const char* file, int surfaces) {
+  bool build(int count, const char* file, int surfaces, int pivots = 0) {
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
     for (int i = 0; i < count; ++i) {
       engine::Node* n = file ? engine::SceneFiles::instantiate(aircraftFile(file), error, nullptr, &engine.scene())
-                             : buildSynthetic(engine.scene(), surfaces);
+                             : buildSynthetic(engine.scene(), surfaces, pivots);
       if (!n) return false;
       auto* a = n->getComponentInChildren<kit::GAircraft>();
       if (!a) {
@@ -197,6 +214,34 @@ void withPhysics(benchmark::State& state, const char* file, int surfaces) {
   state.counters["liftN"] = lift / static_cast<double>(std::max<long long>(1, f.steps));
 }
 
+// The pipeline of a flown aircraft: 30 surfaces, 8 of them on hinges, and its control scheme,
+// both timed.
+void BM_ControlledAircraftPipeline(benchmark::State& state) {
+  Flight f;
+  if (!f.build(1, nullptr, 30, 8)) {
+    state.SkipWithError(f.error.c_str());
+    return;
+  }
+  for (int i = 0; i < 50; ++i) f.engine.runFrame(kStep);
+  kit::GAircraft& a = *f.aircraft[0];
+  auto* c = a.getComponent<kit::GAircraftController>();
+  engine::Clock& clock = f.engine.clock();
+  engine::Scene& scene = f.engine.scene();
+  for (auto _ : state) {
+    clock.beginFixedStep();
+    const auto t0 = std::chrono::steady_clock::now();
+    c->FixedUpdate();
+    a.FixedUpdate();
+    const auto t1 = std::chrono::steady_clock::now();
+    scene.stepPhysics(kStep);
+    clock.endFixedStep();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    if (!f.counted(state)) break;
+  }
+  state.counters["surfaces"] = 30;
+  state.counters["pivots"] = static_cast<double>(a.labeled_surfacepivots_count);
+}
+
 void BM_AircraftPipeline(benchmark::State& state) { pipeline(state, nullptr, static_cast<int>(state.range(0))); }
 void BM_AircraftStepWithPhysics(benchmark::State& state) {
   withPhysics(state, nullptr, static_cast<int>(state.range(0)));
@@ -230,6 +275,7 @@ void BM_TenSurfaceFleet(benchmark::State& state) { fleet(state, nullptr, 10); }
 }  // namespace
 
 BENCHMARK(BM_AircraftPipeline)->Arg(10)->Arg(30)->Arg(100)->UseManualTime();
+BENCHMARK(BM_ControlledAircraftPipeline)->UseManualTime();
 BENCHMARK(BM_AircraftStepWithPhysics)->Arg(10)->Arg(30)->Arg(100);
 BENCHMARK(BM_GliderPipeline)->UseManualTime();
 BENCHMARK(BM_GliderStepWithPhysics);

@@ -10,19 +10,7 @@
 
 #include "engine/content/ContentFolder.h"
 #include "engine/log/Log.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#endif
-#include <stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "engine/render/PngReader.h"
 
 namespace engine {
 namespace {
@@ -105,6 +93,15 @@ float panel(float x, float y, float n) {
   return e < 2 ? 1.0f : 0.8f;
 }
 
+float lock(float x, float y, float n) {
+  // A padlock on a dimmed face: the body below the middle, the shackle's arch above it.
+  float u = x / n, v = y / n;
+  bool body = u > 0.32f && u < 0.68f && v > 0.46f && v < 0.78f;
+  float r = std::hypot(u - 0.5f, v - 0.46f);
+  bool shackle = v < 0.46f && r > 0.09f && r < 0.14f;
+  return body || shackle ? 1.0f : 0.35f;
+}
+
 bool builtIn(std::string_view name, Texture& t) {
   if (name == "white") paint(t, 4, 4, [](float, float, float) { return 1.0f; });
   else if (name == "circle") paint(t, 64, 64, circle);
@@ -115,6 +112,7 @@ bool builtIn(std::string_view name, Texture& t) {
   else if (name == "knob") paint(t, 32, 32, knob);
   else if (name == "track") paint(t, 16, 64, [](float x, float, float n) { return std::min(x, n - x); });
   else if (name == "panel") paint(t, 32, 32, panel);
+  else if (name == "lock") paint(t, 64, 64, lock);
   else return false;
   return true;
 }
@@ -134,17 +132,17 @@ Texture* Texture::find(std::string_view name) {
       t.reset();
     } else {
       std::string path = folderFor() + "/" + std::string(name) + ".png";
-      int w = 0, h = 0, ch = 0;
-      unsigned char* px = stbi_load(path.c_str(), &w, &h, &ch, 4);
-      if (!px || w <= 0 || h <= 0 || w > 4096 || h > 4096) {
-        Log::warning("gui: no texture named \"" + std::string(name) + "\" (" + path + ")");
+      PngImage image;
+      std::string why;
+      if (!PngReader::readFile(path, image, why)) {
+        Log::warning(why == "no such file" ? "gui: no texture named \"" + std::string(name) + "\" (" + path + ")"
+                                           : "gui: texture \"" + std::string(name) + "\" (" + path + "): " + why);
         t.reset();
       } else {
-        t->width = w;
-        t->height = h;
-        t->rgba.assign(px, px + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        t->width = image.width;
+        t->height = image.height;
+        t->rgba = std::move(image.rgba);
       }
-      if (px) stbi_image_free(px);
     }
   }
   return c.emplace(std::string(name), std::move(t)).first->second.get();

@@ -1,7 +1,8 @@
 #include "engine/input/InputScript.h"
 
+#include "engine/content/JsonReader.h"
+
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -76,14 +77,14 @@ InputEvent parseEvent(const json& e, const std::string& ptr) {
     if (!f.is_number_integer() || f.get<long long>() < 0) throw Fault{ptr + "/frame", "expected a frame number >= 0"};
     ev.frame = f.get<long long>();
   }
-  static const char* kActions[] = {"keyDown", "keyUp", "keyPress", "axis", "stick", "touch", "accel", "mouse", "press"};
+  static const char* kActions[] = {"keyDown", "keyUp", "keyPress", "axis", "stick", "touch", "accel", "mouse", "press", "ads"};
   const char* action = nullptr;
   for (const char* a : kActions) {
     if (!e.contains(a)) continue;
     if (action) throw Fault{ptr, std::string("one action per event: both \"") + action + "\" and \"" + a + "\""};
     action = a;
   }
-  if (!action) throw Fault{ptr, "no action (keyDown, keyUp, keyPress, axis, stick, touch, accel, mouse or press)"};
+  if (!action) throw Fault{ptr, "no action (keyDown, keyUp, keyPress, axis, stick, touch, accel, mouse, press or ads)"};
   std::string a = action;
   std::string ap = ptr + "/" + a;
   const json& v = e[a];
@@ -150,6 +151,13 @@ InputEvent parseEvent(const json& e, const std::string& ptr) {
       throw Fault{ap, "\"down\" needs a \"button\""};
     }
     if (!ev.hasPosition && ev.button < 0) throw Fault{ap, "nothing to do: give x and y, or a button"};
+  } else if (a == "ads") {
+    ev.kind = InputEvent::Kind::Ads;
+    std::string error;
+    if (!AdSettings::parseFill(v, ap, ev.ads, error)) {
+      auto colon = error.find(": ");
+      throw Fault{error.substr(0, colon), error.substr(colon + 2)};
+    }
   } else {
     ev.kind = InputEvent::Kind::Press;
     object(v, ap);
@@ -184,6 +192,9 @@ bool InputScript::parse(const json& doc, const std::string& fileName, InputScrip
     }
     const json& events = member(doc, "", "events");
     if (!events.is_array()) throw Fault{"/events", "expected an array"};
+    if (events.size() > kMaxEvents)
+      throw Fault{"/events", "more than " + std::to_string(kMaxEvents) + " events (" + std::to_string(events.size()) + ")"};
+    s.events.reserve(events.size());
     for (std::size_t i = 0; i < events.size(); ++i)
       s.events.push_back(parseEvent(events[i], "/events/" + std::to_string(i)));
   } catch (const Fault& f) {
@@ -195,22 +206,15 @@ bool InputScript::parse(const json& doc, const std::string& fileName, InputScrip
 }
 
 bool InputScript::load(const std::string& path, InputScript& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
+  std::string text, why;
+  if (!JsonReader::readText(path, kMaxFileBytes, text, why)) {
+    error = path + ": " + why;
     return false;
   }
   json doc;
-  try {
-    doc = json::parse(in);
-  } catch (const json::parse_error& e) {
-    error = path + ": /: not valid JSON (byte " + std::to_string(e.byte) + ")";
-    return false;
-  } catch (const json::exception& e) {
-    // Well-formed text the reader still refuses, such as a number too large for a double.
-    std::string what = e.what();
-    if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-    error = path + ": /: not valid JSON (" + what + ")";
+  JsonReadError bad;
+  if (!JsonReader::parse(text, doc, bad)) {
+    error = path + ": " + bad.message();
     return false;
   }
   return parse(doc, path, out, error);

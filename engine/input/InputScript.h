@@ -2,18 +2,20 @@
 // A headless run's input: timed events read from a JSON file (format in the README, "Input
 // scripts"). Loading checks the whole file and names the file, the JSON pointer and the reason
 // of the first fault; a script that loads has nothing left to go wrong but the scene it meets.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/input/Input.h"
+#include "engine/platform/AdSettings.h"
 #include "engine/scene/ClassInfo.h"
 
 namespace engine {
 
 struct InputEvent {
-  enum class Kind { KeyDown, KeyUp, KeyPress, Axis, Stick, Touch, Accel, Mouse, Press };
+  enum class Kind { KeyDown, KeyUp, KeyPress, Axis, Stick, Touch, Accel, Mouse, Press, Ads };
 
   double time = -1.0;    ///< s of real time since the run started, or -1
   long long frame = -1;  ///< frame number (0 = the first frame), or -1
@@ -32,9 +34,14 @@ struct InputEvent {
   bool down = false;                                  // Mouse
   std::string node, component, call;                  // Press
   MessageArg arg;                                     // Press
+  AdFillChange ads;                                   // Ads: the house ads' states
 };
 
 struct InputScript {
+  /// Bounds of a script: about 40 bytes an event, an event every frame for over half an hour.
+  static constexpr std::size_t kMaxEvents = 200000;
+  static constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
+
   int screenWidth = 0;   ///< 0: leave the screen size alone
   int screenHeight = 0;
   std::vector<InputEvent> events;  ///< in file order

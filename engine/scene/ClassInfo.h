@@ -51,6 +51,9 @@ struct ValueInfo {
   std::function<bool(void*, Component*)> componentSet;
   std::function<void(void*, const void*)> copy;
   std::function<bool(const void*, const void*)> equal;
+  /// Int and Float: the numbers a file may give; the scene reader refuses others.
+  double minValue = -std::numeric_limits<double>::infinity();
+  double maxValue = std::numeric_limits<double>::infinity();
 };
 
 struct FieldInfo {
@@ -64,12 +67,29 @@ struct FieldInfo {
   std::function<void*(void*, std::size_t)> arrayElement;
 
   FieldKind kind() const { return value.kind; }
+  /// Bounds a number field (each element of an array field) to [lo, hi].
+  FieldInfo& within(double lo, double hi) {
+    ValueInfo& v = element ? *element : value;
+    v.minValue = lo;
+    v.maxValue = hi;
+    return *this;
+  }
   const void* addressOf(const Component& c) const { return address(const_cast<Component&>(c)); }
 };
 
 struct MethodInfo {
+  enum class Takes { Nothing, Number, Text };
   std::string name;
   std::function<void(Component&, const MessageArg&)> call;
+  Takes takes = Takes::Nothing;
+  /// A text to an operation on a number (or a number to one on a text) would silently read 0
+  /// or ""; such a call is refused. No argument reads the default; an operation that takes
+  /// nothing ignores any.
+  bool accepts(const MessageArg& a) const {
+    if (takes == Takes::Number) return !std::holds_alternative<std::string>(a);
+    if (takes == Takes::Text) return std::holds_alternative<std::monostate>(a) || std::holds_alternative<std::string>(a);
+    return true;
+  }
 };
 
 class ClassInfo {
@@ -164,9 +184,16 @@ class ClassBuilder {
   void method(std::string name, void (C::*fn)()) {
     info_.methods.push_back({std::move(name), [fn](Component& c, const MessageArg&) { (static_cast<T&>(c).*fn)(); }});
   }
+  /// An operation made of code rather than a member (a family of numbered buttons).
+  void method(std::string name, std::function<void(T&)> fn) {
+    info_.methods.push_back({std::move(name), [fn = std::move(fn)](Component& c, const MessageArg&) { fn(static_cast<T&>(c)); }});
+  }
   template <class C, class A>
   void method(std::string name, void (C::*fn)(A)) {
     using Arg = std::decay_t<A>;
+    constexpr MethodInfo::Takes takes = std::is_arithmetic_v<Arg> ? MethodInfo::Takes::Number
+                                        : std::is_same_v<Arg, std::string> ? MethodInfo::Takes::Text
+                                                                           : MethodInfo::Takes::Nothing;
     info_.methods.push_back({std::move(name), [fn](Component& c, const MessageArg& a) {
                                Arg v{};
                                if (const Arg* p = std::get_if<Arg>(&a)) v = *p;
@@ -176,7 +203,8 @@ class ClassBuilder {
                                  else if (const bool* pb = std::get_if<bool>(&a)) v = static_cast<Arg>(*pb);
                                }
                                (static_cast<T&>(c).*fn)(v);
-                             }});
+                             },
+                             takes});
   }
 
  private:

@@ -9,11 +9,13 @@
 #include <ostream>
 
 #include "engine/content/ContentFolder.h"
+#include "engine/content/JsonReader.h"
 #include "engine/content/SceneFiles.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
 #include "kit/core/GAircraft.h"
+#include "kit/core/DesignChecks.h"
 #include "kit/core/GCenter.h"
 
 namespace kit {
@@ -451,7 +453,11 @@ json AssemblyReport::inspect(engine::Node& root) {
   report["unread"] = unread;
   for (const AssemblyTrace::Note& n : trace.notes) notes.push_back({{"path", n.node->path()}, {"note", n.text}});
   registryNotes(*g, notes);
+  report["channels"] = channels(*g);
+  report["wiring"] = wiring(*g);
   report["notes"] = notes;
+  // Last: the stability check holds the aircraft in the wind tunnel, which moves its pivots.
+  report["design"] = DesignChecks::check(*g);
   return report;
 }
 
@@ -466,10 +472,13 @@ bool AssemblyReport::inspectFile(const std::filesystem::path& file, json& report
     return false;
   }
   // An aircraft or prefab file ({"root": ...}), or a scene file ({"nodes": [...]}) holding one.
+  // Unreadable or faulty text reads as an aircraft file, whose reading then says what is wrong.
   const bool sceneFile = [&] {
-    std::ifstream in(file);
-    auto doc = nlohmann::json::parse(in, nullptr, false);
-    return doc.is_object() && doc.contains("nodes") && !doc.contains("root");
+    std::string text, why;
+    nlohmann::json doc;
+    engine::JsonReadError bad;
+    return engine::JsonReader::readText(file, 64u << 20, text, why) && engine::JsonReader::parse(text, doc, bad) &&
+           doc.is_object() && doc.contains("nodes") && !doc.contains("root");
   }();
   auto prepared = engine::SceneFiles::read(file, sceneFile ? engine::SceneFiles::Kind::Scene : engine::SceneFiles::Kind::Prefab,
                                            engine::ContentFolder::current());
@@ -528,6 +537,21 @@ void AssemblyReport::printText(const json& r, std::ostream& out) {
     out << "centre of mass: " << vecText(r["centerOfMass"]) << "\n";
     out << "inertia tensor: " << vecText(r["inertiaTensor"]) << "\n";
   }
+  if (r.contains("channels")) {
+    out << "channels:\n";
+    for (const auto& c : r["channels"]) {
+      out << "  " << c["channel"].get<std::string>() << ": " << c["source"].get<std::string>();
+      if (c.contains("axis")) out << " axis \"" << c["axis"].get<std::string>() << "\"";
+      if (c.contains("keys")) out << " keys " << c["keys"].get<std::string>();
+      out << "\n";
+    }
+  }
+  if (r.contains("wiring")) {
+    out << "wiring: " << r["wiring"].size() << "\n";
+    for (const auto& w : r["wiring"])
+      out << "  " << w["path"].get<std::string>() << "  " << w["what"].get<std::string>() << " reads "
+          << w["reads"].get<std::string>() << " (" << w["kind"].get<std::string>() << ")\n";
+  }
   out << "assembly log:\n";
   for (const auto& l : r["log"]) out << "  " << l.get<std::string>() << "\n";
   const json& u = r["unread"];
@@ -538,6 +562,7 @@ void AssemblyReport::printText(const json& r, std::ostream& out) {
   const json& notes = r["notes"];
   out << "notes: " << notes.size() << "\n";
   for (const auto& n : notes) out << "  " << n["path"].get<std::string>() << ": " << n["note"].get<std::string>() << "\n";
+  if (r.contains("design")) DesignChecks::printText(r["design"], out);
 }
 
 }  // namespace kit

@@ -1,4 +1,4 @@
-// The level's outcome over the Mission scene: completion pays and unlocks once, a replay keeps
+// The level's outcome over the StraightCourse scene: completion pays and unlocks once, a replay keeps
 // the progress, the checkpoint chain and counter, and the extra-time reward.
 #include <gtest/gtest.h>
 
@@ -149,7 +149,7 @@ TEST(GameManagerOutcome, ExtraTimeRewardAdds20SecondsEachTime) {
   run.runTo(13.0);
   EXPECT_NEAR(total(run) - baseline, 40.0f, 0.05f);
   EXPECT_FALSE(run.manager().getComponent<GameTime>()->GameOverFlag);
-  EXPECT_EQ(AdManager::Instance()->sequencesShown, (std::vector<int>{3, 3}));
+  EXPECT_EQ(AdManager::Instance()->currentSeqNum, 3);
 }
 
 TEST(GameManagerOutcome, DecliningExtraTimeFails) {

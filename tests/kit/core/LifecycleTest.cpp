@@ -75,6 +75,18 @@ TEST_F(Lifecycle, FirstStepIsADropStepWithoutForces) {
   EXPECT_FALSE(aircraft->simulationForcesActive);
 }
 
+TEST_F(Lifecycle, SurfaceDebugLinesOnlyWithTheAssemblyLog) {
+  add("w_surface_debug_", nullptr, {0, 0, 0}, {2, 0.1f, 1});
+  for (bool logOn : {true, false}) {
+    aircraft->globalDebugNodes = logOn;
+    restart();
+    engine::Log::clear();
+    body->setVelocity({0, 0, 30});
+    for (int i = 0; i < 3; ++i) aircraft->FixedUpdate();
+    EXPECT_EQ(engine::Log::contains("surf name(w_surface_debug_)"), logOn) << "log " << logOn;
+  }
+}
+
 TEST_F(Lifecycle, PauseSwitches) {
   restart();
   engine::Time::clock().realTime = 5.0;
