@@ -61,12 +61,13 @@ engine::Node* buildSynthetic(engine::Scene& scene, int surfaces, int pivots = 0)
   }
   const float span = 7.5f, inner = 0.4f;  // m, each side
   const int perSide = wings / 2;
+  int hinged = 0;
   const float piece = (span - inner) / static_cast<float>(perSide);
   for (int i = 0; i < perSide; ++i) {
     const float x = inner + piece * (static_cast<float>(i) + 0.5f);
     for (float side : {-1.0f, 1.0f}) {
       const std::string wing = "Wing_surface_shapez:custom_coefficientYLiftWhenZNegativeFlow:0.28_";
-      if (pivots-- > 0) {
+      if (hinged++ < pivots) {
         // Ailerons: the same command turns the two sides opposite ways.
         engine::Node* hinge = scene.createNode(side < 0.0f ? "Hinge_pivot_axis1:cailerons_axis1min:-10_axis1max:10_"
                                                            : "Hinge_pivot_axis1:cailerons_axis1min:10_axis1max:-10_",
@@ -225,6 +226,10 @@ void BM_ControlledAircraftPipeline(benchmark::State& state) {
   for (int i = 0; i < 50; ++i) f.engine.runFrame(kStep);
   kit::GAircraft& a = *f.aircraft[0];
   auto* c = a.getComponent<kit::GAircraftController>();
+  if (!c) {
+    state.SkipWithError("no control scheme");
+    return;
+  }
   engine::Clock& clock = f.engine.clock();
   engine::Scene& scene = f.engine.scene();
   for (auto _ : state) {
