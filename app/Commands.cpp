@@ -25,7 +25,7 @@ void printUsage(std::ostream& os) {
   os << "Airborne " << AIRBORNE_VERSION << ": an arcade flight game and an aircraft physics kit.\n\n"
      << "usage:\n"
      << "  airborne [--scene NAME] [--level N] [--screenshot OUT.png [--screenshot-after S]] [--size WxH]\n"
-     << "           [--fullscreen] [--frames N] [--frame-length S] [--input FILE] [--data-dir DIR]\n"
+     << "           [--fullscreen] [--frames N] [--frame-length S] [--input FILE] [--data-dir DIR] [--autopilot]\n"
      << "      play in a window (F11: full screen; levels count from 0; a screenshot ends the run)\n"
      << "  airborne --help | --version\n";
   for (const Command& c : commands()) os << "  airborne " << c.usage << "\n      " << c.summary << "\n";

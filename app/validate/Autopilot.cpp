@@ -163,9 +163,9 @@ Vector3 Autopilot::landingAim(float& slope) const {
   const Vector3 side = toZone - n * alongToGo;               // off the centre line
   const float off = side.magnitude();
   const float touchY = target_.ground + 0.8f;
-  // Far out or off the line: the approach fix, 700 m out on the centre line, 40 m up.
-  if (alongToGo > 760.0f || off > 0.08f * alongToGo + 25.0f) {
-    Vector3 fix = target_.point - n * 700.0f;
+  // Far out or off the line: the approach fix, 600 m out on the centre line, 40 m up.
+  if (alongToGo > 660.0f || off > 0.08f * alongToGo + 25.0f) {
+    Vector3 fix = target_.point - n * 600.0f;
     fix.y = target_.ground + 40.0f;
     slope = std::clamp((fix.y - p.y) / std::max(flat(fix - p).magnitude(), 40.0f), -kMaxSlope, kMaxSlope);
     return fix;

@@ -15,6 +15,7 @@ LevelContent {level, planeStart} for its rings, strips, zones, finish and flight
 """
 import json
 import math
+import re
 import sys
 from pathlib import Path
 
@@ -316,7 +317,7 @@ def airshow():
         for k in range(n):
             z = 450 + k * (300 - i * 8)
             x = (90 + i * 8) * math.sin(k * 0.9 + i)
-            y = 45 + (15 + i * 3) * math.sin(k * 0.7 + i * 0.5)
+            y = max(28, 55 + (12 + i * 2.5) * math.sin(k * 0.7 + i * 0.5))
             pts.append((round(x, 1), round(y, 1), z))
         kinds = ["Slide", "Bob", "Circle", "Spin"]
         movers = {}
@@ -446,16 +447,17 @@ def mountain():
             content += [pad, runway("Strip", (sx, sy + 0.2, sz), hdg, length)]
             lv["landing"] = landing_group(f"Landing{i}", (sx, sy + 0.2, sz), hdg, length,
                                           hint="A high strip: come in low and slow", level=i)
-            wps = wps[:-1]
+            # The last checkpoint is the approach: on the strip's line, where the glide down begins.
+            r = math.radians(hdg)
+            back = length / 2 + 450
+            fix = (sx - math.sin(r) * back, sy + 40, sz - math.cos(r) * back)
+            wps = [w for w in wps[:-1] if math.dist((w[0], w[2]), (sx, sz)) > back + 150] + [fix]
             lv["checkpoints"] = checkpoints(wps, "landing", size)
             path += 500
         elif kind == "rings":
-            end, before = wps[-1], wps[-2]
-            hdg = heading(before, end)
-            r = math.radians(hdg)
-            fin = (end[0] + math.sin(r) * 200, end[1], end[2] + math.cos(r) * 200)
-            content += ring_chain(wps, size, last_shows="../Finish", last_hides="../NotYet") + finish(fin, hdg, (160, 100, 40))
-            path += 200
+            # The finish stands at the course's last point: a valley's end is a dead end.
+            fin, before = wps[-1], wps[-2]
+            content += ring_chain(wps[:-1], size, last_shows="../Finish", last_hides="../NotYet") + finish(fin, heading(before, fin), (160, 100, 40))
         else:
             lv["checkpoints"] = checkpoints(wps, "mission", size)
         levels.append(lv)
@@ -495,6 +497,8 @@ SCENE_MAKERS = {"Mission": mission, "AirShow": airshow, "Mountain": mountain, "T
 def write(name):
     doc = SCENE_MAKERS[name]()
     text = json.dumps(doc, indent=1)
+    # Number lists (positions, colours, the terrain's heights) on one line each.
+    text = re.sub(r"\[\s*(-?[\d.e+-]+(?:,\s*-?[\d.e+-]+)*)\s*\]", lambda m: "[" + re.sub(r"\s+", " ", m.group(1)) + "]", text)
     (SCENES / f"{name}.json").write_text(text + "\n")
     print(f"content/scenes/{name}.json: {len(doc['nodes']) - 4} levels, {len(text) // 1024} KiB")
 
