@@ -72,7 +72,7 @@ void Autopilot::findTarget() {
     if (r->signing && isCurrent(r->node())) {
       t.kind = "ring";
       t.path = r->node().path();
-      t.point = r->node().transform().position();
+      t.point = t.centre = r->node().transform().position();
       t.along = passDirection(r->node());
       // A moving ring: where it will be when the plane gets there.
       if (auto* m = r->getComponent<game::RingMover>(); m && m->valid() && r->node().parent()) {
@@ -118,6 +118,7 @@ void Autopilot::findTarget() {
         break;
       }
   }
+  if (t.centre == Vector3::zero()) t.centre = t.point;
   if (t.path != target_.path) {
     passedAt_ = nearest_;
     nearest_ = 1e9f;
@@ -217,7 +218,7 @@ void Autopilot::poll() {
   engine::Node* plane = e->scene().findNode("plane", true);
   if (!plane) return;
   const Vector3 p = plane->transform().position();
-  if (!target_.kind.empty()) nearest_ = std::min(nearest_, (target_.point - p).magnitude());
+  if (!target_.kind.empty()) nearest_ = std::min(nearest_, (target_.centre - p).magnitude());
 
   // On the runway before take-off: full power, straight ahead, and up once fast enough.
   if (PlaneController::isAirField && !PlaneController::isTakeOff) {
