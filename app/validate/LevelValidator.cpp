@@ -298,6 +298,19 @@ bool LevelValidator::run(const ValidateLevelOptions& o, LevelResult& r, int& lev
     }
   }
   r.gameTime = engine.clock().gameTime;
+  // A landing is won on the strip; the plane must then come to rest there, not roll on.
+  if (r.won && pilot.target().kind == "landing") {
+    bool rested = false;
+    for (double s = 0.0; s < 10.0 && !rested; s += o.frameLength) {
+      engine.runFrame(o.frameLength);
+      rested = planeNode && planeNode->activeInHierarchy() && game::PlaneController::speed == 0.0f;
+    }
+    if (!rested) {
+      r.won = false;
+      r.why = planeNode && planeNode->activeInHierarchy() ? "the plane did not come to rest on the strip after landing"
+                                                           : "the plane was wrecked after landing";
+    }
+  }
   if (r.won) {
     if (!chased.empty()) ++r.targetsPassed;
     r.closestMiss = widest;
