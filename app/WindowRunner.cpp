@@ -17,6 +17,7 @@
 #include "engine/log/Log.h"
 #include "engine/platform/AdSettings.h"
 #include "engine/platform/HouseAds.h"
+#include "engine/platform/SystemLinks.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -119,6 +120,8 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
   engine::HouseAds& houseAds = engine::HouseAds::instance();
   houseAds.reset();
   engine.addModule(&houseAds);
+  // A player's session hands links to the system; a scripted one (a test, a demo) only records.
+  engine::SystemLinks::setSystemHandler(!scripted);
   engine.addModule(&audio);
   engine::Input::setScreenSize(window.width(), window.height());
 
@@ -129,6 +132,8 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
     for (const game::GameModeInfo& m : game::GameModes::kAll)
       if (m.levelScene == name) engine::Prefs::setString(game::PrefKeys::kGameMode, m.mode);
   }
+  // A live window shows a load's progress as it comes; a fixed frame length repeats exactly.
+  engine.scenes().setWaitForLoads(fixedFrame.has_value());
   if (!engine.scenes().loadSceneNow(name)) {
     err << "airborne: scene \"" << name << "\" could not be loaded\n";
     return 2;

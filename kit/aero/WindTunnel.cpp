@@ -9,6 +9,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/time/Time.h"
 #include "kit/aero/GWindBasic.h"
+#include "kit/controls/GAircraftController.h"
 #include "kit/controls/GPivot.h"
 #include "kit/core/AircraftFile.h"
 #include "kit/core/GAircraft.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr float kDeg = engine::Mathf::kDeg2Rad;
 constexpr float kNeutralPointStep = 0.5f;  // degrees either side of the trim for the slopes
 constexpr int kMaxFilterSteps = 400;       // a force filter below 1 needs steps to settle
-constexpr float kFrictionlessRatio = 100.0f;  // a lift-to-drag ratio no real airframe reaches
+constexpr float kMinLiftSlope = 1.0f;  // per radian, a fifth of a real wing's: below it a glide is hardly damped
 constexpr float kTrimSearchFrom = -15.0f, kTrimSearchTo = 25.0f;  // degrees
 
 struct Channel {
@@ -111,19 +112,25 @@ void WindTunnel::findReference() {
     hi = first ? p.x + half : std::max(hi, p.x + half);
     first = false;
     ref_.wing.push_back(f.node->path());
+    wing_.push_back(f.s);
+    wingNodes_.push_back(f.node);
   }
   ref_.chord = ref_.area > 0.0f ? chordArea / ref_.area : 0.0f;
   ref_.span = hi - lo;
 
-  for (int i = 0; i < g_.labeled_surfacepivots_count; ++i) {
-    const LabeledSurfacePivotDesc& d = g_.labeled_surfacepivots[static_cast<std::size_t>(i)];
-    ref_.hasElevator = ref_.hasElevator || d.ch1Source == GPivot::TAxisSource::elevator ||
-                       d.ch2Source == GPivot::TAxisSource::elevator || d.ch3Source == GPivot::TAxisSource::elevator;
-  }
+  // A pivot follows the elevator directly, or through a control scheme's "celevator".
+  auto followsElevator = [](const GPivotFields& p) {
+    auto reads = [](GPivot::TAxisSource s, const std::string& name) {
+      return s == GPivot::TAxisSource::elevator || (s == GPivot::TAxisSource::any && name == "celevator");
+    };
+    return reads(p.ch1Source, p.ch1SourceName) || reads(p.ch2Source, p.ch2SourceName) ||
+           reads(p.ch3Source, p.ch3SourceName);
+  };
+  for (int i = 0; i < g_.labeled_surfacepivots_count; ++i)
+    ref_.hasElevator = ref_.hasElevator || followsElevator(g_.labeled_surfacepivots[static_cast<std::size_t>(i)]);
   for (int i = 0; i < g_.surfacepivots_count; ++i)
     if (const GPivot* p = g_.surfacepivots[static_cast<std::size_t>(i)].get())
-      ref_.hasElevator = ref_.hasElevator || p->ch1Source == GPivot::TAxisSource::elevator ||
-                         p->ch2Source == GPivot::TAxisSource::elevator || p->ch3Source == GPivot::TAxisSource::elevator;
+      ref_.hasElevator = ref_.hasElevator || followsElevator(*p);
 }
 
 bool WindTunnel::setControl(std::string_view channel, float value) {
@@ -139,58 +146,13 @@ float WindTunnel::control(std::string_view channel) const {
   return c ? g_.*(c->output) : 0.0f;
 }
 
-void WindTunnel::deflect(engine::Node& n, const GPivotFields& p) const {
-  using Src = GPivot::TAxisSource;
-  auto contribution = [&](Src src, const std::string& name, float m, float M, float turns) -> float {
-    switch (src) {
-      case Src::dummy: return m;
-      case Src::any: {
-        const float v = GPivot::getAnyPivot(name);
-        return std::fabs(M - m) < 1e-6f ? (v - m) * 360.0f * turns : m + v * (M - m) * turns;
-      }
-      case Src::elevator: return m + (M - m) * turns * g_.inputElevator_output;
-      case Src::ailerons: return m + (M - m) * turns * g_.inputAilerons_output;
-      case Src::rudder: return m + (M - m) * turns * g_.inputRudder_output;
-      case Src::gearsdown: return m + (M - m) * turns * g_.inputGears_output;
-      case Src::flapsdown: return m + (M - m) * turns * g_.inputFlaps_output;
-      case Src::brakes: return m + (M - m) * turns * g_.inputBrakes_output;
-      case Src::throttle: return m + (M - m) * turns * g_.inputThrottle_output;
-      case Src::engine: return g_.gaugesShaft_output;
-      case Src::altimeter: return (g_.gaugesAltimeter_output - m) * 360.0f * turns;
-      case Src::vario: return (g_.gaugesVario_output - m) * 360.0f * turns;
-      case Src::rpm: return (g_.gaugesRpm_output - m) * 360.0f * turns;
-      case Src::velocity: return (g_.gaugesAirspeed_output - m) * 360.0f * turns;
-      case Src::heading: return (g_.gaugesHeading_output - m) * 360.0f * turns;
-      case Src::gs: return (g_.gaugesGs_output - m) * 360.0f * turns;
-      default: return 0.0f;
-    }
-  };
-  float a = contribution(p.ch1Source, p.ch1SourceName, p.ch1PivotAngleWhenMin, p.ch1PivotAngleWhenMax,
-                         p.ch1PivotTurnsPerUnit) +
-            contribution(p.ch2Source, p.ch2SourceName, p.ch2PivotAngleWhenMin, p.ch2PivotAngleWhenMax,
-                         p.ch2PivotTurnsPerUnit) +
-            contribution(p.ch3Source, p.ch3SourceName, p.ch3PivotAngleWhenMin, p.ch3PivotAngleWhenMax,
-                         p.ch3PivotTurnsPerUnit);
-  if (a < p.limitMin) a = p.limitMin;
-  if (a > p.limitMax) a = p.limitMax;
-  Vector3 e{p.rotationAroundRightOffset, p.rotationAroundUpOffset, p.rotationAroundForwardOffset};
-  switch (p.rotationPivotAxis) {
-    case GPivot::TAxisOrientation::right: e.x += a; break;
-    case GPivot::TAxisOrientation::up: e.y += a; break;
-    case GPivot::TAxisOrientation::forward: e.z += a; break;
-    default: return;
-  }
-  n.transform().setLocalEulerAngles(e);
-}
-
 void WindTunnel::applyControls() {
   controlsMoved_ = false;
-  for (int i = 0; i < g_.surfacepivots_count; ++i)
-    if (GPivot* p = g_.surfacepivots[static_cast<std::size_t>(i)].get()) deflect(p->node(), *p);
-  for (int i = 0; i < g_.labeled_surfacepivots_count; ++i) {
-    const LabeledSurfacePivotDesc& d = g_.labeled_surfacepivots[static_cast<std::size_t>(i)];
-    if (engine::Node* n = d.gameObject.get()) deflect(*n, d);
-  }
+  // A control scheme beside the aircraft turns the held controls into the commands its surfaces
+  // follow ("cailerons" and the like).
+  if (GAircraftController* c = g_.getComponent<GAircraftController>()) c->step(g_);
+  // The kit's own pivot stage turns the moving parts, as in flight.
+  g_.ProcessPivots();
   // The moved surfaces must not read their move as flow: one step that only takes positions.
   if (!g_.liftDragModel) return;
   LiftDragStep in;
@@ -265,8 +227,21 @@ TunnelPoint WindTunnel::measure(float alpha, float beta) {
     p.Cn = p.yaw / (qS * span);
   }
   p.LD = p.drag > 0.0f ? p.lift / p.drag : 0.0f;
+  Vector3 wing;
+  for (const GSurfaceFields* w : wing_) wing += (w->drag + w->lift) * s;
+  if (qS > 0.0f) p.wingCL = Vector3::Dot(t.inverseTransformDirection(wing), liftAxis) / qS;
   p.stall = g_.stall;
   return p;
+}
+
+bool WindTunnel::flowFromBelow(float alpha) const {
+  const Vector3 dir{0.0f, -std::sin(alpha * kDeg), std::cos(alpha * kDeg)};
+  float sum = 0.0f;
+  for (std::size_t i = 0; i < wingNodes_.size(); ++i) {
+    const Vector3 up = g_.transform().inverseTransformDirection(wingNodes_[i]->transform().up());
+    sum += -Vector3::Dot(dir, up) * wing_[i]->cachedXScale * wing_[i]->cachedZScale;
+  }
+  return sum > 0.0f;
 }
 
 void WindTunnel::sweep(const TunnelRange& alpha, const TunnelRange& beta, std::vector<TunnelPoint>& out) {
@@ -410,11 +385,19 @@ TunnelFigures WindTunnel::figures(const std::vector<TunnelPoint>& sweep) {
   if (f.levelTrimmed && ref_.hasElevator) f.levelCm = 0.0f;
 
   // Best glide: the best ratio of a trimmed attitude over the elevator's range.
+  // A glide holds only where the flow meets the wing from below (above it, its faces push down
+  // and its shape lift pulls forward) and the wing's lift grows with the angle of attack: that damps
+  // the aircraft's pitching and rolling. Near zero angle the kit's plates make almost no normal
+  // force, so the wing's lift hardly changes there and the drag all but vanishes: a flight at such
+  // a trim wanders off, whatever its ratio says.
   auto glideAt = [&](float e, float& alpha, TunnelPoint& p) {
     setControl("elevator", e);
     if (!trimAlpha(lo, hi, alpha)) return false;
     p = measure(alpha, 0.0f);
-    return p.drag > 0.0f && p.lift > 0.0f;
+    if (!(p.drag > 0.0f && p.lift > 0.0f) || !flowFromBelow(alpha)) return false;
+    const float slope = (measure(alpha + kNeutralPointStep, 0.0f).wingCL - measure(alpha - kNeutralPointStep, 0.0f).wingCL) /
+                        (2.0f * kNeutralPointStep * kDeg);
+    return slope >= kMinLiftSlope;
   };
   auto consider = [&](float e) {
     float alpha = 0.0f;
@@ -489,6 +472,11 @@ bool WindTunnel::run(const TunnelOptions& o, TunnelResult& result, std::string& 
     return false;
   }
   result.aircraftName = aircraft->node().name();
+  if (!(aircraft->globalSimulationScale > 0.0f) || !std::isfinite(aircraft->globalSimulationScale)) {
+    error = o.file.string() + ": globalSimulationScale is " + GAircraft::floatText(aircraft->globalSimulationScale) +
+            "; part sizes and forces need a positive scale (world units per metre)";
+    return false;
+  }
 
   WindTunnel tunnel(*aircraft, o.speed);
   for (const TunnelControl& c : o.controls) tunnel.setControl(c.channel, c.value);
@@ -506,11 +494,6 @@ bool WindTunnel::run(const TunnelOptions& o, TunnelResult& result, std::string& 
     result.notes.push_back("no flat surface to take for the wing: coefficients are on 1 m², moments on 1 m");
   if (aircraft->labeled_surfacedrives_count + aircraft->surfacedrives_count > 0)
     result.notes.push_back("the drives do not run in the tunnel: no thrust, no propeller wash");
-  const TunnelFigures& f = result.figures;
-  if (f.glide && f.bestGlideRatio > kFrictionlessRatio)
-    result.notes.push_back("the best glide is at an attitude where hardly a face of the aircraft meets the flow: its "
-                           "surfaces make no skin friction, so the drag there is close to nothing; the glide at the "
-                           "held controls is what a flight without input flies");
   if (!result.reference.hasElevator)
     result.notes.push_back("no pivot follows the elevator channel: the trims are at the held controls");
   return true;
