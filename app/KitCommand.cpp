@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/KitFlyCommand.h"
+#include "app/KitTunnelCommand.h"
 #include "engine/content/ContentFolder.h"
 #include "engine/log/Log.h"
 #include "kit/core/AssemblyReport.h"
@@ -52,6 +53,10 @@ const KitSubcommand kSubcommands[] = {
     {"fly", "kit fly FILE --seconds S [--speed V] [--altitude H] [--wind X,Y,Z] [--csv OUT] [--plot OUT]\n"
             "      a headless flight from a placement: one CSV row per physics step, a picture",
      &kitFlyCommand},
+    {"tunnel", "kit tunnel FILE [--speed V] [--alpha FROM:TO:STEP] [--beta FROM:TO:STEP] [--controls NAME=VALUE,...]\n"
+               "      [--csv OUT] [--plot OUT.svg] [--json]   the aircraft held in a uniform flow: coefficients,\n"
+               "      stall, neutral point, trim, best glide",
+     &kitTunnelCommand},
 };
 
 void kitUsage(std::ostream& os) {

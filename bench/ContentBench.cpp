@@ -58,6 +58,51 @@ void BM_SceneRead(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneRead)->Arg(500)->Unit(benchmark::kMillisecond);
 
+// A long flat scene: each closed node must not cost a pass over the ones before it.
+void BM_SceneReadFlat(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::string text = R"({"nodes": [)";
+  for (int i = 0; i < n; ++i) text += (i ? R"(,{"name": "N)" : R"({"name": "N)") + std::to_string(i) + "\"}";
+  text += "]}";
+  for (auto _ : state) {
+    auto p = engine::SceneFiles::readText(text, "flat.json", engine::SceneFiles::Kind::Scene, {});
+    if (!p->ok()) state.SkipWithError(p->error.c_str());
+    benchmark::DoNotOptimize(p->nodes.size());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SceneReadFlat)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// Many node references: each resolves through an index, not a scan of all nodes.
+void BM_SceneReadReferences(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::string text = R"({"nodes": [)";
+  for (int i = 0; i < n; ++i)
+    text += std::string(i ? "," : "") + R"({"name": "N)" + std::to_string(i) + R"(", "children": [{"name": "Leaf"}],)" +
+            R"( "components": [{"class": "Button", "target": "/N)" + std::to_string((i * 7919) % n) + "/Leaf\"}]}";
+  text += "]}";
+  for (auto _ : state) {
+    auto p = engine::SceneFiles::readText(text, "refs.json", engine::SceneFiles::Kind::Scene, {});
+    if (!p->ok()) state.SkipWithError(p->error.c_str());
+    benchmark::DoNotOptimize(p->nodes.size());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SceneReadReferences)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// An array of empty objects, refused once read: the reading itself stays linear.
+void BM_SceneReadEmptyObjects(benchmark::State& state) {
+  std::string text = R"({"nodes": [)";
+  for (int64_t i = 0; i < state.range(0); ++i) text += i ? ",{}" : "{}";
+  text += "]}";
+  for (auto _ : state) {
+    auto p = engine::SceneFiles::readText(text, "empty.json", engine::SceneFiles::Kind::Scene, {});
+    benchmark::DoNotOptimize(p->error.size());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_SceneReadEmptyObjects)->Arg(300000)->Unit(benchmark::kMillisecond);
+
 void BM_SceneBuild(benchmark::State& state) {
   auto p = engine::SceneFiles::readText(sceneText(static_cast<int>(state.range(0))), "bench.json",
                                         engine::SceneFiles::Kind::Scene, {});

@@ -5,34 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/Rigidbody.h"
+#include "bench/BenchAircraft.h"
 #include "engine/scene/Engine.h"
-#include "kit/core/GAircraft.h"
 
 namespace {
 
 using engine::Vector3;
-
-/// An aircraft of `surfaces` labeled surfaces: wings, tails and fins spread along a fuselage.
-kit::GAircraft* buildAircraft(engine::Scene& scene, int surfaces, const Vector3& at) {
-  engine::Node* root = scene.createNode("bench_aircraft");
-  root->transform().setPosition(at);
-  auto* rb = root->addComponent<engine::Rigidbody>();
-  rb->setMass(200.0f);
-  root->addComponent<engine::BoxCollider>()->setSize({1.0f, 1.0f, 6.0f});
-  for (int i = 0; i < surfaces; ++i) {
-    const bool fin = i % 4 == 3;
-    engine::Node* n = scene.createNode(fin ? "fin_surface_" : "wing_surface_laminarflow_", root);
-    const float side = (i % 2 == 0) ? 1.0f : -1.0f;
-    n->transform().setLocalPosition({side * (1.0f + static_cast<float>(i % 5)), 0.0f, 1.0f - 0.1f * static_cast<float>(i)});
-    n->transform().setLocalScale(fin ? Vector3{0.05f, 1.0f, 0.8f} : Vector3{2.0f, 0.06f, 1.0f});
-  }
-  auto* a = root->addComponent<kit::GAircraft>();
-  a->globalDebugNodes = false;
-  a->globalDebugMore = false;
-  return a;
-}
 
 struct Fleet {
   engine::Engine engine;
@@ -40,7 +18,7 @@ struct Fleet {
   Fleet(int count, int surfaces) {
     engine.clock().fixedDeltaTime = 0.02f;
     for (int i = 0; i < count; ++i)
-      aircraft.push_back(buildAircraft(engine.scene(), surfaces, {40.0f * static_cast<float>(i), 1000.0f, 0.0f}));
+      aircraft.push_back(benchkit::buildAircraft(engine.scene(), surfaces, {40.0f * static_cast<float>(i), 1000.0f, 0.0f}));
     engine.runFrame(0.0f);
     place();
     engine.runFrame(0.02f);

@@ -1,10 +1,11 @@
 #include "engine/content/BuildList.h"
 
-#include <fstream>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/content/ContentFolder.h"
+#include "engine/content/JsonReader.h"
 #include "engine/content/LayerNames.h"
 #include "engine/content/SceneFiles.h"
 #include "engine/log/Log.h"
@@ -17,28 +18,17 @@ bool BuildList::load(const std::filesystem::path& root, std::string& error) {
   contentRoot = root;
   scenes.clear();
   const std::string display = "build.json";
-  std::ifstream in(root / "build.json", std::ios::binary);
-  if (!in) {
-    error = (root / "build.json").string() + ": cannot be read";
+  // A build list names a few dozen scenes; anything near this size is not one.
+  constexpr std::uintmax_t kMaxBytes = 1u << 20;
+  std::string text, why;
+  if (!JsonReader::readText(root / "build.json", kMaxBytes, text, why)) {
+    error = (root / "build.json").string() + ": " + why;
     return false;
   }
   json doc;
-  try {
-    doc = json::parse(in);
-  } catch (const json::exception& e) {
-    // "[json.exception.parse_error.101] parse error at line 1, column 18: syntax error ..."
-    std::string what = e.what();
-    if (auto end = what.find("] "); what.starts_with("[json.exception.") && end != std::string::npos)
-      what = what.substr(end + 2);
-    std::string place;
-    if (what.starts_with("parse error at ")) {
-      what = what.substr(15);
-      if (auto colon = what.find(": "); colon != std::string::npos) {
-        place = what.substr(0, colon) + ": ";
-        what = what.substr(colon + 2);
-      }
-    }
-    error = display + ": " + place + "not valid JSON (" + what + ")";
+  JsonReadError bad;
+  if (!JsonReader::parse(text, doc, bad)) {
+    error = display + ": " + bad.message();
     return false;
   }
   if (!doc.is_object()) {
@@ -55,6 +45,7 @@ bool BuildList::load(const std::filesystem::path& root, std::string& error) {
     return false;
   }
   const json& list = doc["scenes"];
+  std::unordered_set<std::string> seen;
   for (std::size_t i = 0; i < list.size(); ++i) {
     std::string at = display + ": /scenes/" + std::to_string(i) + ": ";
     if (!list[i].is_string() || !ContentFolder::isPlainName(list[i].get<std::string>())) {
@@ -62,11 +53,10 @@ bool BuildList::load(const std::filesystem::path& root, std::string& error) {
       return false;
     }
     std::string name = list[i].get<std::string>();
-    for (const std::string& s : scenes)
-      if (s == name) {
-        error = at + "scene \"" + name + "\" is listed twice";
-        return false;
-      }
+    if (!seen.insert(name).second) {
+      error = at + "scene \"" + name + "\" is listed twice";
+      return false;
+    }
     scenes.push_back(name);
   }
   if (doc.contains("layers")) {

@@ -5,8 +5,11 @@
 #include <limits>
 #include <sstream>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/content/ContentFolder.h"
+#include "engine/content/JsonReader.h"
 #include "engine/content/LayerNames.h"
 #include "engine/content/SceneFiles.h"
 #include "engine/render/MeshRenderer.h"
@@ -125,71 +128,10 @@ class Reader {
   }
 
   json parse(std::string_view text) const {
-    // A field written twice would silently keep its last value; the parser's events find it.
-    struct Frame {
-      bool array = false;
-      std::size_t index = 0;
-      std::string key;
-      std::vector<std::string> keys;
-    };
-    std::vector<Frame> frames;
-    auto pointer = [&frames] {
-      std::string p;
-      for (const Frame& f : frames) p = f.array ? child(p, f.index) : child(p, f.key);
-      return p;
-    };
-    auto valueDone = [&frames] {
-      if (!frames.empty() && frames.back().array) ++frames.back().index;
-    };
-    json::parser_callback_t watch = [&](int, json::parse_event_t event, json& parsed) {
-      switch (event) {
-        case json::parse_event_t::object_start: frames.emplace_back().array = false; break;
-        case json::parse_event_t::array_start: frames.emplace_back().array = true; break;
-        case json::parse_event_t::key: {
-          Frame& f = frames.back();
-          f.key = parsed.get<std::string>();
-          for (const std::string& k : f.keys)
-            if (k == f.key) fail(pointer(), "field " + inQuotes(f.key) + " is written twice");
-          f.keys.push_back(f.key);
-          break;
-        }
-        case json::parse_event_t::object_end:
-        case json::parse_event_t::array_end:
-          frames.pop_back();
-          valueDone();
-          break;
-        case json::parse_event_t::value: valueDone(); break;
-      }
-      return true;
-    };
-    try {
-      return json::parse(text.begin(), text.end(), watch);
-    } catch (const json::out_of_range& e) {
-      // A number beyond a double (1e400): the watched frames say where it stood.
-      std::string what = e.what();
-      std::string number;
-      if (auto q = what.find('\''); q != std::string::npos) {
-        auto q2 = what.find('\'', q + 1);
-        if (q2 != std::string::npos) number = what.substr(q + 1, q2 - q - 1);
-      }
-      fail(pointer(), "the number " + (number.empty() ? std::string("written") : number) + " is too large");
-    } catch (const json::parse_error& e) {
-      // nlohmann gives a byte offset; a line and column is what an editor shows.
-      std::size_t line = 1, col = 1;
-      std::size_t upto = e.byte > 0 ? std::min<std::size_t>(e.byte - 1, text.size()) : 0;
-      for (std::size_t i = 0; i < upto; ++i) {
-        if (text[i] == '\n') {
-          ++line;
-          col = 1;
-        } else {
-          ++col;
-        }
-      }
-      std::string what = e.what();
-      if (auto at = what.find("syntax error"); at != std::string::npos) what = what.substr(at);
-      throw Failure{files_.back().display + ": line " + std::to_string(line) + ", column " + std::to_string(col) +
-                    ": not valid JSON (" + what + ")" + includedSuffix()};
-    }
+    json doc;
+    JsonReadError e;
+    if (!JsonReader::parse(text, doc, e)) failAt(files_.back().display + ": " + e.place(), e.reason);
+    return doc;
   }
   std::string includedSuffix() const {
     std::string m;
@@ -534,21 +476,50 @@ class Reader {
   }
 
   // --- references -----------------------------------------------------------------------------
-  int findChildNamed(int parent, std::string_view name) const {
+  // Paths are resolved through indexes built once all nodes are known, so a file with many
+  // references reads in linear time.
+  struct ChildKey {
+    int parent;
+    std::string_view name;
+    bool operator==(const ChildKey&) const = default;
+  };
+  struct ChildKeyHash {
+    std::size_t operator()(const ChildKey& k) const {
+      return std::hash<std::string_view>{}(k.name) ^ (std::hash<int>{}(k.parent) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  struct ScopeIndex {
+    std::unordered_map<std::string_view, int> byName;  // the first top of each name
+    std::unordered_set<int> members;
+  };
+
+  void buildIndexes() {
+    children_.reserve(out_.nodes.size());
     for (std::size_t i = 0; i < out_.nodes.size(); ++i)
-      if (out_.nodes[i].parent == parent && out_.nodes[i].name == name) return static_cast<int>(i);
-    return -1;
+      children_.emplace(ChildKey{out_.nodes[i].parent, out_.nodes[i].name}, static_cast<int>(i));
+    scopeIndex_.resize(scopes_.size());
+    for (std::size_t s = 0; s < scopes_.size(); ++s)
+      for (const auto& [n, idx] : scopes_[s].tops) {
+        scopeIndex_[s].byName.emplace(n, idx);
+        scopeIndex_[s].members.insert(idx);
+      }
   }
 
-  bool isTopOf(const Scope& s, int node) const {
-    for (const auto& [n, idx] : s.tops)
-      if (idx == node) return true;
-    return false;
+  int findChildNamed(int parent, std::string_view name) const {
+    auto it = children_.find(ChildKey{parent, name});
+    return it == children_.end() ? -1 : it->second;
   }
+
+  int findTopNamed(int scope, std::string_view name) const {
+    const auto& byName = scopeIndex_[static_cast<std::size_t>(scope)].byName;
+    auto it = byName.find(name);
+    return it == byName.end() ? -1 : it->second;
+  }
+
+  bool isTopOf(int scope, int node) const { return scopeIndex_[static_cast<std::size_t>(scope)].members.count(node) > 0; }
 
   /// The node a path names, or a reason.
   int resolvePath(const PendingRef& r, std::string& why) const {
-    const Scope& scope = scopes_[static_cast<std::size_t>(r.scope)];
     std::string_view path = r.path;
     int at = r.owner;
     bool absolute = !path.empty() && path.front() == '/';
@@ -577,16 +548,12 @@ class Reader {
           why = "the path " + inQuotes(r.path) + " leads out of its file";
           return -1;
         }
-        at = isTopOf(scope, at) ? -2 : out_.nodes[static_cast<std::size_t>(at)].parent;
+        at = isTopOf(r.scope, at) ? -2 : out_.nodes[static_cast<std::size_t>(at)].parent;
         continue;
       }
       int next = -1;
       if (at == -2) {
-        for (const auto& [n, idx] : scope.tops)
-          if (n == step) {
-            next = idx;
-            break;
-          }
+        next = findTopNamed(r.scope, step);
       } else {
         next = findChildNamed(at, step);
       }
@@ -610,6 +577,7 @@ class Reader {
   }
 
   void resolveRefs() {
+    if (!refs_.empty()) buildIndexes();
     for (const PendingRef& r : refs_) {
       std::string why;
       int target = resolvePath(r, why);
@@ -642,6 +610,8 @@ class Reader {
   std::vector<Included> files_;
   std::vector<Scope> scopes_;
   std::vector<PendingRef> refs_;
+  std::unordered_map<ChildKey, int, ChildKeyHash> children_;
+  std::vector<ScopeIndex> scopeIndex_;
 };
 
 std::shared_ptr<const PreparedScene> readImpl(std::string_view text, const std::string& display, const fs::path& file,

@@ -1,12 +1,14 @@
 #include "engine/gui/CanvasUI.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "engine/gui/Texture.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
+#include "engine/scene/Engine.h"
 
 namespace engine {
 namespace {
@@ -74,6 +76,29 @@ Rect Graphic::screenRect() const {
 }
 
 bool Graphic::containsTouch(Vector2 p) const { return screenRect().contains(toGui(p)); }
+
+namespace {
+bool touchesHeld = false;
+}
+
+void Graphic::holdTouches(bool on) { touchesHeld = on; }
+
+Graphic* Graphic::topmostAt(Vector2 p) {
+  Engine* e = Engine::find();
+  if (!e || touchesHeld) return nullptr;
+  // Elements draw in the scene's component order, so the last one hit is the one on top.
+  thread_local std::vector<Graphic*> all;
+  all.clear();
+  e->scene().findAll(all);
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if ((*it)->raycastTarget && (*it)->containsTouch(p)) return *it;
+  return nullptr;
+}
+
+bool Graphic::receivesTouch(Vector2 p) const {
+  Graphic* top = topmostAt(p);
+  return top && (&top->node() == &node() || top->node().isDescendantOf(node()));
+}
 
 void Graphic::OnGUI() { draw(screenRect()); }
 
@@ -158,6 +183,7 @@ void Button::describe(ClassBuilder<Button>& c) {
   c.field("target", &Button::target);
   c.field("component", &Button::component);
   c.field("method", &Button::method);
+  c.field("argument", &Button::argument);
   c.field("normalColor", &Button::normalColor);
   c.field("pressedColor", &Button::pressedColor);
   c.field("disabledColor", &Button::disabledColor);
@@ -167,7 +193,14 @@ void Button::describe(ClassBuilder<Button>& c) {
 void Button::Press() {
   if (!interactable) return;
   ++clicks_;
-  callBound(node(), target, component, method, {});
+  MessageArg arg;
+  if (!argument.empty()) {
+    int n = 0;
+    auto [end, ec] = std::from_chars(argument.data(), argument.data() + argument.size(), n);
+    if (ec == std::errc() && end == argument.data() + argument.size()) arg = n;
+    else arg = argument;
+  }
+  callBound(node(), target, component, method, arg);
   if (onClick) onClick();
 }
 
@@ -177,13 +210,13 @@ void Button::Update() {
     return;
   }
   for (const Touch& t : Input::touches()) {
-    if (finger_ < 0 && t.phase == TouchPhase::Began && containsTouch(t.position)) {
+    if (finger_ < 0 && t.phase == TouchPhase::Began && receivesTouch(t.position)) {
       finger_ = t.fingerId;
       node().sendMessage("OnPointerDown");
     } else if (t.fingerId == finger_ && (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled)) {
       finger_ = -1;
       node().sendMessage("OnPointerUp");
-      if (t.phase == TouchPhase::Ended && containsTouch(t.position)) Press();
+      if (t.phase == TouchPhase::Ended && receivesTouch(t.position)) Press();
     }
   }
   if (finger_ >= 0) {
@@ -241,7 +274,7 @@ void Slider::Update() {
     return;
   }
   for (const Touch& t : Input::touches()) {
-    if (finger_ < 0 && t.phase == TouchPhase::Began && containsTouch(t.position)) finger_ = t.fingerId;
+    if (finger_ < 0 && t.phase == TouchPhase::Began && receivesTouch(t.position)) finger_ = t.fingerId;
     if (t.fingerId != finger_) continue;
     if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
       finger_ = -1;

@@ -47,6 +47,14 @@ class Graphic : public Component {
   Rect screenRect() const;
   /// True when a touch at input position `p` (pixels, origin bottom-left) lands inside.
   bool containsTouch(Vector2 p) const;
+  /// True when a touch at `p` goes to this element: the topmost visible element that takes
+  /// touches there is this one or lies inside it. A panel thus blocks everything beneath it.
+  bool receivesTouch(Vector2 p) const;
+  /// The element drawn last (on top) among the active ones that take touches at `p`; null if none
+  /// or while touches are held back.
+  static Graphic* topmostAt(Vector2 p);
+  /// Holds every touch back from the canvas while an overlay of its own covers the screen.
+  static void holdTouches(bool on);
 
   void OnGUI() override;
 
@@ -105,6 +113,8 @@ class Button : public Graphic {
   Ref<Node> target;
   std::string component;
   std::string method;
+  /// Passed to `method`: a whole number as a number, any other text as text; empty passes none.
+  std::string argument;
   Color normalColor = Color::white();
   Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};

@@ -105,6 +105,15 @@ float panel(float x, float y, float n) {
   return e < 2 ? 1.0f : 0.8f;
 }
 
+float lock(float x, float y, float n) {
+  // A padlock on a dimmed face: the body below the middle, the shackle's arch above it.
+  float u = x / n, v = y / n;
+  bool body = u > 0.32f && u < 0.68f && v > 0.46f && v < 0.78f;
+  float r = std::hypot(u - 0.5f, v - 0.46f);
+  bool shackle = v < 0.46f && r > 0.09f && r < 0.14f;
+  return body || shackle ? 1.0f : 0.35f;
+}
+
 bool builtIn(std::string_view name, Texture& t) {
   if (name == "white") paint(t, 4, 4, [](float, float, float) { return 1.0f; });
   else if (name == "circle") paint(t, 64, 64, circle);
@@ -115,6 +124,7 @@ bool builtIn(std::string_view name, Texture& t) {
   else if (name == "knob") paint(t, 32, 32, knob);
   else if (name == "track") paint(t, 16, 64, [](float x, float, float n) { return std::min(x, n - x); });
   else if (name == "panel") paint(t, 32, 32, panel);
+  else if (name == "lock") paint(t, 64, 64, lock);
   else return false;
   return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Images for the screen-space layer, by name: a few made in code ("white", "circle", "ring",
-// "needle", "dial", "arrow", "knob", "track", "panel") and PNG files in content/textures
+// "needle", "dial", "arrow", "knob", "track", "panel", "lock") and PNG files in content/textures
 // (NAME.png, loaded at first use). Names are plain words; no name is ever taken as a path.
 #include <cstdint>
 #include <string>

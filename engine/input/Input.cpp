@@ -12,6 +12,7 @@ namespace {
 constexpr float kAxisSensitivity = 3.0f;  // per second toward a held direction
 constexpr float kAxisGravity = 3.0f;      // per second back toward 0
 constexpr int kMouseButtons = 3;
+constexpr int kMouseFinger = 0;  // the mouse is touch 0
 
 // When a change becomes visible: in frame `frame`, and in the physics step that runs while
 // fixedStepCount equals `step`.
@@ -246,11 +247,24 @@ void Input::endTouch(int fingerId, bool canceled) {
 }
 
 void Input::setMousePosition(Vector2 position) {
-  if (finite(position)) state().mousePosition = position;
+  if (!finite(position)) return;
+  state().mousePosition = position;
+  if (state().mouse[0].held) moveTouch(kMouseFinger, position);
 }
 
 void Input::setMouseButton(int button, bool down) {
-  if (button >= 0 && button < kMouseButtons) setButton(state().mouse[button], down);
+  if (button < 0 || button >= kMouseButtons) return;
+  State& s = state();
+  bool was = s.mouse[button].held;
+  setButton(s.mouse[button], down);
+  // The left button is touch 0, for live and scripted input alike.
+  if (button != 0 || was == down) return;
+  if (down) {
+    beginTouch(kMouseFinger, s.mousePosition);
+  } else {
+    moveTouch(kMouseFinger, s.mousePosition);
+    endTouch(kMouseFinger);
+  }
 }
 
 void Input::setScreenSize(int width, int height) {

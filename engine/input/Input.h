@@ -71,7 +71,9 @@ class Input {
   /// Ends (or cancels) a finger. A touch that began in this frame keeps its Began phase for this
   /// frame and ends in the next, so a quick tap is still seen as a first contact.
   static void endTouch(int fingerId, bool canceled = false);
+  /// The mouse is touch 0: while the left button is held, moving the mouse moves that touch.
   static void setMousePosition(Vector2 position);
+  /// The left button going down begins touch 0 at the mouse position, going up ends it.
   static void setMouseButton(int button, bool down);
   /// Refuses sizes below 1 pixel.
   static void setScreenSize(int width, int height);

@@ -1,7 +1,8 @@
 #include "engine/input/InputScript.h"
 
+#include "engine/content/JsonReader.h"
+
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -184,6 +185,9 @@ bool InputScript::parse(const json& doc, const std::string& fileName, InputScrip
     }
     const json& events = member(doc, "", "events");
     if (!events.is_array()) throw Fault{"/events", "expected an array"};
+    if (events.size() > kMaxEvents)
+      throw Fault{"/events", "more than " + std::to_string(kMaxEvents) + " events (" + std::to_string(events.size()) + ")"};
+    s.events.reserve(events.size());
     for (std::size_t i = 0; i < events.size(); ++i)
       s.events.push_back(parseEvent(events[i], "/events/" + std::to_string(i)));
   } catch (const Fault& f) {
@@ -195,22 +199,15 @@ bool InputScript::parse(const json& doc, const std::string& fileName, InputScrip
 }
 
 bool InputScript::load(const std::string& path, InputScript& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
+  std::string text, why;
+  if (!JsonReader::readText(path, kMaxFileBytes, text, why)) {
+    error = path + ": " + why;
     return false;
   }
   json doc;
-  try {
-    doc = json::parse(in);
-  } catch (const json::parse_error& e) {
-    error = path + ": /: not valid JSON (byte " + std::to_string(e.byte) + ")";
-    return false;
-  } catch (const json::exception& e) {
-    // Well-formed text the reader still refuses, such as a number too large for a double.
-    std::string what = e.what();
-    if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-    error = path + ": /: not valid JSON (" + what + ")";
+  JsonReadError bad;
+  if (!JsonReader::parse(text, doc, bad)) {
+    error = path + ": " + bad.message();
     return false;
   }
   return parse(doc, path, out, error);

@@ -2,6 +2,7 @@
 // A headless run's input: timed events read from a JSON file (format in the README, "Input
 // scripts"). Loading checks the whole file and names the file, the JSON pointer and the reason
 // of the first fault; a script that loads has nothing left to go wrong but the scene it meets.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ struct InputEvent {
 };
 
 struct InputScript {
+  /// Bounds of a script: about 40 bytes an event, an event every frame for over half an hour.
+  static constexpr std::size_t kMaxEvents = 200000;
+  static constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
+
   int screenWidth = 0;   ///< 0: leave the screen size alone
   int screenHeight = 0;
   std::vector<InputEvent> events;  ///< in file order

@@ -1,5 +1,6 @@
 #include "engine/input/ScriptedInput.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/input/TouchStick.h"
@@ -18,7 +19,16 @@ ScriptedInput* gCurrent = nullptr;
 });
 }  // namespace
 
-ScriptedInput::ScriptedInput(InputScript script) : script_(std::move(script)), done_(script_.events.size(), false) {
+ScriptedInput::ScriptedInput(InputScript script) : script_(std::move(script)) {
+  // Two queues in order of their time, each walked by a cursor, so a frame looks only at the
+  // events that come due in it.
+  for (std::size_t i = 0; i < script_.events.size(); ++i)
+    (script_.events[i].frame >= 0 ? byFrame_ : byTime_).push_back(i);
+  std::stable_sort(byFrame_.begin(), byFrame_.end(),
+                   [this](std::size_t a, std::size_t b) { return script_.events[a].frame < script_.events[b].frame; });
+  std::stable_sort(byTime_.begin(), byTime_.end(),
+                   [this](std::size_t a, std::size_t b) { return script_.events[a].time < script_.events[b].time; });
+  due_.reserve(script_.events.size());
   if (script_.screenWidth > 0) Input::setScreenSize(script_.screenWidth, script_.screenHeight);
   gCurrent = this;
 }
@@ -35,14 +45,16 @@ void ScriptedInput::poll() {
   double elapsed = now - startReal_;
   for (KeyCode k : releaseNext_) Input::setKey(k, false);
   releaseNext_.clear();
-  for (std::size_t i = 0; i < script_.events.size(); ++i) {
-    if (done_[i]) continue;
-    const InputEvent& e = script_.events[i];
-    bool due = e.frame >= 0 ? frame_ >= e.frame : elapsed + 1e-9 >= e.time;
-    if (!due) continue;
-    done_[i] = true;
+  due_.clear();
+  for (; nextFrame_ < byFrame_.size() && frame_ >= script_.events[byFrame_[nextFrame_]].frame; ++nextFrame_)
+    due_.push_back(byFrame_[nextFrame_]);
+  for (; nextTime_ < byTime_.size() && elapsed + 1e-9 >= script_.events[byTime_[nextTime_]].time; ++nextTime_)
+    due_.push_back(byTime_[nextTime_]);
+  // Events due in the same frame apply in the order of the file.
+  std::sort(due_.begin(), due_.end());
+  for (std::size_t i : due_) {
     ++applied_;
-    apply(e);
+    apply(script_.events[i]);
   }
   ++frame_;
 }
@@ -105,6 +117,13 @@ void ScriptedInput::press(const InputEvent& e) {
   for (const auto& c : node->components()) {
     if (c->isDestroying() || !c->enabled()) continue;
     if (!e.component.empty() && c->classInfo().name != e.component) continue;
+    const MethodInfo* m = c->classInfo().findMethod(e.call);
+    if (m && !m->accepts(e.arg)) {
+      ++failedPresses_;
+      Log::warning(where + "the operation \"" + e.call + "\" of " + c->classInfo().name + " takes " +
+                   (m->takes == MethodInfo::Takes::Number ? "a number, not a text" : "a text, not a number"));
+      return;
+    }
     if (c->call(e.call, e.arg)) return;
   }
   ++failedPresses_;

@@ -29,7 +29,9 @@ class ScriptedInput : public InputBackend {
   void press(const InputEvent& e);
 
   InputScript script_;
-  std::vector<bool> done_;
+  std::vector<std::size_t> byFrame_, byTime_;  ///< event indices in order of frame and of time
+  std::size_t nextFrame_ = 0, nextTime_ = 0;    ///< the first event of each not applied yet
+  std::vector<std::size_t> due_;               ///< this frame's events; kept to spare allocations
   std::vector<KeyCode> releaseNext_;  ///< keys pressed in the previous frame
   long long frame_ = 0;
   double startReal_ = 0.0;

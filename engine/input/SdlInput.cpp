@@ -88,7 +88,6 @@ float stick(Sint16 raw) {
 
 struct SdlInput::Impl {
   std::map<SDL_JoystickID, SDL_GameController*> pads;
-  bool mouseTouch = false;
 };
 
 SdlInput::SdlInput(SDL_Window* window) : impl_(std::make_unique<Impl>()), window_(window) {
@@ -129,7 +128,6 @@ void SdlInput::pump(bool feed) {
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         Input::setMousePosition(pointer(e.motion.x, e.motion.y));
-        if (impl_->mouseTouch) Input::moveTouch(0, pointer(e.motion.x, e.motion.y));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -138,15 +136,7 @@ void SdlInput::pump(bool feed) {
         int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
         Vector2 p = pointer(e.button.x, e.button.y);
         Input::setMousePosition(p);
-        if (b >= 0) Input::setMouseButton(b, down);
-        if (b == 0 && down && !impl_->mouseTouch) {
-          Input::beginTouch(0, p);
-          impl_->mouseTouch = true;
-        } else if (b == 0 && !down && impl_->mouseTouch) {
-          Input::moveTouch(0, p);
-          Input::endTouch(0);
-          impl_->mouseTouch = false;
-        }
+        if (b >= 0) Input::setMouseButton(b, down);  // the left button is touch 0 there
         break;
       }
       case SDL_FINGERDOWN: Input::beginTouch(1 + static_cast<int>(e.tfinger.fingerId % 1000), finger(e.tfinger.x, e.tfinger.y)); break;

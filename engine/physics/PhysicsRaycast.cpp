@@ -1,5 +1,5 @@
 // Ray casts: Bullet's closest-hit query filtered by layer, trigger and body, with exact hits
-// on boxes and balls.
+// on boxes and balls whether or not Bullet finds them.
 #include <algorithm>
 #include <cmath>
 
@@ -12,11 +12,13 @@ namespace engine {
 using namespace physics_detail;
 
 namespace {
-// Bullet's ray cast at convex shapes stops within about a centimetre on short rays; boxes and
-// balls, the usual runways and probes, get the exact answer.
-void refineHit(const btCollisionShape* shape, const btTransform& pose, const Vector3& origin, const Vector3& dir,
-               float length, RaycastHit& hit) {
-  if (!shape) return;
+// Bullet's ray test at convex shapes loses the surface of a wide box or ball (it misses near a
+// 20 km runway's top more often than not), so boxes and balls are hit by the exact test alone,
+// whether or not Bullet would have reported them. Distance along the unit `dir`, in the shape's
+// frame; false for a miss or a ray that starts inside.
+bool exactHit(const btCollisionShape* shape, const btTransform& pose, const Vector3& origin, const Vector3& dir,
+              float length, float& t, Vector3& normal) {
+  if (!shape) return false;
   const btTransform inv = pose.inverse();
   const btVector3 o = inv * toBt(origin);
   const btVector3 d = inv.getBasis() * toBt(dir);
@@ -27,7 +29,7 @@ void refineHit(const btCollisionShape* shape, const btTransform& pose, const Vec
     float sign = 0.0f;
     for (int i = 0; i < 3; ++i) {
       if (std::fabs(d[i]) < 1e-12f) {
-        if (o[i] < -h[i] || o[i] > h[i]) return;
+        if (o[i] < -h[i] || o[i] > h[i]) return false;
         continue;
       }
       float t0 = (-h[i] - o[i]) / d[i];
@@ -43,26 +45,43 @@ void refineHit(const btCollisionShape* shape, const btTransform& pose, const Vec
         sign = s;
       }
       tFar = std::min(tFar, t1);
-      if (tNear > tFar) return;
+      if (tNear > tFar) return false;
     }
-    if (axis < 0) return;  // starts inside: keep Bullet's answer
+    if (axis < 0) return false;
     btVector3 n(0, 0, 0);
     n[axis] = sign;
-    hit.distance = tNear;
-    hit.point = origin + dir * tNear;
-    hit.normal = fromBt(pose.getBasis() * n).normalized();
-  } else if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    t = tNear;
+    normal = fromBt(pose.getBasis() * n).normalized();
+    return true;
+  }
+  if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
     const float r = static_cast<const btSphereShape*>(shape)->getRadius();
     const float b = o.dot(d);
     const float c = o.length2() - r * r;
     const float disc = b * b - c;
-    if (c < 0.0f || disc < 0.0f) return;
-    const float t = -b - std::sqrt(disc);
-    if (t < 0.0f || t > length) return;
-    hit.distance = t;
-    hit.point = origin + dir * t;
-    hit.normal = fromBt(pose.getBasis() * (o + d * t)).normalized();
+    if (c < 0.0f || disc < 0.0f) return false;
+    const float tt = -b - std::sqrt(disc);
+    if (tt < 0.0f || tt > length) return false;
+    t = tt;
+    normal = fromBt(pose.getBasis() * (o + d * tt)).normalized();
+    return true;
   }
+  return false;
+}
+
+bool isExactShape(const btCollisionShape* s) {
+  return s && (s->getShapeType() == BOX_SHAPE_PROXYTYPE || s->getShapeType() == SPHERE_SHAPE_PROXYTYPE);
+}
+
+// A hit that Bullet did report on a box or ball, moved onto the exact surface.
+void refineHit(const btCollisionShape* shape, const btTransform& pose, const Vector3& origin, const Vector3& dir,
+               float length, RaycastHit& hit) {
+  float t = 0.0f;
+  Vector3 n;
+  if (!exactHit(shape, pose, origin, dir, length, t, n)) return;
+  hit.distance = t;
+  hit.point = origin + dir * t;
+  hit.normal = n;
 }
 
 struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
@@ -106,6 +125,62 @@ struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
     return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
   }
 };
+
+// The broadphase walk of Bullet's own ray test, with boxes and balls (alone or as parts of a
+// compound) answered by the exact test and every other shape by Bullet's.
+struct ExactRay : btBroadphaseRayCallback {
+  ExactRay(const Vector3& origin, const Vector3& dir, float length, RayFilter& cb)
+      : origin(origin), dir(dir), length(length), cb(cb), from(toBt(origin)), to(toBt(origin + dir * length)) {
+    const btVector3 d = toBt(dir);
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = d[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / d[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+    }
+    m_lambda_max = d.dot(to - from);
+  }
+  Vector3 origin, dir;
+  float length;
+  RayFilter& cb;
+  btVector3 from, to;
+
+  void exact(const btCollisionObject* obj, const btCollisionShape* shape, const btTransform& pose, int child) {
+    float t = 0.0f;
+    Vector3 n;
+    if (!exactHit(shape, pose, origin, dir, length, t, n)) return;
+    const float fraction = t / length;
+    if (!(fraction < cb.m_closestHitFraction)) return;
+    btCollisionWorld::LocalShapeInfo info;
+    info.m_shapePart = -1;
+    info.m_triangleIndex = child;
+    btCollisionWorld::LocalRayResult r(obj, child >= 0 ? &info : nullptr, toBt(n), fraction);
+    cb.addSingleResult(r, true);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (cb.m_closestHitFraction == btScalar(0)) return false;
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!cb.needsCollision(obj->getBroadphaseHandle())) return true;
+    const btCollisionShape* shape = obj->getCollisionShape();
+    const btTransform& pose = obj->getWorldTransform();
+    bool rest = true;  // parts left for Bullet
+    if (isExactShape(shape)) {
+      exact(obj, shape, pose, -1);
+      rest = false;
+    } else if (shape->isCompound()) {
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      rest = false;
+      for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const btCollisionShape* part = compound->getChildShape(i);
+        if (isExactShape(part)) exact(obj, part, pose * compound->getChildTransform(i), i);
+        else rest = true;
+      }
+    }
+    // Bullet sees the whole object again; a box part it reports is refined afterwards.
+    if (rest) btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                              btTransform(btQuaternion::getIdentity(), to), obj, shape, pose, cb);
+    return true;
+  }
+};
 }  // namespace
 
 bool PhysicsWorld::raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
@@ -133,7 +208,8 @@ bool PhysicsWorld::castRay(const Vector3& origin, const Vector3& direction, Rayc
   const btVector3 from = toBt(origin);
   const btVector3 to = toBt(origin + dir * length);
   RayFilter cb(from, to, layerMask, includeTriggers, ignore);
-  s.world.rayTest(from, to, cb);
+  ExactRay walk(origin, dir, length, cb);
+  s.broadphase.rayTest(from, to, walk);
   if (!cb.hasHit() || !cb.hit) return false;
   hit.point = fromBt(cb.m_hitPointWorld);
   hit.normal = fromBt(cb.m_hitNormalWorld).normalized();

@@ -1,6 +1,7 @@
 #include "engine/render/LineRenderer.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace engine {
 namespace {
@@ -18,6 +19,21 @@ const std::vector<std::string>& builtinShaders() {
 LineResources& resources() {
   static LineResources r{builtinShaders(), {}};
   return r;
+}
+
+// Shader and material names match without regard to case: names that reach here from node-name
+// labels have been lower-cased.
+bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+const std::string* findShader(std::string_view shaderName) {
+  if (shaderName.empty()) return nullptr;
+  for (const std::string& s : resources().shaders)
+    if (sameName(s, shaderName)) return &s;
+  return nullptr;
 }
 }  // namespace
 
@@ -43,8 +59,9 @@ Vector3 LineRenderer::getPosition(int index) const {
 }
 
 bool LineRenderer::setMaterialFromShader(std::string_view shaderName) {
-  if (!shaderExists(shaderName)) return false;
-  material = LineMaterial{"", std::string(shaderName), {1.0f, 1.0f}, Color::white()};
+  const std::string* s = findShader(shaderName);
+  if (!s) return false;
+  material = LineMaterial{"", *s, {1.0f, 1.0f}, Color::white()};
   return true;
 }
 
@@ -55,10 +72,7 @@ bool LineRenderer::setMaterialFromResource(std::string_view materialName) {
   return true;
 }
 
-bool LineRenderer::shaderExists(std::string_view shaderName) {
-  const auto& s = resources().shaders;
-  return !shaderName.empty() && std::find(s.begin(), s.end(), shaderName) != s.end();
-}
+bool LineRenderer::shaderExists(std::string_view shaderName) { return findShader(shaderName) != nullptr; }
 
 void LineRenderer::addShader(std::string shaderName) {
   if (!shaderExists(shaderName)) resources().shaders.push_back(std::move(shaderName));
@@ -67,7 +81,7 @@ void LineRenderer::addShader(std::string shaderName) {
 const LineMaterial* LineRenderer::findMaterial(std::string_view materialName) {
   if (materialName.empty()) return nullptr;
   for (const LineMaterial& m : resources().materials)
-    if (m.name == materialName) return &m;
+    if (sameName(m.name, materialName)) return &m;
   return nullptr;
 }
 

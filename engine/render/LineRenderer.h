@@ -50,7 +50,7 @@ class LineRenderer : public Component {
   bool setMaterialFromResource(std::string_view materialName);
   void setTextureScale(const Vector2& scale) { material.mainTextureScale = scale; }
 
-  // The shaders the renderer knows and the material resources of the build, by name.
+  // The shaders the renderer knows and the material resources of the build, by name (any case).
   static bool shaderExists(std::string_view shaderName);
   static void addShader(std::string shaderName);
   static const LineMaterial* findMaterial(std::string_view materialName);

@@ -68,8 +68,18 @@ struct FieldInfo {
 };
 
 struct MethodInfo {
+  enum class Takes { Nothing, Number, Text };
   std::string name;
   std::function<void(Component&, const MessageArg&)> call;
+  Takes takes = Takes::Nothing;
+  /// A text to an operation on a number (or a number to one on a text) would silently read 0
+  /// or ""; such a call is refused. No argument reads the default; an operation that takes
+  /// nothing ignores any.
+  bool accepts(const MessageArg& a) const {
+    if (takes == Takes::Number) return !std::holds_alternative<std::string>(a);
+    if (takes == Takes::Text) return std::holds_alternative<std::monostate>(a) || std::holds_alternative<std::string>(a);
+    return true;
+  }
 };
 
 class ClassInfo {
@@ -167,6 +177,9 @@ class ClassBuilder {
   template <class C, class A>
   void method(std::string name, void (C::*fn)(A)) {
     using Arg = std::decay_t<A>;
+    constexpr MethodInfo::Takes takes = std::is_arithmetic_v<Arg> ? MethodInfo::Takes::Number
+                                        : std::is_same_v<Arg, std::string> ? MethodInfo::Takes::Text
+                                                                           : MethodInfo::Takes::Nothing;
     info_.methods.push_back({std::move(name), [fn](Component& c, const MessageArg& a) {
                                Arg v{};
                                if (const Arg* p = std::get_if<Arg>(&a)) v = *p;
@@ -176,7 +189,8 @@ class ClassBuilder {
                                  else if (const bool* pb = std::get_if<bool>(&a)) v = static_cast<Arg>(*pb);
                                }
                                (static_cast<T&>(c).*fn)(v);
-                             }});
+                             },
+                             takes});
   }
 
  private:

@@ -37,7 +37,7 @@ void Component::stopAllSequences() { Engine::current().scheduler().stopAll(*this
 
 bool Component::call(std::string_view method, const MessageArg& arg) {
   const MethodInfo* m = classInfo().findMethod(method);
-  if (!m) return false;
+  if (!m || !m->accepts(arg)) return false;
   m->call(*this, arg);
   return true;
 }

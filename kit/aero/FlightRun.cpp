@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/content/SceneFiles.h"
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/LayerMask.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"
 #include "kit/aero/GWindBasic.h"
+#include "kit/core/AircraftFile.h"
 #include "kit/core/GAircraft.h"
 
 namespace kit {
@@ -50,8 +51,10 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
   GAircraft::resetStatics();
   engine::Scene& scene = engine.scene();
 
-  // Flat ground: a wide static box whose top is y = 0.
+  // Flat ground: a wide static box whose top is y = 0, on the runway layer "AirField" that the
+  // default ground-effect mask sees (it leaves out "Default").
   engine::Node* ground = scene.createNode("Ground");
+  ground->setLayer(engine::LayerMask::kAirField);
   ground->transform().setPosition({0.0f, -5.0f, 0.0f});
   ground->addComponent<engine::BoxCollider>()->setSize({20000.0f, 10.0f, 20000.0f});
 
@@ -63,18 +66,9 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
     zone->biasSpeed = zone->gust1Speed = zone->gust2Speed = s;  // steady: no gusts
   }
 
-  engine::Node* root = engine::SceneFiles::instantiate(o.file, error, nullptr, &scene);
-  if (!root) return false;
-  GAircraft* aircraft = root->getComponentInChildren<GAircraft>();
-  if (!aircraft) {
-    error = o.file.string() + ": no GAircraft in the file";
-    return false;
-  }
+  GAircraft* aircraft = AircraftFile::instantiate(o.file, scene, error);
+  if (!aircraft) return false;
   engine::Rigidbody* body = aircraft->rigidbody();
-  if (!body) {
-    error = o.file.string() + ": the aircraft has no Rigidbody";
-    return false;
-  }
   result.aircraftName = aircraft->node().name();
   auto* contact = aircraft->node().addComponent<FlightRunContact>();
   contact->ground = ground;
@@ -103,6 +97,7 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
     r.stall = aircraft->stall;
     r.lift = aircraft->totalLift.magnitude();
     r.drag = aircraft->totalDrag.magnitude();
+    r.ground = aircraft->distanceToGround;
     result.rows.push_back(r);
     if (onRow) onRow(r);
     if (!result.touchedDown && contact->touched) {

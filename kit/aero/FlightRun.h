@@ -31,6 +31,7 @@ struct FlightRow {
   float stall = 0.0f;              ///< share of the analysed area that is stalled
   float lift = 0.0f;               ///< N, total stored lift of the surfaces
   float drag = 0.0f;               ///< N, total stored drag
+  float ground = 0.0f;             ///< m, the ground-effect probe's distance to the ground (1e9: none)
 };
 
 struct FlightResult {

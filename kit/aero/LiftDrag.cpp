@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
@@ -65,27 +66,97 @@ void LiftDragModel::worldPose(const engine::Transform& t, Vector3& position, Qua
   }
 }
 
-bool LiftDragModel::addResolved(const FaceData& f, engine::Node& node, const engine::Object& owner,
-                                Vector3* lastPosition, Vector3* drag, Vector3* lift,
-                                const engine::Ref<engine::LineRenderer>* line, float exponent, float propWashFactor,
-                                bool debug, const LiftDragSettings& settings) {
+void LiftDragModel::gather(const GSurfaceFields& s, SurfaceInputs& f) {
+  std::memset(&f, 0, sizeof f);
+  auto shape = [](auto v) { return static_cast<TSurfaceShapeType>(static_cast<std::int32_t>(v)); };
+  auto behaviour = [](auto v) { return static_cast<TSurfaceBehaviourType>(static_cast<std::int32_t>(v)); };
+  const TSurfaceShapeType shapes[6] = {shape(s.shapeXPositive), shape(s.shapeXNegative), shape(s.shapeYPositive),
+                                       shape(s.shapeYNegative), shape(s.shapeZPositive), shape(s.shapeZNegative)};
+  const TSurfaceBehaviourType behaviours[6] = {
+      behaviour(s.behaviourXPositive), behaviour(s.behaviourXNegative), behaviour(s.behaviourYPositive),
+      behaviour(s.behaviourYNegative), behaviour(s.behaviourZPositive), behaviour(s.behaviourZNegative)};
+  const float drag[6] = {s.coefficientXDragWhenXPositiveFlow, s.coefficientXDragWhenXNegativeFlow,
+                         s.coefficientYDragWhenYPositiveFlow, s.coefficientYDragWhenYNegativeFlow,
+                         s.coefficientZDragWhenZPositiveFlow, s.coefficientZDragWhenZNegativeFlow};
+  const float lift[12] = {s.coefficientXLiftWhenYPositiveFlow, s.coefficientXLiftWhenYNegativeFlow,
+                          s.coefficientXLiftWhenZPositiveFlow, s.coefficientXLiftWhenZNegativeFlow,
+                          s.coefficientYLiftWhenXPositiveFlow, s.coefficientYLiftWhenXNegativeFlow,
+                          s.coefficientYLiftWhenZPositiveFlow, s.coefficientYLiftWhenZNegativeFlow,
+                          s.coefficientZLiftWhenXPositiveFlow, s.coefficientZLiftWhenXNegativeFlow,
+                          s.coefficientZLiftWhenYPositiveFlow, s.coefficientZLiftWhenYNegativeFlow};
+  const bool on[6] = {s.surfaceEnableXPositive, s.surfaceEnableXNegative, s.surfaceEnableYPositive,
+                      s.surfaceEnableYNegative, s.surfaceEnableZPositive, s.surfaceEnableZNegative};
+  for (int i = 0; i < 6; ++i) {
+    f.shape[i] = shapes[i];
+    f.behaviour[i] = behaviours[i];
+    f.customDrag[i] = drag[i];
+    f.on[i] = on[i];
+  }
+  for (int i = 0; i < 12; ++i) f.customLift[i] = lift[i];
+  f.scale[0] = s.cachedXScale;
+  f.scale[1] = s.cachedYScale;
+  f.scale[2] = s.cachedZScale;
+  f.area[0] = s.cachedXSurface;
+  f.area[1] = s.cachedYSurface;
+  f.area[2] = s.cachedZSurface;
+  f.exponent = s.coefficientExponent;
+  f.propWashFactor = s.propWashFactor;
+  f.thin = s.surfaceEnableThin;
+  f.positive = s.surfaceEnablePositive;
+  f.negative = s.surfaceEnableNegative;
+  f.debug = s.surfaceDebug;
+}
+
+bool LiftDragModel::add(GSurfaceFields& s, engine::Node& node, const engine::Object& owner,
+                        const LiftDragSettings& settings) {
   if (count_ >= kCapacity) return false;
-  AeroSurface& a = surfaces_[static_cast<std::size_t>(count_++)];
+  const std::size_t i = static_cast<std::size_t>(count_++);
+  AeroSurface& a = surfaces_[i];
   a = AeroSurface{};
   a.alive = owner.aliveToken();
   a.transform = &node.transform();
-  a.lastPosition = lastPosition;
-  a.drag = drag;
-  a.lift = lift;
-  a.line = line;
+  a.lastPosition = &s.lastPosition;
+  a.drag = &s.drag;
+  a.lift = &s.lift;
+  a.line = &s.lineRenderer;
   // Two points from the start, so that drawing never grows the line during a step.
-  if (engine::LineRenderer* l = line ? line->get() : nullptr)
+  if (engine::LineRenderer* l = a.line->get())
     if (l->positionCount() < 2) l->setPositionCount(2);
   a.name = &node.name();
-  a.debug = debug;
-  a.exponent = exponent;
-  a.quadratic = exponent == 2.0f;
-  a.propWashFactor = propWashFactor;
+  sources_[i] = &s;
+  gather(s, inputs_[i]);
+  resolvedParentShape_ = settings.globalShapeDefaultSurface;
+  resolvedParentBehaviour_ = settings.globalDefaultBehaviour;
+  resolve(a, inputs_[i], settings);
+  return true;
+}
+
+void LiftDragModel::refresh(const LiftDragSettings& settings) {
+  // The aircraft's defaults stand behind every "parent" and "default" face.
+  const bool all = settings.globalShapeDefaultSurface != resolvedParentShape_ ||
+                   settings.globalDefaultBehaviour != resolvedParentBehaviour_;
+  resolvedParentShape_ = settings.globalShapeDefaultSurface;
+  resolvedParentBehaviour_ = settings.globalDefaultBehaviour;
+  SurfaceInputs now;
+  for (int i = 0; i < count_; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    if (!*surfaces_[k].alive) continue;
+    gather(*sources_[k], now);
+    if (!all && std::memcmp(&now, &inputs_[k], sizeof now) == 0) continue;
+    std::memcpy(&inputs_[k], &now, sizeof now);
+    resolve(surfaces_[k], now, settings);
+  }
+}
+
+void LiftDragModel::resolve(AeroSurface& a, const SurfaceInputs& f, const LiftDragSettings& settings) {
+  a.debug = f.debug;
+  a.exponent = f.exponent;
+  a.quadratic = f.exponent == 2.0f;
+  a.propWashFactor = f.propWashFactor;
+  a.laminar = 0;
+  a.thinAxis = -1;
+  for (int ax = 0; ax < 3; ++ax)
+    for (int sg = 0; sg < 2; ++sg) a.dragCA[ax][sg] = a.liftCA[ax][sg] = a.terms[ax][sg] = 0.0f;
   for (int i = 0; i < 3; ++i) a.area[i] = f.area[i];
 
   const TSurfaceShapeType parent = settings.globalShapeDefaultSurface;
@@ -151,10 +222,11 @@ bool LiftDragModel::addResolved(const FaceData& f, engine::Node& node, const eng
     a.liftCA[row.axis][sign] += a.liftCoefficient[r] * a.area[row.axis];
     a.terms[row.axis][sign] += 1.0f;
   }
-  return true;
 }
 
+
 void LiftDragModel::step(const LiftDragStep& in, const LiftDragSettings& settings, LiftDragState& state) {
+  refresh(settings);
   state.neg_windspeed = -in.wind - in.vibration;
   state.airdensity = 1.196f * std::pow(0.00055f, (in.height + in.aircraftPosition.y) / 60000.0f);
   state.kdrag = 0.5f * state.airdensity * settings.globalDragMultiplier;
@@ -259,8 +331,13 @@ void LiftDragModel::ProcessLiftnDragOfElement(const AeroSurface& a, const LiftDr
         v.y -= in.kineticsGroundEffectForce * M * std::pow(c, h / D);
         break;
       case TGroundEffectType::airplanesoft:
-        // At or below the ground the ratio has no meaning; the strongest effect is M.
-        if (soft) kliftGround = h > 0.0f ? engine::Mathf::Clamp(c * D / h, 1.0f, std::max(M, 1.0f)) : std::max(M, 1.0f);
+        // c·D/h grows without bound towards the ground, so it stops at M, which a surface right
+        // on the ground (h = 0) reads. Below the probed ground (a wing tip under the level of a
+        // slope) the ratio turns negative and gives 1: no air is trapped under that surface.
+        if (soft) {
+          const float top = std::max(M, 1.0f);
+          kliftGround = h > 0.0f ? engine::Mathf::Clamp(c * D / h, 1.0f, top) : h == 0.0f ? top : 1.0f;
+        }
         break;
       case TGroundEffectType::airplanesoft2:
       case TGroundEffectType::helicoptersoft:

@@ -5,7 +5,8 @@
 //
 // The hot loop runs over flat records gathered when the aircraft starts: resolved coefficients,
 // the mask of switched-on faces, areas and a pointer to the node's transform. It looks nothing up
-// by name, makes no virtual call and allocates nothing.
+// by name, makes no virtual call and allocates nothing. A record is resolved again only when
+// the settings it came from change.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "kit/aero/GSurface.h"
 #include "kit/aero/SurfaceShapes.h"
 
 namespace engine {
@@ -186,9 +188,9 @@ class LiftDragModel {
 
   /// Flattens one surface (a GSurface or a LabeledSurfaceDesc: both carry GSurfaceFields) on
   /// `node` into the loop's record; `owner` (the component, or the labeled node) going away
-  /// switches the record off. False when full.
-  template <class S>
-  bool add(S& s, engine::Node& node, const engine::Object& owner, const LiftDragSettings& settings);
+  /// switches the record off. The fields stay watched: a change to the shapes, coefficients,
+  /// face switches, exponent or wash share is resolved again at the next step. False when full.
+  bool add(GSurfaceFields& s, engine::Node& node, const engine::Object& owner, const LiftDragSettings& settings);
 
   /// Both passes of one physics step: every surface's forces, then their sum for the body.
   void step(const LiftDragStep& in, const LiftDragSettings& settings, LiftDragState& state);
@@ -200,19 +202,25 @@ class LiftDragModel {
   static void worldPose(const engine::Transform& t, engine::Vector3& position, engine::Quaternion& rotation);
 
  private:
-  struct FaceData {
+  /// What a surface's record is resolved from; compared byte for byte each step (so a NaN
+  /// that stays put is no change), hence zero-filled before it is gathered.
+  struct SurfaceInputs {
     TSurfaceShapeType shape[6];
     TSurfaceBehaviourType behaviour[6];
     float customDrag[6];
     float customLift[12];
-    bool on[6];
-    bool thin, positive, negative;
     float scale[3];
     float area[3];
+    float exponent;
+    float propWashFactor;
+    bool on[6];
+    bool thin, positive, negative, debug;
   };
-  bool addResolved(const FaceData& f, engine::Node& node, const engine::Object& owner, engine::Vector3* lastPosition,
-                   engine::Vector3* drag, engine::Vector3* lift, const engine::Ref<engine::LineRenderer>* line,
-                   float exponent, float propWashFactor, bool debug, const LiftDragSettings& settings);
+  static void gather(const GSurfaceFields& s, SurfaceInputs& out);
+  /// The record's coefficients, areas and face mask from `f`.
+  static void resolve(AeroSurface& a, const SurfaceInputs& f, const LiftDragSettings& settings);
+  /// Resolves again every record whose inputs changed since the last look.
+  void refresh(const LiftDragSettings& settings);
   /// One surface's forces, filtered and limited, stored in its own fields.
   void ProcessLiftnDragOfElement(const AeroSurface& a, const LiftDragStep& in, const LiftDragSettings& settings,
                                  LiftDragState& state, const engine::Vector3& pos, const engine::Quaternion& rot) const;
@@ -228,35 +236,12 @@ class LiftDragModel {
   };
   FlowLimits limits_;
   std::array<AeroSurface, kCapacity> surfaces_{};
+  std::array<const GSurfaceFields*, kCapacity> sources_{};  ///< the watched fields of each record
+  std::array<SurfaceInputs, kCapacity> inputs_{};          ///< what each record was resolved from
+  TSurfaceShapeType resolvedParentShape_ = TSurfaceShapeType::plane;
+  TSurfaceBehaviourType resolvedParentBehaviour_ = TSurfaceBehaviourType::default_behaviour;
   std::array<engine::Vector3, kCapacity> positions_{};  ///< this step's world positions, for the second pass
   int count_ = 0;
 };
-
-template <class S>
-bool LiftDragModel::add(S& s, engine::Node& node, const engine::Object& owner, const LiftDragSettings& settings) {
-  auto shape = [](auto v) { return static_cast<TSurfaceShapeType>(static_cast<std::int32_t>(v)); };
-  auto behaviour = [](auto v) { return static_cast<TSurfaceBehaviourType>(static_cast<std::int32_t>(v)); };
-  FaceData f{
-      {shape(s.shapeXPositive), shape(s.shapeXNegative), shape(s.shapeYPositive), shape(s.shapeYNegative),
-       shape(s.shapeZPositive), shape(s.shapeZNegative)},
-      {behaviour(s.behaviourXPositive), behaviour(s.behaviourXNegative), behaviour(s.behaviourYPositive),
-       behaviour(s.behaviourYNegative), behaviour(s.behaviourZPositive), behaviour(s.behaviourZNegative)},
-      {s.coefficientXDragWhenXPositiveFlow, s.coefficientXDragWhenXNegativeFlow, s.coefficientYDragWhenYPositiveFlow,
-       s.coefficientYDragWhenYNegativeFlow, s.coefficientZDragWhenZPositiveFlow, s.coefficientZDragWhenZNegativeFlow},
-      {s.coefficientXLiftWhenYPositiveFlow, s.coefficientXLiftWhenYNegativeFlow, s.coefficientXLiftWhenZPositiveFlow,
-       s.coefficientXLiftWhenZNegativeFlow, s.coefficientYLiftWhenXPositiveFlow, s.coefficientYLiftWhenXNegativeFlow,
-       s.coefficientYLiftWhenZPositiveFlow, s.coefficientYLiftWhenZNegativeFlow, s.coefficientZLiftWhenXPositiveFlow,
-       s.coefficientZLiftWhenXNegativeFlow, s.coefficientZLiftWhenYPositiveFlow, s.coefficientZLiftWhenYNegativeFlow},
-      {s.surfaceEnableXPositive, s.surfaceEnableXNegative, s.surfaceEnableYPositive, s.surfaceEnableYNegative,
-       s.surfaceEnableZPositive, s.surfaceEnableZNegative},
-      s.surfaceEnableThin,
-      s.surfaceEnablePositive,
-      s.surfaceEnableNegative,
-      {s.cachedXScale, s.cachedYScale, s.cachedZScale},
-      {s.cachedXSurface, s.cachedYSurface, s.cachedZSurface},
-  };
-  return addResolved(f, node, owner, &s.lastPosition, &s.drag, &s.lift, &s.lineRenderer, s.coefficientExponent,
-                     s.propWashFactor, s.surfaceDebug, settings);
-}
 
 }  // namespace kit

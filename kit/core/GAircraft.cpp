@@ -15,6 +15,8 @@ bool GAircraft::GAircraftDropPointVelocity = false;
 bool GAircraft::isSimulationPaused = false;
 bool GAircraft::isPhysicsPaused = false;
 AssemblyTrace* GAircraft::assemblyTrace = nullptr;
+const engine::Clock* GAircraft::dropClock_ = nullptr;
+long long GAircraft::dropStep_ = -1;
 
 void GAircraft::resetStatics() {
   singleton.reset();
@@ -23,6 +25,20 @@ void GAircraft::resetStatics() {
   isSimulationPaused = false;
   isPhysicsPaused = false;
   assemblyTrace = nullptr;
+  dropClock_ = nullptr;
+  dropStep_ = -1;
+}
+
+bool GAircraft::inDropStep() {
+  const engine::Clock& c = engine::Time::clock();
+  return c.inFixedStep && &c == dropClock_ && c.fixedStepCount == dropStep_;
+}
+
+void GAircraft::noteDropStep() {
+  const engine::Clock& c = engine::Time::clock();
+  if (!c.inFixedStep) return;  // a step run by hand outside the physics clock belongs to no step
+  dropClock_ = &c;
+  dropStep_ = c.fixedStepCount;
 }
 
 GAircraft::GAircraft()
@@ -135,6 +151,7 @@ void GAircraft::FixedUpdate() {
     --simulationFirstFrames;
     GAircraftDropPointVelocity = true;
   }
+  if (inDropStep()) GAircraftDropPointVelocity = true;
 
   engine::Rigidbody* rb = rigidbody();
   if (!rb) return;
@@ -155,6 +172,7 @@ void GAircraft::FixedUpdate() {
   ProcessTrails();
   checkBreakOnFixedUpdate();
 
+  if (GAircraftDropPointVelocity) noteDropStep();
   GAircraftDropPointVelocity = false;
   rigidbodyVelocity_lastValue = rigidbodyVelocity;
 }

@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/scene/Component.h"
+#include "engine/time/Time.h"
 #include "kit/aero/LiftDrag.h"
 #include "kit/aero/Vibration.h"
 #include "kit/core/AssemblyTrace.h"
@@ -275,6 +276,13 @@ class GAircraft : public engine::Component,
   engine::Vector3 calcXScale_xp, calcXScale_xn, calcYScale_yp, calcYScale_yn, calcZScale_zp, calcZScale_zn;
   bool assembled_ = false;
   mutable engine::Ref<engine::Rigidbody> body_;
+
+  // The physics step in which an aircraft last saw the drop flag: the flag is cleared at the end
+  // of each aircraft's step, so the others stepped in the same physics step take it from here.
+  static const engine::Clock* dropClock_;
+  static long long dropStep_;
+  static bool inDropStep();
+  static void noteDropStep();
 };
 
 /// The aircraft under its second name; behaves identically.

@@ -1,4 +1,5 @@
 // Part discovery: the walks over the aircraft's node tree that fill the part lists.
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -643,7 +644,12 @@ void GAircraft::prepareTrailLine(engine::Node& n, engine::Ref<engine::LineRender
   line.reset(l);
   points.assign(surfacetrails_points, engine::Vector3{});
   enabled.assign(surfacetrails_points, false);
-  if (!l->setMaterialFromShader(materialName) && !l->setMaterialFromResource(materialName))
+  // A node name cannot hold "/", so a label writes "particles.alpha blended" for
+  // "Particles/Alpha Blended"; the name as written is tried first.
+  std::string slashed = materialName;
+  std::replace(slashed.begin(), slashed.end(), '.', '/');
+  if (!l->setMaterialFromShader(materialName) && !l->setMaterialFromResource(materialName) &&
+      !l->setMaterialFromShader(slashed) && !l->setMaterialFromResource(slashed))
     note("material \"" + materialName + "\" is neither a shader nor a material: the line keeps its material");
   l->setTextureScale({static_cast<float>(surfacetrails_points), 1.0f});
   l->setColors(startColor, endColor);

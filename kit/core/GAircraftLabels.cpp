@@ -32,8 +32,12 @@ bool parseNumber(std::string_view v, float& out) {
   out = 0.0f;
   while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
   while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
-  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-  if (v.empty() || v.front() == '+') return false;
+  // One sign only: "+-1" and "++1" are not numbers.
+  if (!v.empty() && v.front() == '+') {
+    v.remove_prefix(1);
+    if (!v.empty() && (v.front() == '+' || v.front() == '-')) return false;
+  }
+  if (v.empty()) return false;
   float parsed = 0.0f;
   auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), parsed, std::chars_format::general);
   if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(parsed)) return false;

@@ -95,7 +95,8 @@ void GAircraft::ProcessLiftnDrag() {
   in.simulationForcesActive = simulationForcesActive;
   in.globalApplyForceVectors = globalApplyForceVectors;
   in.forcesHeldOff = engine::Input::getKey(engine::KeyCode::Z);
-  in.globalDebugMore = globalDebugMore;
+  // The per-surface debug lines belong to the assembly log: nothing is written while it is off.
+  in.globalDebugMore = globalDebugMore && globalDebugNodes;
   in.globalRenderForceVectors = globalRenderForceVectors;
   in.lineMaterial = &tmp_lineRenderer_material;
   in.wind = GWindBasic::windAt(in.aircraftPosition);

@@ -87,13 +87,22 @@ TEST(SceneErrors, EachKindOfFaultGivesOneMessageAndBuildsNothing) {
 }
 
 TEST(SceneErrors, TreesDeeperThanAnySceneAreRefusedNotRecursedInto) {
-  std::string text = R"({"nodes": [)", ptr = "/nodes/0";
-  for (int i = 0; i < 5000; ++i) text += R"({"name": "n", "children": [)";
-  for (int i = 0; i < 5000; ++i) text += "]}";
-  text += "]}";
-  for (int i = 0; i < 200; ++i) ptr += "/children/0";
-  engine::Scene scene("Deep");
-  EXPECT_EQ(content_test::buildText(scene, text), "test.json: " + ptr + ": nodes nested more than 200 deep");
+  struct Row {
+    int depth;
+    int pointerSteps;  // "/children/0" steps in the message
+    const char* reason;
+  };
+  // The text itself is refused beyond 512 levels of JSON; a shallower text, by its node tree.
+  const Row rows[] = {{5000, 255, "nested more than 512 deep"}, {250, 200, "nodes nested more than 200 deep"}};
+  for (const Row& r : rows) {
+    std::string text = R"({"nodes": [)", ptr = "/nodes/0";
+    for (int i = 0; i < r.depth; ++i) text += R"({"name": "n", "children": [)";
+    for (int i = 0; i < r.depth; ++i) text += "]}";
+    text += "]}";
+    for (int i = 0; i < r.pointerSteps; ++i) ptr += "/children/0";
+    engine::Scene scene("Deep");
+    EXPECT_EQ(content_test::buildText(scene, text), "test.json: " + ptr + ": " + r.reason);
+  }
 }
 
 using PrefabErrors = content_test::ScratchContent;

@@ -86,14 +86,15 @@ TEST(InputScript, FileFaults) {
     const char* reason;
   };
   const Case cases[] = {
-      {"{\"events\": [", "not valid JSON (byte"},
-      {R"({"events": [{"t": 1e400, "keyDown": "B"}]})", "not valid JSON (number overflow parsing '1e400')"},
+      {"{\"events\": [", "line 1, column 13: not valid JSON (syntax error"},
+      {R"({"events": [{"t": 1e400, "keyDown": "B"}]})", "/events/0/t: the number 1e400 is too large"},
+      {R"({"events": [{"t": 1, "t": 2, "keyDown": "B"}]})", "/events/0/t: field \"t\" is written twice"},
   };
   std::string path = ::testing::TempDir() + "broken-input-" + std::to_string(getpid()) + ".json";
   for (const Case& c : cases) {
     std::ofstream(path) << c.text;
     EXPECT_FALSE(InputScript::load(path, s, error)) << c.text;
-    EXPECT_EQ(error.rfind(path + ": /: " + c.reason, 0), 0u) << error;
+    EXPECT_EQ(error.rfind(path + ": " + c.reason, 0), 0u) << error;
   }
   std::remove(path.c_str());
 }
@@ -160,18 +161,87 @@ TEST(ScriptedInput, PressArgumentsTakeTheOperationsType) {
   struct Case {
     MessageArg arg;
     int picked;
+    bool called = true;
   };
   const Case cases[] = {
       {3.7f, 3}, {-2.5f, -2}, {1e10f, kMax}, {-1e10f, kMin}, {std::numeric_limits<float>::quiet_NaN(), 0},
-      {true, 1}, {std::string("7"), 0}, {MessageArg{}, 0}, {42, 42},
+      {true, 1}, {std::string("7"), -1, false}, {MessageArg{}, 0}, {42, 42},
   };
   Engine engine;
   auto* button = engine.scene().createNode("Button")->addComponent<PauseButton>();
   for (const Case& c : cases) {
     button->picked = -1;
-    EXPECT_TRUE(button->call("Pick", c.arg));
+    EXPECT_EQ(button->call("Pick", c.arg), c.called);
     EXPECT_EQ(button->picked, c.picked) << c.arg.index();
   }
+}
+
+TEST(ScriptedInput, ATextToAnOperationOnANumberIsAFailedPress) {
+  Input::reset();
+  Log::clear();
+  {
+    Engine engine;
+    auto* button = engine.scene().createNode("Button")->addComponent<PauseButton>();
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(InputScript::parse(json::parse(R"({"events":[
+        {"frame":0,"press":{"node":"Button","call":"Add","arg":"abc"}},
+        {"frame":0,"press":{"node":"Button","call":"Add","arg":1.5}}]})"),
+                                   "in.json", script, error));
+    button->last = -1;
+    ScriptedInput backend(std::move(script));
+    engine.addModule(&backend);
+    engine.runFrame(0.02f);
+    EXPECT_EQ(backend.failedPresses(), 1);
+    EXPECT_TRUE(Log::contains("the operation \"Add\" of PauseButton takes a number, not a text"));
+    EXPECT_FLOAT_EQ(button->last, 1.5f);
+    engine.removeModule(&backend);
+  }
+  Input::reset();
+}
+
+TEST(ScriptedInput, EventsOutOfOrderApplyWhenDueInTheOrderOfTheFile) {
+  Input::reset();
+  {
+    Engine engine;
+    InputScript script;
+    std::string error;
+    // Later times listed first, and a frame event between time events due in the same frame.
+    ASSERT_TRUE(InputScript::parse(json::parse(R"({"events":[
+        {"t":0.3,"keyUp":"B"},
+        {"frame":1,"keyDown":"A"},
+        {"t":0.1,"keyDown":"B"},
+        {"frame":1,"keyUp":"A"},
+        {"t":0.1,"keyDown":"C"},
+        {"frame":0,"keyDown":"D"}]})"),
+                                   "in.json", script, error));
+    ScriptedInput backend(std::move(script));
+    engine.addModule(&backend);
+    engine.runFrame(0.1f);  // frame 0 at 0 s
+    EXPECT_TRUE(Input::getKey(KeyCode::D));
+    EXPECT_EQ(backend.applied(), 1);
+    engine.runFrame(0.1f);  // frame 1 at 0.1 s: A down then up, then B and C down
+    EXPECT_FALSE(Input::getKey(KeyCode::A));
+    EXPECT_TRUE(Input::getKey(KeyCode::B));
+    EXPECT_TRUE(Input::getKey(KeyCode::C));
+    EXPECT_EQ(backend.applied(), 5);
+    engine.runFrame(0.1f);
+    EXPECT_TRUE(Input::getKey(KeyCode::B));
+    engine.runFrame(0.1f);  // 0.3 s
+    EXPECT_FALSE(Input::getKey(KeyCode::B));
+    EXPECT_EQ(backend.pending(), 0);
+    engine.removeModule(&backend);
+  }
+  Input::reset();
+}
+
+TEST(InputScript, ScriptsBeyondTheBoundAreRefused) {
+  json doc = {{"events", json::array()}};
+  for (std::size_t i = 0; i <= InputScript::kMaxEvents; ++i) doc["events"].push_back(json::object());
+  InputScript s;
+  std::string error;
+  EXPECT_FALSE(InputScript::parse(doc, "big.json", s, error));
+  EXPECT_EQ(error, "big.json: /events: more than 200000 events (200001)");
 }
 
 TEST(ScriptedInput, KeyPressIsDownForOneFrameThenUp) {

@@ -1,6 +1,7 @@
 // Ray casts through layer masks and trigger choices, against every kind of collider; layer names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/CapsuleCollider.h"
@@ -139,6 +140,44 @@ TEST_F(RaycastTest, RaysWithinOneStepSeeEachChangeBetweenThem) {
   cast("collider destroyed", "ground", 0.0f);
   scene().destroy(scene().findNode("ground"));
   cast("ground node destroyed", nullptr, 0.0f);
+}
+
+TEST_F(PhysicsTest, RaysCloseAboveWideBoxesAndBallsHitAtTheirSurface) {
+  // Bullet alone misses most of these: a 20 km runway's top seen from centimetres above it, and
+  // a ball as wide as a hill. Every ray of the grid must hit, at the surface.
+  staticBox("runway", {0, -5, 0}, {20000, 10, 20000});
+  Node* hill = node("hill", {50000, -2000, 0});
+  hill->addComponent<SphereCollider>()->setRadius(2000.0f);
+  struct Target {
+    const char* what;
+    Vector3 at;
+    float top;
+  };
+  const Target targets[] = {{"runway", {0, 0, 0}, 0.0f}, {"hill", {50000, 0, 0}, 0.0f}};
+  for (const Target& tg : targets) {
+    int misses = 0;
+    float worst = 0.0f;
+    for (int i = 0; i < 20; ++i)
+      for (int j = 0; j < 20; ++j) {
+        const float h = 0.05f + 2.95f * static_cast<float>(i * 20 + j) / 399.0f;
+        const Vector3 from = tg.at + Vector3{-1.0f + 0.1f * static_cast<float>(i), h, -1.0f + 0.1f * static_cast<float>(j)};
+        RaycastHit hit;
+        if (!world().raycast(from, {0, -1, 0}, hit, 1000000000.0f, Physics::kAllLayers, false)) {
+          ++misses;
+          continue;
+        }
+        worst = std::max(worst, std::fabs(hit.point.y - tg.top));
+        worst = std::max(worst, std::fabs(hit.distance - (from.y - tg.top)));
+      }
+    EXPECT_EQ(misses, 0) << tg.what;
+    EXPECT_LT(worst, 2e-3f) << tg.what;
+  }
+  // Sideways onto the runway's edge and from inside it (no hit, as before).
+  RaycastHit hit;
+  ASSERT_TRUE(world().raycast({-10010, -1, 0}, {1, 0, 0}, hit, 100.0f, Physics::kAllLayers, false));
+  EXPECT_NEAR(hit.point.x, -10000.0f, 1e-2f);
+  EXPECT_NEAR(hit.normal.x, -1.0f, 1e-4f);
+  EXPECT_FALSE(world().raycast({0, -1, 0}, {0, -1, 0}, hit, 3.0f, Physics::kAllLayers, false));
 }
 
 using ShapeTest = PhysicsTest;

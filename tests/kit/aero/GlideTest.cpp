@@ -49,6 +49,9 @@ TEST(Glide, SampleGliderGlidesStraightAndStableToTheGround) {
   EXPECT_LT(maxRoll, 5.0f);
   EXPECT_LT(maxHeading, 5.0f);
   EXPECT_LT(maxRate, 1.0f) << "rad/s";
+  // The ground lies on a layer that the default ground-effect probe sees.
+  ASSERT_FALSE(r.rows.empty());
+  EXPECT_NEAR(r.rows.front().ground, r.rows.front().position.y, 1.0f);
 }
 
 TEST(Glide, TheSameFlightTwiceIsTheSameBitForBit) {

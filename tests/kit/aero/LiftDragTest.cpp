@@ -2,6 +2,10 @@
 // coefficients, the face switches, laminar analysis, ground effect and the force limits.
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include <functional>
+
 #include <cmath>
 #include <memory>
 
@@ -260,6 +264,90 @@ TEST_F(LiftDragFixture, GroundEffectByTypeAndMethod) {
   in.groundHit = false;
   run({0, 0, 10});
   EXPECT_EQ(state.distanceToGround, 1000000000.0f);
+}
+
+TEST_F(LiftDragFixture, SoftGroundEffectByHeightAboveTheGround) {
+  box(2.0f, 0.1f, 1.0f);
+  settings.kineticsGroundEffect = TGroundEffectType::airplanesoft;
+  settings.kineticsSurfaceMethod = TSurfaceMethod::deltaFilteredWithPropwash;
+  in.groundHit = true;
+  in.groundDistance = 1.0f;
+  const float lift0 = 100.0f * 0.2f * 0.1f * kK;
+  struct Row {
+    float h;       // m of the surface above the probed ground
+    float factor;  // of the lift
+  };
+  const Row rows[] = {
+      {2.0f, 1.0f},    // c·D/h = 0.05: at least 1
+      {0.05f, 2.0f},   // 0.1 / 0.05
+      {0.001f, 10.0f}, // 100, held at M
+      {0.0f, 10.0f},   // on the ground: M
+      {-0.5f, 1.0f},   // below it: none
+  };
+  for (const Row& r : rows) {
+    in.groundY = 3.0f - r.h;
+    node->transform().setPosition({0, 3, 0});
+    surf.lastPosition = node->transform().position() - Vector3{0, 0, 0.2f};
+    model->clear();
+    ASSERT_TRUE(model->add(surf, *node, *node, settings));
+    surf.drag = surf.lift = Vector3::zero();
+    model->step(in, settings, state);
+    EXPECT_NEAR(state.ProcessLiftnDragOfElement_klift, r.factor, 1e-5f) << "h " << r.h;
+    EXPECT_NEAR(surf.lift.y, lift0 * r.factor, 1e-2f) << "h " << r.h;
+  }
+}
+
+TEST_F(LiftDragFixture, SettingsChangedWhileFlyingAreResolvedAgain) {
+  // A tuning slider, a script or damage writes the fields of a surface that is already in the
+  // loop; the next step must use them, and a step with no change must give the same forces.
+  box(2.0f, 0.1f, 1.0f);
+  using Shape = GSurfaceFields::TSurfaceShapeType;
+  for (Shape* f : {&surf.shapeXPositive, &surf.shapeXNegative, &surf.shapeYPositive, &surf.shapeYNegative,
+                   &surf.shapeZPositive, &surf.shapeZNegative})
+    *f = Shape::custom_shape;  // the coefficient fields count
+  ASSERT_TRUE(model->add(surf, *node, *node, settings));
+  in.bodyVelocity = {0, -10, 100};
+  auto stepOnce = [&] {
+    surf.drag = surf.lift = Vector3::zero();
+    model->step(in, settings, state);
+    return std::pair{surf.drag.y, surf.lift.y};
+  };
+  const auto [drag0, lift0] = stepOnce();
+  ASSERT_GT(lift0, 0.0f);
+  EXPECT_EQ(stepOnce(), (std::pair{drag0, lift0})) << "nothing changed";
+  struct Row {
+    const char* what;
+    std::function<void()> change, undo;
+    float drag, lift;  // factors of the unchanged forces
+  };
+  const Row rows[] = {
+      {"lift coefficient doubled", [&] { surf.coefficientYLiftWhenZNegativeFlow = 0.2f; },
+       [&] { surf.coefficientYLiftWhenZNegativeFlow = 0.1f; }, 1.0f, 2.0f},
+      {"drag coefficient halved", [&] { surf.coefficientYDragWhenYNegativeFlow = 0.5f; },
+       [&] { surf.coefficientYDragWhenYNegativeFlow = 1.0f; }, 0.5f, 1.0f},
+      {"faces switched off", [&] { surf.surfaceEnablePositive = surf.surfaceEnableNegative = false; },
+       [&] { surf.surfaceEnablePositive = surf.surfaceEnableNegative = true; }, 0.0f, 0.0f},
+      {"the aircraft's sphere behind a parent face", [&] {
+         surf.shapeYNegative = Shape::parent_shape;
+         settings.globalShapeDefaultSurface = TSurfaceShapeType::sphere; },
+       [&] { surf.shapeYNegative = Shape::custom_shape; }, -1.0f, 1.0f},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    r.change();
+    const auto [d, l] = stepOnce();
+    if (r.drag < 0.0f) EXPECT_NE(d, drag0);  // some other coefficient
+    else EXPECT_NEAR(d, drag0 * r.drag, 1e-3f * std::fabs(drag0) + 1e-6f);
+    EXPECT_NEAR(l, lift0 * r.lift, 1e-3f * std::fabs(lift0) + 1e-6f);
+    r.undo();
+    EXPECT_EQ(stepOnce(), (std::pair{drag0, lift0})) << "back as it was";
+  }
+  // The exponent; the aircraft's default shape alone, with no face that takes it.
+  surf.coefficientExponent = 1.0f;
+  EXPECT_NEAR(stepOnce().first, drag0 / 10.0f, 1e-3f * std::fabs(drag0));  // |v|^1 instead of |v|^2, v = 10
+  surf.coefficientExponent = 2.0f;
+  settings.globalShapeDefaultSurface = TSurfaceShapeType::plane;
+  EXPECT_EQ(stepOnce(), (std::pair{drag0, lift0}));
 }
 
 TEST_F(LiftDragFixture, ForceLimitsScaleDownWithoutDropping) {

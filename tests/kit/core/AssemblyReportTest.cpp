@@ -97,6 +97,7 @@ TEST_F(Inspector, ValuesThatFellBackAreNoted) {
       {"k_center_", "centre marker overridden: the later /plane/l_center_"},
       {"p_pivot_axis1:elevatr_", "channel 1 reads the value \"elevatr\", which no drive"},
       {"q_engine_powerControlByPivot:rotr_", "powerControlBy reads the value \"rotr\""},
+      {"t_surface_exponent:+-1_", "_exponent:+-1_: not a number"},
   };
   for (const Case& c : cases) add(c.name);
   add("l_center_");

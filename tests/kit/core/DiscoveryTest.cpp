@@ -229,6 +229,31 @@ TEST_F(Discovery, TheLastCentreMarkerMovesTheCentreOfMass) {
   EXPECT_TRUE(engine::Log::contains("b has GCenter"));
 }
 
+TEST_F(Discovery, ATrailLabelNamesAMaterialInAnyCaseWithDotsForSlashes) {
+  engine::LineRenderer::addMaterial({"Smoke/Thick", "Particles/Alpha Blended", {1.0f, 1.0f}, engine::Color::white()});
+  struct Row {
+    const char* name;
+    const char* shader;  // what the line ends with
+  };
+  const Row rows[] = {
+      {"a_trail_material:particles.alpha blended_", "Particles/Alpha Blended"},  // a shader, "." for "/"
+      {"b_trail_material:smoke.thick_", "Particles/Alpha Blended"},             // a material resource
+      {"c_trail_material:unlit.color_", "Unlit/Color"},
+      {"d_trail_material:nosuch.thing_", "Default-Line"},  // names nothing: the line keeps its own
+  };
+  std::vector<engine::Node*> nodes;
+  for (const Row& r : rows) nodes.push_back(add(r.name));
+  restart();
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    auto* line = nodes[i]->getComponent<engine::LineRenderer>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->material.shader, rows[i].shader);
+  }
+  EXPECT_EQ(nodes[1]->getComponent<engine::LineRenderer>()->material.name, "Smoke/Thick");
+  engine::LineRenderer::resetResources();
+}
+
 TEST_F(Discovery, TrailsAndTheLineRendererSwitch) {
   add("tip_surface_id:tip_");
   engine::Node* t = add("smoke_trail_width:0.2_endWidth:0.4_mode:throttle_surfaceId:tip_");

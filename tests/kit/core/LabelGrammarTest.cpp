@@ -55,6 +55,9 @@ TEST_F(GrammarFixture, EdgeCasesOfTheKeyedLayer) {
       {"p_x:1,5_", "x", Number, "9", "0"},                     // a fixed "." decimal separator
       {"p_x:inf_", "x", Number, "9", "0"},                     // non-finite numbers are refused
       {"p_x:+4_", "x", Number, "0", "4"},
+      {"p_x:+-1_", "x", Number, "9", "0"},                     // one sign only
+      {"p_x:-+1_", "x", Number, "9", "0"},
+      {"p_x:++1_", "x", Number, "9", "0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " / " + c.key);

@@ -5,8 +5,13 @@
 #include "tests/support/VectorAsserts.h"
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "engine/content/SceneFiles.h"
+#include "engine/scene/Engine.h"
 #include "tests/kit/core/KitFixture.h"
 
 using kit::GAircraft;
@@ -68,6 +73,18 @@ TEST_F(Lifecycle, FirstStepIsADropStepWithoutForces) {
   aircraft->isCrashed = true;
   aircraft->FixedUpdate();
   EXPECT_FALSE(aircraft->simulationForcesActive);
+}
+
+TEST_F(Lifecycle, SurfaceDebugLinesOnlyWithTheAssemblyLog) {
+  add("w_surface_debug_", nullptr, {0, 0, 0}, {2, 0.1f, 1});
+  for (bool logOn : {true, false}) {
+    aircraft->globalDebugNodes = logOn;
+    restart();
+    engine::Log::clear();
+    body->setVelocity({0, 0, 30});
+    for (int i = 0; i < 3; ++i) aircraft->FixedUpdate();
+    EXPECT_EQ(engine::Log::contains("surf name(w_surface_debug_)"), logOn) << "log " << logOn;
+  }
 }
 
 TEST_F(Lifecycle, PauseSwitches) {
@@ -308,4 +325,40 @@ TEST_F(Lifecycle, RestartKeepsCrashAndFirstFrameState) {
   EXPECT_TRUE(aircraft->isCrashed);
   EXPECT_EQ(aircraft->simulationFirstFrames, 0);
   EXPECT_EQ(aircraft->labeled_surfaces_count, 1);  // nodes added between starts are seen on restart
+}
+
+TEST(LifecycleFleet, TenAircraftPlacedInOneStepAllTakeItAsADropStep) {
+  // The drop flag is class-wide: the first aircraft's step clears it, yet every aircraft stepped
+  // in the same physics step must still see it, or the others read the placement as a jump.
+  engine::Log::setEcho(false);
+  engine::Engine e;
+  e.clock().fixedDeltaTime = 0.02f;
+  GAircraft::resetStatics();
+  const auto file = std::filesystem::path(AIRBORNE_SOURCE_DIR) / "content/aircraft/Glider.json";
+  std::vector<GAircraft*> fleet;
+  for (int i = 0; i < 10; ++i) {
+    std::string error;
+    engine::Node* n = engine::SceneFiles::instantiate(file, error, nullptr, &e.scene());
+    ASSERT_TRUE(n) << error;
+    fleet.push_back(n->getComponentInChildren<GAircraft>());
+    ASSERT_TRUE(fleet.back());
+  }
+  e.runFrame(0.0f);
+  auto placeAll = [&](float height) {
+    for (std::size_t i = 0; i < fleet.size(); ++i)
+      fleet[i]->placeAt(Vector3{30.0f * static_cast<float>(i), height, 0.0f}, Vector3{}, true, 25.0f);
+  };
+  placeAll(500.0f);
+  for (int step = 0; step < 100; ++step) e.runFrame(0.02f);
+  placeAll(1500.0f);  // far from where they were: a plain step would see 1 km in 0.02 s
+  for (int step = 0; step < 50; ++step) {
+    e.runFrame(0.02f);
+    for (std::size_t i = 0; i < fleet.size(); ++i) {
+      SCOPED_TRACE(i);
+      const float speed = fleet[i]->rigidbody()->velocity().magnitude();
+      ASSERT_LT(speed, 60.0f) << "aircraft " << i << " at step " << step;
+      ASSERT_LT(fleet[i]->totalLift.magnitude(), 10000.0f) << "aircraft " << i << " at step " << step;
+    }
+  }
+  GAircraft::resetStatics();
 }
