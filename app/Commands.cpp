@@ -2,6 +2,8 @@
 
 #include "app/WindowRunner.h"
 
+#include <exception>
+#include <new>
 #include <ostream>
 
 namespace app {
@@ -27,7 +29,9 @@ void printUsage(std::ostream& os) {
   for (const Command& c : commands()) os << "  airborne " << c.usage << "\n      " << c.summary << "\n";
 }
 
-int runMain(const Args& args, std::ostream& out, std::ostream& err) {
+namespace {
+
+int dispatch(const Args& args, std::ostream& out, std::ostream& err) {
   if (!args.empty()) {
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
       printUsage(out);
@@ -46,6 +50,22 @@ int runMain(const Args& args, std::ostream& out, std::ostream& err) {
     }
   }
   return runWindow(args, out, err);
+}
+
+}  // namespace
+
+// No command ends on an uncaught exception: whatever escapes is reported as a failure.
+int runMain(const Args& args, std::ostream& out, std::ostream& err) {
+  try {
+    return dispatch(args, out, err);
+  } catch (const std::bad_alloc&) {
+    err << "airborne: out of memory\n";
+  } catch (const std::exception& e) {
+    err << "airborne: " << e.what() << "\n";
+  } catch (...) {
+    err << "airborne: stopped by an unexpected error\n";
+  }
+  return 1;
 }
 
 }  // namespace app

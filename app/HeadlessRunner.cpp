@@ -6,6 +6,8 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/log/Log.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/HouseAds.h"
 #include "engine/scene/RunReport.h"
 
 namespace app {
@@ -30,18 +32,23 @@ bool HeadlessRunner::run(const HeadlessOptions& o, nlohmann::json& report, std::
     error = "scene \"" + name + "\" is not in the build";
     return false;
   }
-  std::size_t logBefore = engine::Log::count();
+  std::size_t logBefore = o.logFrom.value_or(engine::Log::count());
   engine::Input::reset();
   std::optional<engine::ScriptedInput> input;
   if (o.input) {
     input.emplace(*o.input);
     engine_.addModule(&*input);
   }
+  // After the input, so that a scripted touch on an ad's close button reaches the ad.
+  engine::HouseAds& houseAds = engine::HouseAds::instance();
+  houseAds.reset();
+  engine_.addModule(&houseAds);
   struct Detach {
     engine::Engine& e;
     std::optional<engine::ScriptedInput>& in;
     ~Detach() {
       if (in) e.removeModule(&*in);
+      e.removeModule(&engine::HouseAds::instance());
     }
   } detach{engine_, input};
   engine::SceneFiles::resetStatics();
@@ -81,6 +88,13 @@ bool HeadlessRunner::run(const HeadlessOptions& o, nlohmann::json& report, std::
     }
     engine_.runFrame(o.frameLength);
     ++frames;
+    if (const engine::PhysicsWorld* world = engine::PhysicsWorld::of(engine_.scene());
+        world && !world->nonFiniteBody().empty()) {
+      diverged_ = true;
+      error = "the body of " + world->nonFiniteBody() + " stopped being finite numbers in frame " +
+              std::to_string(frames - 1) + " (game time " + std::to_string(clock.gameTime) + " s)";
+      return false;
+    }
   }
   report = nlohmann::json::object();
   report["scene"] = engine_.scene().name();

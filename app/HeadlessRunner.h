@@ -21,16 +21,22 @@ struct HeadlessOptions {
   std::optional<engine::InputScript> input;  ///< played from the first frame
   /// Asked once the scene has loaded, before the first frame: a text stops the run as an error.
   std::function<std::string(engine::Engine&)> checkLoaded;
+  /// The report's log lines count from here (the command's start: its own store writes count);
+  /// unset, from the start of the run.
+  std::optional<std::size_t> logFrom;
 };
 
 class HeadlessRunner {
  public:
   explicit HeadlessRunner(engine::Engine& engine) : engine_(engine) {}
-  /// Loads the scene and runs; false (with `error`) if the scene cannot be loaded.
+  /// Loads the scene and runs; false (with `error`) if the scene cannot be loaded, or (with
+  /// diverged()) the moment a body's state stops being finite numbers.
   bool run(const HeadlessOptions& options, nlohmann::json& report, std::string& error);
+  bool diverged() const { return diverged_; }
 
  private:
   engine::Engine& engine_;
+  bool diverged_ = false;
 };
 
 /// Registers the scenes of content/build.json with the engine's scene manager, selecting the

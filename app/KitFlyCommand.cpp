@@ -80,7 +80,7 @@ int kitFlyCommand(const Args& args, std::ostream& out, std::ostream& err) {
   engine::Log::setEcho(echo);
   if (!ok) {
     err << "airborne kit fly: " << error << "\n";
-    return 1;
+    return result.diverged ? 1 : 2;  // a file that cannot be flown is bad input, as for kit inspect
   }
   if (csv.is_open()) {
     csv.close();

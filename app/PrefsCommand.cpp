@@ -179,8 +179,11 @@ int prefsCommand(const Args& args, std::ostream& out, std::ostream& err) {
   } else {
     int i;
     float f;
+    // One rule for numbers: one that its type cannot hold is refused, never kept as a text unasked.
     if (isWholeNumber(text) && !parseInt(text, i))
       return usage(err, "\"" + text + "\" is a whole number beyond 32 bits; give --float or --text to keep it so");
+    if (isDecimal(text) && !parseInt(text, i) && !parseFloat(text, f))
+      return usage(err, "\"" + text + "\" is a number beyond what a float holds; give --text to keep it as a text");
     type = parseInt(text, i) ? Prefs::Type::Int : parseFloat(text, f) ? Prefs::Type::Float : Prefs::Type::String;
   }
   bool ok = false;

@@ -8,6 +8,7 @@
 #include "engine/content/ContentFolder.h"
 #include "engine/content/SceneFiles.h"
 #include "engine/log/Log.h"
+#include "engine/platform/AdSettings.h"
 #include "engine/prefs/Prefs.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/PrefKeys.h"
@@ -16,7 +17,8 @@
 namespace app {
 
 int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
-  CommandLine cl(args, {"scene", "frames", "seconds", "frame-length", "data-dir", "content-dir", "input", "level"}, {"quiet"});
+  const std::size_t logStart = engine::Log::count();
+  CommandLine cl(args, {"scene", "frames", "seconds", "frame-length", "data-dir", "content-dir", "input", "level", "ads"}, {"quiet"});
   HeadlessOptions o;
   if (auto s = cl.value("scene")) o.scene = *s;
   if (auto f = cl.integer("frames", 0, 100'000'000)) o.frames = *f;
@@ -45,6 +47,10 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
     err << "airborne run: " << folderError << "\n";
     return 2;
   }
+  if (!engine::AdSettings::loadForRun(cl.value("ads").value_or(""), folderError)) {
+    err << "airborne run: " << folderError << "\n";
+    return 2;
+  }
 
   engine::Engine engine;
   if (!registerScenes(engine.scenes(), folderError)) {
@@ -68,10 +74,15 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
              std::to_string(count - 1);
     };
   }
+  o.logFrom = logStart;
   HeadlessRunner runner(engine);
   nlohmann::json report;
   std::string error;
   if (!runner.run(o, report, error)) {
+    if (runner.diverged()) {
+      err << "airborne run: " << error << "\n";
+      return 1;
+    }
     // A bad scene file was already written to the log's stderr echo: say it once.
     if (!(engine::Log::echo() && (error == engine::SceneFiles::lastError() || error == engine.scenes().lastError()))) err << "airborne run: " << error << "\n";
     return 2;

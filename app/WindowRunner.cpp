@@ -14,6 +14,8 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInput.h"
 #include "engine/log/Log.h"
+#include "engine/platform/AdSettings.h"
+#include "engine/platform/HouseAds.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -23,7 +25,7 @@
 namespace app {
 
 int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
-  CommandLine cl(args, {"scene", "level", "screenshot", "screenshot-after", "frames", "frame-length", "input", "data-dir", "content-dir", "size"},
+  CommandLine cl(args, {"scene", "level", "screenshot", "screenshot-after", "frames", "frame-length", "input", "data-dir", "content-dir", "size", "ads"},
                  {"fullscreen", "no-vsync", "quiet"});
   std::optional<std::string> scene = cl.value("scene");
   auto level = cl.integer("level", 0, 999);
@@ -71,6 +73,10 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
     err << "airborne: " << contentError << "\n";
     return 2;
   }
+  if (!engine::AdSettings::loadForRun(cl.value("ads").value_or(""), contentError)) {
+    err << "airborne: " << contentError << "\n";
+    return 2;
+  }
   engine::Engine engine;
   if (!registerScenes(engine.scenes(), contentError)) {
     err << "airborne: " << contentError << "\n";
@@ -104,6 +110,11 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
   }
   engine.addModule(&renderer);
   engine.addModule(&gui);
+  // After the input (a full-screen ad takes the touches before the game sees them) and after the
+  // GUI back-end has begun its pass (the ads draw into it).
+  engine::HouseAds& houseAds = engine::HouseAds::instance();
+  houseAds.reset();
+  engine.addModule(&houseAds);
   engine.addModule(&audio);
   engine::Input::setScreenSize(window.width(), window.height());
 
@@ -150,6 +161,7 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
   out << "airborne: " << frames << " frames in " << wall << " s (" << (wall > 0 ? static_cast<double>(frames) / wall : 0.0)
       << " fps) on " << window.glDescription() << "\n";
   engine.removeModule(&audio);
+  engine.removeModule(&houseAds);
   engine.removeModule(&gui);
   engine.removeModule(&renderer);
   return code;

@@ -106,7 +106,8 @@ def camera(color=BG, **extra):
 
 
 def ad_manager():
-    return node("AdManager", [{"class": "AdManager"}])
+    # One sequencer for the whole run: the first scene's survives, later copies remove themselves.
+    return {"prefab": "prefabs/services/AdManager"}
 
 
 def title(value, y=-40, font=44):
@@ -261,7 +262,7 @@ def main_menu(scene, after_level):
             "ModeTitle": {"path": "LevelSelectPanel/ModeTitle", "class": "Text"}}
     # The garage's planes are the models the level flies, turned three-quarters to the camera.
     mission = json.loads((SCENES / "Mission.json").read_text())
-    plane = next(n for n in mission["nodes"] if n["name"] == "plane")
+    plane = next(n for n in mission["nodes"] if n.get("name") == "plane")
     models = next(c for c in plane["children"] if c["name"] == "Models")
     garage3d = node("Garage", [], [
         node("Floor", [], transform={"position": [0, -1.6, 0]},

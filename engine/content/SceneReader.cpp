@@ -370,8 +370,14 @@ class Reader {
       fail(ptr, "field " + fieldName + " is " + what + ", found " + typeOf(j));
     };
     switch (v.kind) {
-      case FieldKind::Float: out.f = readFloat(j, ptr, fieldName); break;
-      case FieldKind::Int: out.i = readInt(j, ptr, fieldName); break;
+      case FieldKind::Float:
+        out.f = readFloat(j, ptr, fieldName);
+        checkBounds(v, out.f, j, ptr, fieldName, "a number");
+        break;
+      case FieldKind::Int:
+        out.i = readInt(j, ptr, fieldName);
+        checkBounds(v, out.i, j, ptr, fieldName, "a whole number");
+        break;
       case FieldKind::Bool:
         if (!j.is_boolean()) expected("true/false");
         out.i = j.get<bool>() ? 1 : 0;
@@ -417,6 +423,18 @@ class Reader {
       }
       case FieldKind::Array: fail(ptr, "arrays of arrays are not field values"); break;
     }
+  }
+
+  // A count beyond what its class can use would be honoured at start, whatever it costs.
+  void checkBounds(const ValueInfo& v, double value, const json& j, const std::string& ptr, const std::string& fieldName,
+                   const char* what) const {
+    if (value >= v.minValue && value <= v.maxValue) return;
+    auto text = [](double d) {
+      json n = d == std::floor(d) && std::fabs(d) < 1e15 ? json(static_cast<long long>(d)) : json(d);
+      return n.dump();
+    };
+    fail(ptr, "field " + fieldName + " is " + what + " from " + text(v.minValue) + " to " + text(v.maxValue) + ", found " +
+                  j.dump());
   }
 
   float readFloat(const json& j, const std::string& ptr, const std::string& fieldName = {}) const {

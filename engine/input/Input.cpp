@@ -246,6 +246,11 @@ void Input::endTouch(int fingerId, bool canceled) {
   rebuildTouches();
 }
 
+void Input::takeTouches() {
+  state().touchRecords.clear();
+  rebuildTouches();
+}
+
 void Input::setMousePosition(Vector2 position) {
   if (!finite(position)) return;
   state().mousePosition = position;

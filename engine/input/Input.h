@@ -71,6 +71,9 @@ class Input {
   /// Ends (or cancels) a finger. A touch that began in this frame keeps its Began phase for this
   /// frame and ends in the next, so a quick tap is still seen as a first contact.
   static void endTouch(int fingerId, bool canceled = false);
+  /// A screen over the game (a full-screen ad) takes every finger: readers see none from now on,
+  /// and later events of those fingers are ignored.
+  static void takeTouches();
   /// The mouse is touch 0: while the left button is held, moving the mouse moves that touch.
   static void setMousePosition(Vector2 position);
   /// The left button going down begins touch 0 at the mouse position, going up ends it.

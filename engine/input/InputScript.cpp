@@ -77,14 +77,14 @@ InputEvent parseEvent(const json& e, const std::string& ptr) {
     if (!f.is_number_integer() || f.get<long long>() < 0) throw Fault{ptr + "/frame", "expected a frame number >= 0"};
     ev.frame = f.get<long long>();
   }
-  static const char* kActions[] = {"keyDown", "keyUp", "keyPress", "axis", "stick", "touch", "accel", "mouse", "press"};
+  static const char* kActions[] = {"keyDown", "keyUp", "keyPress", "axis", "stick", "touch", "accel", "mouse", "press", "ads"};
   const char* action = nullptr;
   for (const char* a : kActions) {
     if (!e.contains(a)) continue;
     if (action) throw Fault{ptr, std::string("one action per event: both \"") + action + "\" and \"" + a + "\""};
     action = a;
   }
-  if (!action) throw Fault{ptr, "no action (keyDown, keyUp, keyPress, axis, stick, touch, accel, mouse or press)"};
+  if (!action) throw Fault{ptr, "no action (keyDown, keyUp, keyPress, axis, stick, touch, accel, mouse, press or ads)"};
   std::string a = action;
   std::string ap = ptr + "/" + a;
   const json& v = e[a];
@@ -151,6 +151,13 @@ InputEvent parseEvent(const json& e, const std::string& ptr) {
       throw Fault{ap, "\"down\" needs a \"button\""};
     }
     if (!ev.hasPosition && ev.button < 0) throw Fault{ap, "nothing to do: give x and y, or a button"};
+  } else if (a == "ads") {
+    ev.kind = InputEvent::Kind::Ads;
+    std::string error;
+    if (!AdSettings::parseFill(v, ap, ev.ads, error)) {
+      auto colon = error.find(": ");
+      throw Fault{error.substr(0, colon), error.substr(colon + 2)};
+    }
   } else {
     ev.kind = InputEvent::Kind::Press;
     object(v, ap);

@@ -9,12 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/input/Input.h"
+#include "engine/platform/AdSettings.h"
 #include "engine/scene/ClassInfo.h"
 
 namespace engine {
 
 struct InputEvent {
-  enum class Kind { KeyDown, KeyUp, KeyPress, Axis, Stick, Touch, Accel, Mouse, Press };
+  enum class Kind { KeyDown, KeyUp, KeyPress, Axis, Stick, Touch, Accel, Mouse, Press, Ads };
 
   double time = -1.0;    ///< s of real time since the run started, or -1
   long long frame = -1;  ///< frame number (0 = the first frame), or -1
@@ -33,6 +34,7 @@ struct InputEvent {
   bool down = false;                                  // Mouse
   std::string node, component, call;                  // Press
   MessageArg arg;                                     // Press
+  AdFillChange ads;                                   // Ads: the house ads' states
 };
 
 struct InputScript {

@@ -5,6 +5,7 @@
 
 #include "engine/input/TouchStick.h"
 #include "engine/log/Log.h"
+#include "engine/platform/HouseAds.h"
 #include "engine/scene/RunReport.h"
 
 namespace engine {
@@ -96,6 +97,7 @@ void ScriptedInput::apply(const InputEvent& e) {
       if (e.button >= 0) Input::setMouseButton(e.button, e.down);
       break;
     case InputEvent::Kind::Press: press(e); break;
+    case InputEvent::Kind::Ads: HouseAds::instance().apply(e.ads); break;
   }
 }
 

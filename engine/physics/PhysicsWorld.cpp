@@ -627,6 +627,11 @@ void PhysicsWorld::pullPoses() {
     const btTransform& pose = bs.body->getWorldTransform();
     const Quaternion q = fromBt(pose.getRotation()).normalized();
     const Vector3 p = fromBt(pose.getOrigin()) - q * bs.com;
+    if (!p.isFinite() || !q.isFinite() || !fromBt(bs.body->getLinearVelocity()).isFinite() ||
+        !fromBt(bs.body->getAngularVelocity()).isFinite()) {
+      if (nonFiniteBody_.empty()) nonFiniteBody_ = rb->node().path();
+      continue;
+    }
     Transform& t = rb->node().transform();
     t.setPositionAndRotation(p, q);
     bs.lastPos = t.position();

@@ -51,6 +51,9 @@ class PhysicsWorld : public ScenePhysics {
   const std::map<std::string, TriggerCount>& triggerCounts() const;
   /// Collision pairs begun.
   long long collisionEnterCount() const;
+  /// The path of the first body whose pose or velocity stopped being finite numbers (its node
+  /// keeps its last finite pose), or empty. Tools stop a run on it rather than report success.
+  const std::string& nonFiniteBody() const { return nonFiniteBody_; }
 
   // Membership, from the components' OnEnable and OnDisable.
   void addBody(Rigidbody& body);
@@ -73,6 +76,7 @@ class PhysicsWorld : public ScenePhysics {
   void rebuildBody(Rigidbody& body);
   void pushPoses();
   void pullPoses();
+  std::string nonFiniteBody_;
   void collectContacts();
   void deliverContacts();
   void stepWheels(float seconds);

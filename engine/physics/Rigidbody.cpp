@@ -16,6 +16,8 @@ bool finite(float v) { return std::isfinite(v); }
 
 // Bullet takes a body much heavier than this for a static one, and it falls through the ground, kg.
 constexpr float kMaxMass = 1.0e6f;
+// Below this the inverse mass overflows or swamps every force (1e-45 is above 0), kg.
+constexpr float kMinMass = 1.0e-3f;
 
 bool refuse(const Rigidbody& rb, const char* what) {
   Log::warning(std::string("Rigidbody.") + what + " on " + rb.node().path() + ": not a finite value, ignored");
@@ -46,8 +48,8 @@ void Rigidbody::describe(ClassBuilder<Rigidbody>& c) {
 
 void Rigidbody::Awake() {
   // Values from a scene file arrive unchecked.
-  if (!(finite(mass_) && mass_ > 0.0f)) {
-    Log::warning("Rigidbody on " + node().path() + ": mass must be above 0, using 1");
+  if (!(finite(mass_) && mass_ >= kMinMass)) {
+    Log::warning("Rigidbody on " + node().path() + ": mass must be above 0 (at least 0.001 kg), using 1");
     mass_ = 1.0f;
   } else if (mass_ > kMaxMass) {
     Log::warning("Rigidbody on " + node().path() + ": mass above 1e6 kg, using 1e6");
@@ -82,8 +84,8 @@ void Rigidbody::OnDestroy() {
 
 void Rigidbody::setMass(float kg) {
   if (!check(*this, "mass", kg)) return;
-  if (kg <= 0.0f || kg > kMaxMass) {
-    Log::warning("Rigidbody.mass on " + node().path() + ": must be above 0 and at most 1e6 kg, ignored");
+  if (kg < kMinMass || kg > kMaxMass) {
+    Log::warning("Rigidbody.mass on " + node().path() + ": must be from 0.001 kg to 1e6 kg, ignored");
     return;
   }
   mass_ = kg;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "engine/log/Log.h"
@@ -17,8 +18,13 @@
 namespace engine {
 namespace {
 
-// A store that is locked by another process for longer than this is reported, not waited for.
-constexpr int kBusyTimeoutMs = 5000;
+// One bound for a whole operation (opening included): a store that another process keeps locked
+// longer than this is reported, not waited for, because the game calls from its main thread.
+constexpr std::chrono::milliseconds kLockWait{1000};
+// After a write found the store locked, later writes are kept in memory at once for this long
+// rather than each waiting out the bound again.
+constexpr std::chrono::milliseconds kLockedBackoff{3000};
+using Clock = std::chrono::steady_clock;
 
 struct Statement {
   sqlite3_stmt* stmt = nullptr;
@@ -38,6 +44,13 @@ struct State {
   long long version = -1;
   bool cacheValid = false;
   bool openFailed = false;  // reported once; retried after the folder changes
+  Clock::time_point deadline;       // of the operation under way
+  Clock::time_point lockedUntil;    // writes before this go straight to `pending`
+  // Writes the store refused for a lock, by key (no value: a deletion), and a refused deleteAll
+  // before them. The cache shows them; they are written at the next write or flush.
+  std::map<std::string, std::optional<Prefs::Entry>, std::less<>> pending;
+  bool pendingClear = false;
+  bool openBusy = false;  // the last open found the store locked
 };
 
 State& state() {
@@ -71,11 +84,20 @@ void closeDb(State& s) {
   s.version = -1;
 }
 
-enum class OpenResult { Ok, Damaged, Failed };
+enum class OpenResult { Ok, Damaged, Failed, Busy };
 
 bool isBusy(int rc) {
   int primary = rc & 0xff;
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+void beginOperation(State& s) { s.deadline = Clock::now() + kLockWait; }
+
+// SQLite's own busy timeout counts per call; this one asks the operation's deadline.
+int onBusy(void* state, int) {
+  if (Clock::now() >= static_cast<State*>(state)->deadline) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return 1;
 }
 
 OpenResult tryOpenOnce(State& s, const std::filesystem::path& file, std::string& why, int& lastRc) {
@@ -86,7 +108,7 @@ OpenResult tryOpenOnce(State& s, const std::filesystem::path& file, std::string&
     closeDb(s);
     return isDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
   }
-  sqlite3_busy_timeout(s.db, kBusyTimeoutMs);
+  sqlite3_busy_handler(s.db, onBusy, &s);
   auto fail = [&](int code) {
     lastRc = code;
     why = sqliteMessage(s.db, code);
@@ -109,6 +131,23 @@ OpenResult tryOpenOnce(State& s, const std::filesystem::path& file, std::string&
     if (verdict != "ok") {
       if (auto nl = verdict.find('\n'); nl != std::string::npos) verdict = verdict.substr(0, nl) + " ...";
       why = "integrity check: " + verdict;
+      closeDb(s);
+      return OpenResult::Damaged;
+    }
+  }
+  {
+    // Another program's database (tables, none of them ours) is not adopted: it is moved aside
+    // like a damaged file, whole.
+    Statement tables;
+    rc = sqlite3_prepare_v2(s.db,
+                            "SELECT count(*), count(CASE WHEN name = 'prefs' THEN 1 END) FROM sqlite_master "
+                            "WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite_%'",
+                            -1, &tables.stmt, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    rc = sqlite3_step(tables.stmt);
+    if (rc != SQLITE_ROW) return fail(rc);
+    if (sqlite3_column_int64(tables.stmt, 0) > 0 && sqlite3_column_int64(tables.stmt, 1) == 0) {
+      why = "a database of another program (it has no prefs table)";
       closeDb(s);
       return OpenResult::Damaged;
     }
@@ -140,10 +179,11 @@ OpenResult tryOpenOnce(State& s, const std::filesystem::path& file, std::string&
 // Two processes creating the store at once can meet a lock that the busy timeout does not wait
 // for (switching a new file to WAL): try again for a while.
 OpenResult tryOpen(State& s, const std::filesystem::path& file, std::string& why) {
-  for (int waited = 0;; waited += 20) {
+  for (;;) {
     int rc = SQLITE_OK;
     OpenResult r = tryOpenOnce(s, file, why, rc);
-    if (r != OpenResult::Failed || !isBusy(rc) || waited >= kBusyTimeoutMs) return r;
+    if (r != OpenResult::Failed || !isBusy(rc)) return r;
+    if (Clock::now() >= s.deadline) return OpenResult::Busy;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
@@ -197,6 +237,12 @@ bool openStore(State& s) {
                  " and started a fresh store");
     r = tryOpen(s, file, why);
   }
+  if (r == OpenResult::Busy) {
+    // Not a fault of the file: the next use tries again.
+    s.openBusy = true;
+    return false;
+  }
+  s.openBusy = false;
   if (r != OpenResult::Ok) {
     Log::error("preference store " + file.string() + " cannot be opened: " + why);
     s.openFailed = true;
@@ -242,6 +288,7 @@ bool reopenAfterDamage(State& s, int rc) {
 
 /// Brings the cache up to date with what other connections committed.
 bool refresh(State& s) {
+  beginOperation(s);
   if (!openStore(s)) return false;
   for (int attempt = 0; attempt < 2; ++attempt) {
     sqlite3_reset(s.dataVersion);
@@ -266,6 +313,12 @@ bool refresh(State& s) {
       Log::error("preference store read failed: " + sqliteMessage(s.db, rc));
       return false;
     }
+    // What the store refused for a lock is still what the game last wrote.
+    if (s.pendingClear) fresh.clear();
+    for (const auto& [key, e] : s.pending) {
+      if (e) fresh.insert_or_assign(key, *e);
+      else if (auto it = fresh.find(key); it != fresh.end()) fresh.erase(it);
+    }
     s.cache = std::move(fresh);
     s.version = v;
     s.cacheValid = true;
@@ -281,35 +334,34 @@ const Prefs::Entry* lookup(std::string_view key) {
   return it == s.cache.end() ? nullptr : &it->second;
 }
 
+/// One statement as its own committed transaction: Done, Busy (the lock was not had within the
+/// operation's deadline) or Failed (logged).
+enum class WriteResult { Done, Busy, Failed };
+
+bool isBusyOpen(const State& s) { return s.openBusy; }
+
 template <class Bind>
-bool runWrite(sqlite3_stmt* State::*which, Bind bind, const char* what, std::string_view key) {
-  State& s = state();
-  int busyWaited = 0;
+WriteResult runStatement(State& s, sqlite3_stmt* State::*which, Bind bind, const char* what, std::string_view key) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!openStore(s)) return false;
+    if (!openStore(s)) return isBusyOpen(s) ? WriteResult::Busy : WriteResult::Failed;
     sqlite3_stmt* st = s.*which;
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     bind(st);
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
-    if (rc == SQLITE_DONE) return true;
-    if (isBusy(rc) && busyWaited < kBusyTimeoutMs) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      busyWaited += 20;
-      --attempt;
-      continue;
-    }
+    if (rc == SQLITE_DONE) return WriteResult::Done;
+    if (isBusy(rc)) return WriteResult::Busy;
     if (reopenAfterDamage(s, rc)) continue;
     Log::error(std::string("preference store: ") + what + " \"" + std::string(key) + "\" failed: " + sqliteMessage(s.db, rc));
-    return false;
+    return WriteResult::Failed;
   }
-  return false;
+  return WriteResult::Failed;
 }
 
-bool store(Prefs::Entry e) {
-  bool ok = runWrite(
-      &State::upsert,
+WriteResult writeEntry(State& s, const Prefs::Entry& e) {
+  return runStatement(
+      s, &State::upsert,
       [&](sqlite3_stmt* st) {
         sqlite3_bind_text(st, 1, e.key.data(), static_cast<int>(e.key.size()), SQLITE_TRANSIENT);
         switch (e.type) {
@@ -328,12 +380,64 @@ bool store(Prefs::Entry e) {
         }
       },
       "writing", e.key);
-  if (ok) {
-    State& s = state();
-    std::string key = e.key;
-    s.cache.insert_or_assign(std::move(key), std::move(e));
+}
+
+WriteResult removeEntry(State& s, std::string_view key) {
+  return runStatement(
+      s, &State::removeOne,
+      [&](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT); },
+      "deleting", key);
+}
+
+WriteResult removeEverything(State& s) {
+  return runStatement(s, &State::removeAll, [](sqlite3_stmt*) {}, "deleting", "every key");
+}
+
+/// Writes what an earlier lock kept in memory, oldest state first; false while the store still
+/// refuses (what is left stays pending).
+bool flushPending(State& s) {
+  if (s.pendingClear) {
+    WriteResult r = removeEverything(s);
+    if (r == WriteResult::Busy) return false;
+    s.pendingClear = false;  // a failure was logged; the keys written after it still count
   }
-  return ok;
+  while (!s.pending.empty()) {
+    auto it = s.pending.begin();
+    WriteResult r = it->second ? writeEntry(s, *it->second) : removeEntry(s, it->first);
+    if (r == WriteResult::Busy) return false;
+    s.pending.erase(it);
+  }
+  return true;
+}
+
+/// A write as the game asks for it. Refused for a lock: kept in memory and in the cache, logged,
+/// and false; written at the next chance.
+template <class Write, class Keep>
+bool write(Write doWrite, Keep keep, const std::string& what) {
+  State& s = state();
+  beginOperation(s);
+  const bool backingOff = Clock::now() < s.lockedUntil;
+  WriteResult r = WriteResult::Busy;
+  if (!backingOff && flushPending(s)) r = doWrite(s);
+  if (r == WriteResult::Done) {
+    keep(s, false);
+    return true;
+  }
+  if (r == WriteResult::Failed) return false;
+  if (!backingOff) s.lockedUntil = Clock::now() + kLockedBackoff;
+  keep(s, true);
+  Log::error("preference store: " + what + " waits in memory: the store is locked by another program");
+  return false;
+}
+
+bool store(Prefs::Entry e) {
+  return write([&](State& s) { return writeEntry(s, e); },
+               [&](State& s, bool pending) {
+                 if (pending) s.pending.insert_or_assign(e.key, e);
+                 std::string key = e.key;
+                 s.cache.insert_or_assign(std::move(key), std::move(e));
+               },
+               "writing \"" + e.key + "\"");
 }
 
 Prefs::Entry entry(std::string_view key, Prefs::Type type) {
@@ -385,21 +489,38 @@ bool Prefs::setString(std::string_view key, std::string_view value) {
 bool Prefs::hasKey(std::string_view key) { return lookup(key) != nullptr; }
 
 bool Prefs::deleteKey(std::string_view key) {
-  bool ok = runWrite(
-      &State::removeOne,
-      [&](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT); },
-      "deleting", key);
-  if (ok) {
-    auto& cache = state().cache;
-    if (auto it = cache.find(key); it != cache.end()) cache.erase(it);
-  }
-  return ok;
+  return write([&](State& s) { return removeEntry(s, key); },
+               [&](State& s, bool pending) {
+                 if (pending) s.pending.insert_or_assign(std::string(key), std::nullopt);
+                 if (auto it = s.cache.find(key); it != s.cache.end()) s.cache.erase(it);
+               },
+               "deleting \"" + std::string(key) + "\"");
 }
 
 bool Prefs::deleteAll() {
-  bool ok = runWrite(&State::removeAll, [](sqlite3_stmt*) {}, "deleting", "every key");
-  if (ok) state().cache.clear();
-  return ok;
+  return write([](State& s) { return removeEverything(s); },
+               [](State& s, bool pending) {
+                 if (pending) {
+                   s.pending.clear();
+                   s.pendingClear = true;
+                 }
+                 s.cache.clear();
+               },
+               "deleting every key");
+}
+
+bool Prefs::flush() {
+  State& s = state();
+  if (s.pending.empty() && !s.pendingClear) return true;
+  beginOperation(s);
+  if (!flushPending(s)) return false;
+  s.lockedUntil = {};
+  return true;
+}
+
+std::size_t Prefs::pendingWrites() {
+  const State& s = state();
+  return s.pending.size() + (s.pendingClear ? 1 : 0);
 }
 
 std::vector<Prefs::Entry> Prefs::entries() {
@@ -410,9 +531,17 @@ std::vector<Prefs::Entry> Prefs::entries() {
   return out;
 }
 
+static void forgetPending(State& s) {
+  s.pending.clear();
+  s.pendingClear = false;
+  s.lockedUntil = {};
+  s.openBusy = false;
+}
+
 void Prefs::setDataDir(const std::filesystem::path& dir) {
   State& s = state();
   closeDb(s);
+  forgetPending(s);  // they belong to the other folder's store
   s.chosenDir = dir;
   s.dirChosen = true;
   s.openFailed = false;
@@ -457,6 +586,7 @@ bool Prefs::isOpen() { return state().db != nullptr; }
 
 void Prefs::close() {
   State& s = state();
+  flush();  // a last chance; what a lock still refuses waits for the next open
   closeDb(s);
   s.openFailed = false;
 }
@@ -464,6 +594,7 @@ void Prefs::close() {
 void Prefs::reset() {
   State& s = state();
   closeDb(s);
+  forgetPending(s);
   s.chosenDir.clear();
   s.dirChosen = false;
   s.openFailed = false;

@@ -1,7 +1,10 @@
 #pragma once
 // The preference store: 32-bit integers, floats and texts by key, kept in a SQLite file in the
 // user's data folder. Every write is its own committed transaction; an absent key (or one holding
-// another type) reads as the default. Main thread only.
+// another type) reads as the default. Main thread only, so nothing waits long: an operation that
+// cannot get the store's lock within one second (opening included) gives up. A write refused so
+// is logged and returns false, but its value stays what the game reads and is written at the
+// next write or flush.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,7 +26,8 @@ class Prefs {
   static int getInt(std::string_view key, int defaultValue = 0);
   static float getFloat(std::string_view key, float defaultValue = 0.0f);
   static std::string getString(std::string_view key, std::string_view defaultValue = {});
-  /// False (with a log line) when the write could not be committed; the store is unchanged then.
+  /// False (with a log line) when the write could not be committed: the store is unchanged then,
+  /// and the value waits in memory if only a lock stood in the way.
   static bool setInt(std::string_view key, int value);
   /// Refuses NaN and infinity.
   static bool setFloat(std::string_view key, float value);
@@ -31,6 +35,10 @@ class Prefs {
   static bool hasKey(std::string_view key);
   static bool deleteKey(std::string_view key);
   static bool deleteAll();
+  /// Writes what a lock kept in memory; false while the store is still locked.
+  static bool flush();
+  /// Writes kept in memory (0 normally).
+  static std::size_t pendingWrites();
   /// Every key, sorted.
   static std::vector<Entry> entries();
 

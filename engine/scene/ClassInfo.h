@@ -51,6 +51,9 @@ struct ValueInfo {
   std::function<bool(void*, Component*)> componentSet;
   std::function<void(void*, const void*)> copy;
   std::function<bool(const void*, const void*)> equal;
+  /// Int and Float: the numbers a file may give; the scene reader refuses others.
+  double minValue = -std::numeric_limits<double>::infinity();
+  double maxValue = std::numeric_limits<double>::infinity();
 };
 
 struct FieldInfo {
@@ -64,6 +67,13 @@ struct FieldInfo {
   std::function<void*(void*, std::size_t)> arrayElement;
 
   FieldKind kind() const { return value.kind; }
+  /// Bounds a number field (each element of an array field) to [lo, hi].
+  FieldInfo& within(double lo, double hi) {
+    ValueInfo& v = element ? *element : value;
+    v.minValue = lo;
+    v.maxValue = hi;
+    return *this;
+  }
   const void* addressOf(const Component& c) const { return address(const_cast<Component&>(c)); }
 };
 

@@ -10,6 +10,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/time/Time.h"
+#include "game/flow/CoinBalance.h"
 #include "game/flow/PrefKeys.h"
 #include "game/flow/StoreLinks.h"
 #include "game/services/AdManager.h"
@@ -266,8 +267,7 @@ void MainMenu::FreeCoins() {
 }
 
 void MainMenu::RewardCoins() {
-  const long long sum = static_cast<long long>(storedCoins()) + kVideoCoins;
-  Prefs::setInt(PrefKeys::kCoins, static_cast<int>(std::min<long long>(sum, std::numeric_limits<int>::max())));
+  payCoins(kVideoCoins);
   setActive(InAppPanel, false);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
+#include "game/flow/CoinBalance.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/PrefKeys.h"
 #include "game/level/GameLogic.h"
@@ -197,13 +198,6 @@ void GameManager::Next() {
 void GameManager::GamePromoOne() { engine::Log::info(std::string("GameManager: open ") + kPromoOne); }
 void GameManager::GamePromoTwo() { engine::Log::info(std::string("GameManager: open ") + kPromoTwo); }
 
-namespace {
-// A balance edited near the integer limit stays at the limit rather than wrapping negative.
-void payCoins(int amount) {
-  const long long sum = static_cast<long long>(Prefs::getInt(PrefKeys::kCoins)) + amount;
-  Prefs::setInt(PrefKeys::kCoins, static_cast<int>(std::min<long long>(sum, std::numeric_limits<int>::max())));
-}
-}  // namespace
 
 void RewardLevelComplete::Start() { payCoins(850); }
 void TestFlightReward::Start() { payCoins(100); }

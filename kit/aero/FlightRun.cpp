@@ -98,6 +98,13 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
     r.lift = aircraft->totalLift.magnitude();
     r.drag = aircraft->totalDrag.magnitude();
     r.ground = aircraft->distanceToGround;
+    if (!r.position.isFinite() || !r.velocity.isFinite() || !r.angularVelocity.isFinite()) {
+      result.diverged = true;
+      error = o.file.string() + ": the aircraft's state stopped being finite numbers at " + std::to_string(r.time) +
+              " s; check its masses, sizes and factors (airborne kit inspect)";
+      GWindBasic::reset();
+      return false;
+    }
     result.rows.push_back(r);
     if (onRow) onRow(r);
     if (!result.touchedDown && contact->touched) {

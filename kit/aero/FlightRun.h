@@ -43,11 +43,14 @@ struct FlightResult {
   std::string aircraftName;
   int surfaces = 0;
   int colliders = 0;  ///< on the aircraft; none means no ground contact and a default inertia
+  /// The body's state stopped being finite numbers; the flight ended there (its row is not kept).
+  bool diverged = false;
 };
 
 class FlightRun {
  public:
-  /// Runs the flight; false with `error` for a file that cannot be loaded or holds no aircraft.
+  /// Runs the flight; false with `error` for a file that cannot be loaded or holds no aircraft,
+  /// or (with `result.diverged`) for a flight whose state turned non-finite.
   /// `onRow` (optional) sees every row as it is made.
   static bool run(const FlightOptions& options, FlightResult& result, std::string& error,
                   const std::function<void(const FlightRow&)>& onRow = {});

@@ -19,11 +19,11 @@ int AircraftVibration::subvibratorCountFor(int id) const {
     case 3: n = vibrator3_subvibratorCount; break;
     default: break;
   }
-  return std::max(n, 0);
+  return std::clamp(n, 0, kMaxSubvibrators);
 }
 
 void AircraftVibration::prepare() {
-  const int count = std::max(vibratorCount, 0);
+  const int count = std::clamp(vibratorCount, 0, kMaxVibrators);
   if (static_cast<int>(vibrators.size()) < count) vibrators.resize(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     VibratorDesc& v = vibrators[static_cast<std::size_t>(i)];
@@ -78,7 +78,7 @@ Vector3 AircraftVibration::vibrationGet() {
 float AircraftVibration::vibration(int vibratorid) { return vibration(vibratorid, engine::Time::fixedDeltaTime()); }
 
 float AircraftVibration::vibration(int vibratorid, float deltaTime) {
-  if (vibratorid < 0 || vibratorid >= vibratorCount) return 0.0f;
+  if (vibratorid < 0 || vibratorid >= std::min(vibratorCount, kMaxVibrators)) return 0.0f;
   if (!vibratorCreated(vibratorid)) createVibrator(vibratorid);
 
   if (!vibratorsRndSeeded_ || vibratorsRndValidFor_ <= 0.0f) {

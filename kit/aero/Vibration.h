@@ -50,6 +50,11 @@ class VibratorRandom {
 
 class AircraftVibration {
  public:
+  /// Bounds of the bank: drives name vibrators by id, three each, and a burst costs a sine a
+  /// step. Files beyond them are refused; counts set in code are clamped.
+  static constexpr int kMaxVibrators = 256;
+  static constexpr int kMaxSubvibrators = 64;
+
   // Bank settings (designer fields of the aircraft).
   int vibratorCount = 16;
   int vibratorDefault_subvibratorCount = 3;

@@ -9,11 +9,13 @@
 #include <ostream>
 
 #include "engine/content/ContentFolder.h"
+#include "engine/content/JsonReader.h"
 #include "engine/content/SceneFiles.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
 #include "kit/core/GAircraft.h"
+#include "kit/core/DesignChecks.h"
 #include "kit/core/GCenter.h"
 
 namespace kit {
@@ -452,6 +454,8 @@ json AssemblyReport::inspect(engine::Node& root) {
   for (const AssemblyTrace::Note& n : trace.notes) notes.push_back({{"path", n.node->path()}, {"note", n.text}});
   registryNotes(*g, notes);
   report["notes"] = notes;
+  // Last: the stability check holds the aircraft in the wind tunnel, which moves its pivots.
+  report["design"] = DesignChecks::check(*g);
   return report;
 }
 
@@ -466,10 +470,13 @@ bool AssemblyReport::inspectFile(const std::filesystem::path& file, json& report
     return false;
   }
   // An aircraft or prefab file ({"root": ...}), or a scene file ({"nodes": [...]}) holding one.
+  // Unreadable or faulty text reads as an aircraft file, whose reading then says what is wrong.
   const bool sceneFile = [&] {
-    std::ifstream in(file);
-    auto doc = nlohmann::json::parse(in, nullptr, false);
-    return doc.is_object() && doc.contains("nodes") && !doc.contains("root");
+    std::string text, why;
+    nlohmann::json doc;
+    engine::JsonReadError bad;
+    return engine::JsonReader::readText(file, 64u << 20, text, why) && engine::JsonReader::parse(text, doc, bad) &&
+           doc.is_object() && doc.contains("nodes") && !doc.contains("root");
   }();
   auto prepared = engine::SceneFiles::read(file, sceneFile ? engine::SceneFiles::Kind::Scene : engine::SceneFiles::Kind::Prefab,
                                            engine::ContentFolder::current());
@@ -538,6 +545,7 @@ void AssemblyReport::printText(const json& r, std::ostream& out) {
   const json& notes = r["notes"];
   out << "notes: " << notes.size() << "\n";
   for (const auto& n : notes) out << "  " << n["path"].get<std::string>() << ": " << n["note"].get<std::string>() << "\n";
+  if (r.contains("design")) DesignChecks::printText(r["design"], out);
 }
 
 }  // namespace kit

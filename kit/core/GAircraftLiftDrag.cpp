@@ -55,12 +55,12 @@ void GAircraft::describeLiftnDrag(engine::ClassBuilder<GAircraft>& c) {
   c.field("kineticsGroundEffectCoeficientDistance", &GAircraft::kineticsGroundEffectCoeficientDistance);
   c.field("kineticsAngularVelocityFilter", &GAircraft::kineticsAngularVelocityFilter);
   c.field("kineticsAngularVelocityLimit", &GAircraft::kineticsAngularVelocityLimit);
-  c.field("vibratorCount", &GAircraft::vibratorCount);
-  c.field("vibratorDefault_subvibratorCount", &GAircraft::vibratorDefault_subvibratorCount);
-  c.field("vibrator0_subvibratorCount", &GAircraft::vibrator0_subvibratorCount);
-  c.field("vibrator1_subvibratorCount", &GAircraft::vibrator1_subvibratorCount);
-  c.field("vibrator2_subvibratorCount", &GAircraft::vibrator2_subvibratorCount);
-  c.field("vibrator3_subvibratorCount", &GAircraft::vibrator3_subvibratorCount);
+  c.field("vibratorCount", &GAircraft::vibratorCount).within(0, kMaxVibrators);
+  c.field("vibratorDefault_subvibratorCount", &GAircraft::vibratorDefault_subvibratorCount).within(0, kMaxSubvibrators);
+  c.field("vibrator0_subvibratorCount", &GAircraft::vibrator0_subvibratorCount).within(0, kMaxSubvibrators);
+  c.field("vibrator1_subvibratorCount", &GAircraft::vibrator1_subvibratorCount).within(0, kMaxSubvibrators);
+  c.field("vibrator2_subvibratorCount", &GAircraft::vibrator2_subvibratorCount).within(0, kMaxSubvibrators);
+  c.field("vibrator3_subvibratorCount", &GAircraft::vibrator3_subvibratorCount).within(0, kMaxSubvibrators);
 }
 
 void GAircraft::StartLiftnDrag() {

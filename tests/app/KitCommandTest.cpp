@@ -72,3 +72,32 @@ TEST(KitCommand, InspectNamesEachMistakeWithItsNodePath) {
   EXPECT_EQ(folder.status, 2);
   EXPECT_NE(folder.out.find("a folder, not an aircraft file"), std::string::npos);
 }
+
+TEST(KitCommand, CountsBeyondWhatTheKitCanUseAreRefused) {
+  struct Row {
+    const char* field;
+    long long value;
+    const char* bounds;
+  };
+  const Row rows[] = {
+      {"vibratorCount", 10000000, "from 0 to 256"},
+      {"vibratorCount", -1, "from 0 to 256"},
+      {"vibrator2_subvibratorCount", 2000000000, "from 0 to 64"},
+      {"vibratorDefault_subvibratorCount", 65, "from 0 to 64"},
+  };
+  const std::string file = apptest::uniqueTempPath("kit_counts.json");
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.field);
+    std::ofstream(file) << R"({"root": {"name": "P", "components": [{"class": "Rigidbody"}, {"class": "GAircraft", ")"
+                        << r.field << "\": " << r.value << "}]}}";
+    for (const char* command : {"kit inspect ", "kit fly --seconds 1 "}) {
+      Result res = run(command + file);
+      EXPECT_EQ(res.status, 2) << command << res.out;
+      EXPECT_NE(res.out.find("/root/components/1/" + std::string(r.field) + ": field " + r.field +
+                             " is a whole number " + r.bounds + ", found " + std::to_string(r.value)),
+                std::string::npos)
+          << res.out;
+    }
+  }
+  std::filesystem::remove(file);
+}

@@ -67,7 +67,7 @@ TEST(KitFly, BadCommandLinesGetAClearMessage) {
       {"bad seconds", {glider(), "--seconds", "soon"}, 2, "--seconds"},
       {"bad wind", {glider(), "--seconds", "1", "--wind", "1,2"}, 2, "--wind needs three numbers"},
       {"two files", {glider(), glider(), "--seconds", "1"}, 2, "one aircraft file only"},
-      {"missing file", {"/nonexistent/plane.json", "--seconds", "1"}, 1, "plane.json"},
+      {"missing file", {"/nonexistent/plane.json", "--seconds", "1"}, 2, "plane.json"},  // as kit inspect
       {"unwritable csv", {glider(), "--seconds", "1", "--csv", "/nonexistent/dir/x.csv"}, 1, "cannot write"},
   };
   for (const Row& row : rows) {

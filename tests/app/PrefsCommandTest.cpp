@@ -117,6 +117,7 @@ TEST_F(PrefsCommand, BadUsageExitsTwoWithAReason) {
       {{"set", "v", "0x10", "--float"}, "\"v\" holds a number; \"0x10\" is not a finite decimal number"},
       {{"set", "v", " 1.5", "--float"}, "\"v\" holds a number; \" 1.5\" is not a finite decimal number"},
       {{"set", "v", "1e39", "--float"}, "\"v\" holds a number; \"1e39\" is not a finite decimal number"},
+      {{"set", "big", "1e39"}, "\"1e39\" is a number beyond what a float holds; give --text to keep it as a text"},
       // An unset shell variable must not fall back on the player's own store.
       {{"reset", "--data-dir", ""}, "option --data-dir needs a value"},
   };

@@ -111,3 +111,21 @@ TEST(RunCommand, AStoredTextThatIsNotUtf8IsReportedNotThrownOn) {
   EXPECT_EQ(nlohmann::json::parse(r.out)["level"]["gameMode"], "\xEF\xBF\xBD\xEF\xBF\xBD");  // two U+FFFD
   std::filesystem::remove_all(dir);
 }
+
+// A store write that fails before the run starts (--level stores the mode) is a log line too.
+TEST(RunCommand, StoreFailuresBeforeTheRunCountInItsLogLines) {
+  std::string dir = apptest::uniqueTempPath("run-no-store");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::FILE* f = std::fopen((dir + "/file").c_str(), "w");
+  std::fclose(f);
+  const std::string common = "run --scene Mission --frames 2 --quiet --data-dir " + dir + "/file/sub";
+  Result plain = run(common);
+  Result level = run(common + " --level 0");
+  ASSERT_EQ(plain.status, 0) << plain.out;
+  ASSERT_EQ(level.status, 0) << level.out;
+  const auto lines = nlohmann::json::parse(level.out)["logLines"].get<int>();
+  EXPECT_GE(lines, 1);
+  EXPECT_EQ(lines, nlohmann::json::parse(plain.out)["logLines"].get<int>());
+  std::filesystem::remove_all(dir);
+}

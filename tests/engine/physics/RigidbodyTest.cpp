@@ -235,16 +235,35 @@ TEST_F(RigidbodyTest, NonFiniteValuesAreRefusedWithALogLine) {
   rb->setMass(nan);
   rb->setMass(-1.0f);
   rb->setMass(1e30f);  // finite, but more than Bullet can hold up
+  rb->setMass(1e-45f);  // above 0, but its inverse is not a number Bullet can work with
   rb->addForce({inf, 0, 0});
   rb->addForceAtPosition({1, 0, 0}, {nan, 0, 0});
   rb->setCenterOfMass({0, nan, 0});
   rb->setInertiaTensor({nan, 1, 1});
-  EXPECT_GE(Log::count(), 9u);
+  EXPECT_GE(Log::count(), 10u);
   EXPECT_EQ(rb->velocity(), Vector3(1, 2, 3));
   EXPECT_EQ(rb->mass(), 1.0f);
   EXPECT_EQ(rb->pendingForce(), Vector3{});
   step();
   EXPECT_TRUE(rb->position().isFinite());
+}
+
+// Finite inputs can still overflow; the world names the body and its node keeps its last pose.
+TEST_F(RigidbodyTest, ABodyWhoseStateOverflowsIsNamedAndItsNodeKeepsItsLastPose) {
+  Rigidbody* rb = box("runaway", {0, 0, 0});
+  rb->setUseGravity(false);
+  step();
+  EXPECT_TRUE(world().nonFiniteBody().empty());
+  rb->setVelocity({3.0e38f, 0, 0});
+  step();
+  const Vector3 last = rb->node().transform().position();
+  ASSERT_TRUE(last.isFinite());
+  for (int i = 0; i < 3; ++i) {
+    rb->addForce({3.0e38f, 0, 0}, ForceMode::VelocityChange);
+    step();
+  }
+  EXPECT_EQ(world().nonFiniteBody(), "/runaway");
+  EXPECT_TRUE(rb->node().transform().position().isFinite());
 }
 
 TEST_F(RigidbodyTest, OneBodyANodeAndAReplacedOneTakesOver) {

@@ -109,9 +109,13 @@ TEST_F(SceneFileTest, BadValuesFromAFileFallBackWithALogLine) {
     {"name": "Twice", "transform": {"position": [55, 2, 0]},
      "components": [{"class": "Rigidbody"}, {"class": "Rigidbody", "mass": 5}, {"class": "BoxCollider"}]},
     {"name": "Giant", "transform": {"position": [45, 2, 0]},
-     "components": [{"class": "Rigidbody"}, {"class": "SphereCollider", "radius": 3e38}]}
+     "components": [{"class": "Rigidbody"}, {"class": "SphereCollider", "radius": 3e38}]},
+    {"name": "Tiny", "transform": {"position": [60, 2, 0]}, "components": [{"class": "Rigidbody", "mass": 1e-45}]}
   ]})"));
   EXPECT_EQ(scene().findNode("Body")->getComponent<Rigidbody>()->mass(), 1.0f);
+  // Above 0, yet its inverse overflows: a denormal mass falls back like a negative one.
+  EXPECT_EQ(scene().findNode("Tiny")->getComponent<Rigidbody>()->mass(), 1.0f);
+  EXPECT_TRUE(Log::contains("Rigidbody on /Tiny: mass must be above 0"));
   step(100);  // the broken terrain and the giant's shape are left out, the rest runs
   EXPECT_TRUE(Log::contains("mass must be above 0"));
   EXPECT_TRUE(Log::contains("TerrainCollider on /Land"));
@@ -122,7 +126,7 @@ TEST_F(SceneFileTest, BadValuesFromAFileFallBackWithALogLine) {
   // A second body on a node would fight the first for the node's pose.
   EXPECT_TRUE(Log::contains("Rigidbody on /Twice: the node has a Rigidbody already"));
   EXPECT_NEAR(scene().findNode("Twice")->transform().position().y, 0.5f, 0.05f);
-  EXPECT_EQ(world().bodyCount(), 4);
+  EXPECT_EQ(world().bodyCount(), 5);
   // A shape of astronomic size would spread infinities through the body.
   EXPECT_TRUE(Log::contains("SphereCollider on /Giant: reaches further than 1000 km"));
   EXPECT_TRUE(scene().findNode("Giant")->getComponent<Rigidbody>()->velocity().isFinite());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <limits>
 
@@ -75,18 +76,20 @@ TEST_F(Store, TheCacheSeesWritesOfAnotherConnection) {
 
 // A damaged file is moved aside intact and a fresh store begins.
 TEST_F(Store, ADamagedFileIsMovedAsideAndAFreshStoreBegins) {
+  enum class Damage { Garbage, OverwrittenPages, ForeignDatabase };
   struct Case {
     const char* what;
-    bool fromRealStore;  // damage a real store's pages rather than write garbage
+    Damage damage;
   };
-  for (Case c : {Case{"not a database", false}, Case{"overwritten pages", true}}) {
+  for (Case c : {Case{"not a database", Damage::Garbage}, Case{"overwritten pages", Damage::OverwrittenPages},
+                 Case{"another program's database, without a prefs table", Damage::ForeignDatabase}}) {
     SCOPED_TRACE(c.what);
     Prefs::reset();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     Prefs::setDataDir(dir);
     std::filesystem::path file = dir / Prefs::kFileName;
-    if (c.fromRealStore) {
+    if (c.damage == Damage::OverwrittenPages) {
       for (int i = 0; i < 300; ++i) Prefs::setString("key" + std::to_string(i), std::string(200, 'v'));
       Prefs::close();
       std::filesystem::remove(dir / "prefs.sqlite-wal");
@@ -94,6 +97,13 @@ TEST_F(Store, ADamagedFileIsMovedAsideAndAFreshStoreBegins) {
       f.seekp(4096 + 100);
       std::string junk(6000, '\x5a');
       f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    } else if (c.damage == Damage::ForeignDatabase) {
+      sqlite3* other = nullptr;
+      ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1)",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+      sqlite3_close(other);
     } else {
       std::ofstream(file, std::ios::binary) << "this is not a preference store, but it is somebody's data";
     }
@@ -108,6 +118,39 @@ TEST_F(Store, ADamagedFileIsMovedAsideAndAFreshStoreBegins) {
     Prefs::close();
     EXPECT_EQ(Prefs::getInt("coins"), 9);
   }
+}
+
+// Another process holding the write lock: the write gives up within its bound, the game keeps
+// the value, and it is written once the lock is gone.
+TEST_F(Store, AHeldLockFailsAWriteWithinItsBoundAndTheValueIsWrittenLater) {
+  ASSERT_TRUE(Prefs::setInt("coins", 1));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / Prefs::kFileName).c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  engine::Log::clear();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Prefs::setInt("coins", 250));
+  EXPECT_FALSE(Prefs::setString("GameMode", "MissionMod"));  // kept at once, no second wait
+  EXPECT_FALSE(Prefs::deleteKey("coins2"));
+  // The bound is a second; far less than the minutes a write used to wait.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_TRUE(engine::Log::contains("writing \"coins\" waits in memory: the store is locked by another program"));
+  EXPECT_EQ(Prefs::getInt("coins"), 250);
+  EXPECT_EQ(Prefs::getString("GameMode"), "MissionMod");
+  EXPECT_EQ(Prefs::pendingWrites(), 3u);
+  EXPECT_FALSE(Prefs::flush());
+
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_TRUE(Prefs::flush());
+  EXPECT_EQ(Prefs::pendingWrites(), 0u);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT value FROM prefs WHERE key = 'coins'", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 250);
+  sqlite3_finalize(st);
+  sqlite3_close(other);
+  Prefs::close();
+  EXPECT_EQ(Prefs::getString("GameMode"), "MissionMod");
 }
 
 TEST_F(Store, AFolderThatCannotBeMadeIsReportedAndReadsDefaults) {

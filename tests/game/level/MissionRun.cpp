@@ -10,6 +10,8 @@
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/platform/AdSettings.h"
+#include "engine/platform/HouseAds.h"
 #include "engine/prefs/Prefs.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/PrefKeys.h"
@@ -30,6 +32,8 @@ void resetClassWideState() {
   AdManager::resetStatics();
   Gui::resetStatics();
   MainMenu::resetStatics();
+  engine::AdSettings::reset();
+  engine::HouseAds::instance().reset();
 }
 
 class SpeedHold : public engine::Component {
@@ -72,11 +76,13 @@ MissionRun::MissionRun(int level, const std::string& script, std::filesystem::pa
   EXPECT_TRUE(engine::InputScript::parse(nlohmann::json::parse(script), "test script", parsed, error)) << error;
   input_.emplace(std::move(parsed));
   engine_->addModule(&*input_);
+  engine_->addModule(&engine::HouseAds::instance());
   EXPECT_TRUE(engine_->scenes().loadSceneNow("Mission"));
 }
 
 MissionRun::~MissionRun() {
   if (input_) engine_->removeModule(&*input_);
+  engine_->removeModule(&engine::HouseAds::instance());
   engine_.reset();
   engine::Prefs::reset();
   if (ownsDir_) std::filesystem::remove_all(dataDir_);

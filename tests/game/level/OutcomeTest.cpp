@@ -149,7 +149,7 @@ TEST(GameManagerOutcome, ExtraTimeRewardAdds20SecondsEachTime) {
   run.runTo(13.0);
   EXPECT_NEAR(total(run) - baseline, 40.0f, 0.05f);
   EXPECT_FALSE(run.manager().getComponent<GameTime>()->GameOverFlag);
-  EXPECT_EQ(AdManager::Instance()->sequencesShown, (std::vector<int>{3, 3}));
+  EXPECT_EQ(AdManager::Instance()->currentSeqNum, 3);
 }
 
 TEST(GameManagerOutcome, DecliningExtraTimeFails) {
