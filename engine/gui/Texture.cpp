@@ -10,19 +10,7 @@
 
 #include "engine/content/ContentFolder.h"
 #include "engine/log/Log.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#endif
-#include <stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "engine/render/PngReader.h"
 
 namespace engine {
 namespace {
@@ -144,17 +132,17 @@ Texture* Texture::find(std::string_view name) {
       t.reset();
     } else {
       std::string path = folderFor() + "/" + std::string(name) + ".png";
-      int w = 0, h = 0, ch = 0;
-      unsigned char* px = stbi_load(path.c_str(), &w, &h, &ch, 4);
-      if (!px || w <= 0 || h <= 0 || w > 4096 || h > 4096) {
-        Log::warning("gui: no texture named \"" + std::string(name) + "\" (" + path + ")");
+      PngImage image;
+      std::string why;
+      if (!PngReader::readFile(path, image, why)) {
+        Log::warning(why == "no such file" ? "gui: no texture named \"" + std::string(name) + "\" (" + path + ")"
+                                           : "gui: texture \"" + std::string(name) + "\" (" + path + "): " + why);
         t.reset();
       } else {
-        t->width = w;
-        t->height = h;
-        t->rgba.assign(px, px + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        t->width = image.width;
+        t->height = image.height;
+        t->rgba = std::move(image.rgba);
       }
-      if (px) stbi_image_free(px);
     }
   }
   return c.emplace(std::string(name), std::move(t)).first->second.get();

@@ -251,6 +251,11 @@ void Input::takeTouches() {
   rebuildTouches();
 }
 
+void Input::takeTouch(int fingerId) {
+  std::erase_if(state().touchRecords, [&](const TouchRecord& r) { return r.touch.fingerId == fingerId; });
+  rebuildTouches();
+}
+
 void Input::setMousePosition(Vector2 position) {
   if (!finite(position)) return;
   state().mousePosition = position;

@@ -74,6 +74,8 @@ class Input {
   /// A screen over the game (a full-screen ad) takes every finger: readers see none from now on,
   /// and later events of those fingers are ignored.
   static void takeTouches();
+  /// The same for one finger (a tap on a banner).
+  static void takeTouch(int fingerId);
   /// The mouse is touch 0: while the left button is held, moving the mouse moves that touch.
   static void setMousePosition(Vector2 position);
   /// The left button going down begins touch 0 at the mouse position, going up ends it.

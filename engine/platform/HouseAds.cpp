@@ -377,7 +377,25 @@ void HouseAds::beginFrame() {
   for (auto& [token, fn] : due)
     if (!token.expired()) fn();
 
-  if (im.showing.screen == Screen::None) return;
+  if (im.showing.screen == Screen::None) {
+    // A banner is the ad's own: a tap on it opens the ad (here: nothing leaves the game).
+    std::vector<int> taps;
+    for (const Touch& touch : Input::touches()) {
+      if (touch.phase != TouchPhase::Began) continue;
+      Vector2 p{touch.position.x, screenH() - touch.position.y};
+      for (Impl::Banner* b : im.liveBanners)
+        if (b->state.loaded && !b->state.hidden && bannerRect(b->state).contains(p)) {
+          taps.push_back(touch.fingerId);
+          Log::info("house ads: banner \"" + b->state.unitId + "\" tapped");
+          im.post(b->token, [b] {
+            if (b->onAdOpening) b->onAdOpening();
+          });
+          break;
+        }
+    }
+    for (int f : taps) Input::takeTouch(f);
+    return;
+  }
   const double t = now() - im.showing.start;
   const bool video = im.showing.screen != Screen::Interstitial;
   if (im.showing.fill == AdFill::Fail && t >= kFailAfter) {

@@ -11,6 +11,7 @@
 #include <tiny_gltf.h>
 
 #include "engine/content/ContentFolder.h"
+#include "engine/render/PngReader.h"
 #include "engine/render/GltfLoader.h"
 
 namespace engine {
@@ -63,6 +64,22 @@ bool readFile(std::vector<unsigned char>* out, std::string* err, const std::stri
 bool writeFile(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
   if (err) *err += "models are never written here\n";
   return false;
+}
+
+/// Images go through the project's one checked PNG decoder; one that fails is left empty and
+/// reported as unreadable, so the model still loads without that texture.
+bool decodeImage(tinygltf::Image* image, const int, std::string*, std::string*, int, int, const unsigned char* bytes, int size, void*) {
+  PngImage png;
+  std::string why;
+  if (size > 0 && PngReader::decode(bytes, static_cast<std::size_t>(size), png, why)) {
+    image->width = png.width;
+    image->height = png.height;
+    image->component = 4;
+    image->bits = 8;
+    image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+    image->image = std::move(png.rgba);
+  }
+  return true;
 }
 
 /// glTF is right-handed with +X on the model's left; the engine is left-handed with +X right.
@@ -411,6 +428,7 @@ bool GltfLoader::load(const std::filesystem::path& file, const std::string& disp
   Sandbox box{file.parent_path().string()};
   tinygltf::TinyGLTF reader;
   reader.SetFsCallbacks({&fileExists, &expandPath, &readFile, &writeFile, &box});
+  reader.SetImageLoader(&decodeImage, nullptr);
   tinygltf::Model gm;
   std::string err, warn;
   bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;

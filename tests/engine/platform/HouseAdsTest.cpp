@@ -124,4 +124,21 @@ TEST_F(HouseAdsTest, AFullScreenAdTakesTheTouchesAndClosesByItsButton) {
   EXPECT_EQ(ads().counts().videosSkipped, 1);
 }
 
+TEST_F(HouseAdsTest, ATapOnABannerIsTheBannersAlone) {
+  auto banner = ads().primary().createBanner("unit", engine::AdSize::standard(engine::AdSize::Kind::Banner),
+                                             engine::AdPosition::TopRight);
+  int opened = 0;
+  banner->onAdOpening = [&] { ++opened; };
+  banner->loadAd({});
+  frames(1);
+  const engine::Rect r = HouseAds::bannerRect(ads().banners().at(0));
+  const float h = static_cast<float>(engine::Input::screenHeight());
+  engine::Input::beginTouch(0, {r.center().x, h - r.center().y});  // on the banner
+  engine::Input::beginTouch(1, {10, 10});                          // beside it
+  frames(2);
+  ASSERT_EQ(engine::Input::touchCount(), 1);
+  EXPECT_EQ(engine::Input::getTouch(0).fingerId, 1);
+  EXPECT_EQ(opened, 1);
+}
+
 }  // namespace

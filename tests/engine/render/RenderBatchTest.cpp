@@ -68,8 +68,7 @@ TEST(RenderBatch, RibbonsFaceTheCameraWithTheirWidth) {
 #include <cstdio>
 #include <filesystem>
 
-#include <stb_image.h>
-
+#include "engine/render/PngReader.h"
 #include "engine/render/PngWriter.h"
 
 TEST(PngWriter, WritesReadablePngsAndReportsFailures) {
@@ -77,12 +76,10 @@ TEST(PngWriter, WritesReadablePngsAndReportsFailures) {
   auto path = std::filesystem::temp_directory_path() / "airborne-png-test.png";
   std::string error;
   ASSERT_TRUE(writePng(path.string(), 2, 1, px, error)) << error;
-  int w = 0, h = 0, ch = 0;
-  unsigned char* back = stbi_load(path.c_str(), &w, &h, &ch, 4);
-  ASSERT_NE(back, nullptr);
-  EXPECT_EQ(w, 2);
-  EXPECT_EQ(back[4 + 2], 255);
-  stbi_image_free(back);
+  PngImage back;
+  ASSERT_TRUE(PngReader::readFile(path, back, error)) << error;
+  EXPECT_EQ(back.width, 2);
+  EXPECT_EQ(back.rgba[4 + 2], 255);
   std::filesystem::remove(path);
   EXPECT_FALSE(writePng("/no/such/folder/x.png", 2, 1, px, error));
   EXPECT_NE(error.find("/no/such/folder/x.png"), std::string::npos);

@@ -15,6 +15,8 @@
 #include "engine/scene/Engine.h"
 #include "game/flow/PrefKeys.h"
 #include "game/services/AdManager.h"
+#include "game/services/AdShow.h"
+#include "game/services/OnClickAd.h"
 
 using namespace game;
 using engine::AdFill;
@@ -274,6 +276,60 @@ TEST_F(AdManagerTest, ALaterScenesCopyRemovesItselfAndTheFirstSurvivesLoads) {
   EXPECT_FALSE(copy);
   EXPECT_EQ(AdManager::Instance(), ads.get());
   EXPECT_TRUE(ads->node().survivesLoads());
+}
+
+TEST_F(AdManagerTest, AdTriggersActOnClickOrWhenTheirNodeBecomesActive) {
+  using C = OnClickAd::AdCategory;
+  using T = OnClickAd::AdTriggerType;
+  using A = OnClickAd::AdType;
+  ads->adSequences.assign(5, AdSequence{{Net::VELMOADS}, 0, Net::EMPTY, false, true});
+  struct Row {
+    C category;
+    T trigger;
+    A type;
+    bool actsOnEnable, actsOnClick;
+    HouseAds::Screen screen;  // what acting shows
+    bool bannerShown;
+  };
+  const Row rows[] = {
+      {C::Interstitial, T::Click, A::OnPause, false, true, HouseAds::Screen::Video, false},
+      {C::Interstitial, T::OnEnable, A::ExitGame, true, false, HouseAds::Screen::Video, false},
+      {C::Banner, T::Click, A::ShowBanner, false, true, HouseAds::Screen::None, true},
+      {C::Banner, T::OnEnable, A::HideBanner, true, false, HouseAds::Screen::None, false},
+  };
+  for (const Row& r : rows) {
+    house().closeFullScreen();
+    ads->HideBanner();
+    frames(2);
+    engine::Node* n = engine.scene().createNode("Button");
+    n->setActive(false);
+    auto* trigger = n->addComponent<OnClickAd>();
+    trigger->adCategory = r.category;
+    trigger->adTriggerType = r.trigger;
+    trigger->adType = r.type;
+    n->setActive(true);
+    frames(1);
+    EXPECT_EQ(house().screen() != HouseAds::Screen::None, r.actsOnEnable && r.screen != HouseAds::Screen::None);
+    trigger->OnClick();
+    frames(1);
+    EXPECT_EQ(house().screen(), r.screen);
+    bool shown = false;
+    for (const HouseAds::BannerState& b : house().banners()) shown = shown || (b.unitId == "main" && b.loaded && !b.hidden);
+    EXPECT_EQ(shown, r.bannerShown);
+    engine.scene().destroy(n);
+  }
+  EXPECT_TRUE(engine::Log::contains("Show Ad : ExitGame"));
+  EXPECT_TRUE(engine::Log::contains("Hide Banner Ad"));
+}
+
+TEST_F(AdManagerTest, TheLevelScreenTriggerShowsItsSequenceTheRectangleAndTheBanner) {
+  ads->adSequences.assign(2, AdSequence{{Net::VELMOADS}, 0, Net::EMPTY, false, true});
+  engine.scene().createNode("Panel")->addComponent<AdShow>();
+  frames(2);
+  EXPECT_EQ(ads->currentSeqNum, 1);
+  EXPECT_EQ(house().screen(), HouseAds::Screen::Video);
+  EXPECT_TRUE(ads->isShowingRectangle);
+  EXPECT_EQ(house().banners().size(), 2u);
 }
 
 }  // namespace
