@@ -12,6 +12,8 @@ const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
       {"run", "run [--scene NAME] [--frames N | --seconds S] [--frame-length S] [--data-dir DIR] [--content-dir DIR] [--input FILE] [--level N]",
        "run a scene headless and print a JSON report", &runCommand},
+      {"validate", "validate [--scene NAME] [--level N] [--plane P] [--json] [--content-dir DIR]",
+       "fly every level of the mode scenes with the autopilot; exit 1 if one cannot be won", &validateCommand},
       {"prefs", "prefs list | get KEY | set KEY VALUE [--int|--float|--text] | reset  [--data-dir DIR]",
        "look at and mend the preference store", &prefsCommand},
       {"kit", "kit inspect FILE [--json]", "show what assembling a kit aircraft file finds", &kitCommand},

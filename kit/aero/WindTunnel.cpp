@@ -9,6 +9,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/time/Time.h"
 #include "kit/aero/GWindBasic.h"
+#include "kit/controls/GAircraftController.h"
 #include "kit/controls/GPivot.h"
 #include "kit/core/AircraftFile.h"
 #include "kit/core/GAircraft.h"
@@ -115,15 +116,19 @@ void WindTunnel::findReference() {
   ref_.chord = ref_.area > 0.0f ? chordArea / ref_.area : 0.0f;
   ref_.span = hi - lo;
 
-  for (int i = 0; i < g_.labeled_surfacepivots_count; ++i) {
-    const LabeledSurfacePivotDesc& d = g_.labeled_surfacepivots[static_cast<std::size_t>(i)];
-    ref_.hasElevator = ref_.hasElevator || d.ch1Source == GPivot::TAxisSource::elevator ||
-                       d.ch2Source == GPivot::TAxisSource::elevator || d.ch3Source == GPivot::TAxisSource::elevator;
-  }
+  // A pivot follows the elevator directly, or through a control scheme's "celevator".
+  auto followsElevator = [](const GPivotFields& p) {
+    auto reads = [](GPivot::TAxisSource s, const std::string& name) {
+      return s == GPivot::TAxisSource::elevator || (s == GPivot::TAxisSource::any && name == "celevator");
+    };
+    return reads(p.ch1Source, p.ch1SourceName) || reads(p.ch2Source, p.ch2SourceName) ||
+           reads(p.ch3Source, p.ch3SourceName);
+  };
+  for (int i = 0; i < g_.labeled_surfacepivots_count; ++i)
+    ref_.hasElevator = ref_.hasElevator || followsElevator(g_.labeled_surfacepivots[static_cast<std::size_t>(i)]);
   for (int i = 0; i < g_.surfacepivots_count; ++i)
     if (const GPivot* p = g_.surfacepivots[static_cast<std::size_t>(i)].get())
-      ref_.hasElevator = ref_.hasElevator || p->ch1Source == GPivot::TAxisSource::elevator ||
-                         p->ch2Source == GPivot::TAxisSource::elevator || p->ch3Source == GPivot::TAxisSource::elevator;
+      ref_.hasElevator = ref_.hasElevator || followsElevator(*p);
 }
 
 bool WindTunnel::setControl(std::string_view channel, float value) {
@@ -140,39 +145,23 @@ float WindTunnel::control(std::string_view channel) const {
 }
 
 void WindTunnel::deflect(engine::Node& n, const GPivotFields& p) const {
+  PivotSources src;
   using Src = GPivot::TAxisSource;
-  auto contribution = [&](Src src, const std::string& name, float m, float M, float turns) -> float {
-    switch (src) {
-      case Src::dummy: return m;
-      case Src::any: {
-        const float v = GPivot::getAnyPivot(name);
-        return std::fabs(M - m) < 1e-6f ? (v - m) * 360.0f * turns : m + v * (M - m) * turns;
-      }
-      case Src::elevator: return m + (M - m) * turns * g_.inputElevator_output;
-      case Src::ailerons: return m + (M - m) * turns * g_.inputAilerons_output;
-      case Src::rudder: return m + (M - m) * turns * g_.inputRudder_output;
-      case Src::gearsdown: return m + (M - m) * turns * g_.inputGears_output;
-      case Src::flapsdown: return m + (M - m) * turns * g_.inputFlaps_output;
-      case Src::brakes: return m + (M - m) * turns * g_.inputBrakes_output;
-      case Src::throttle: return m + (M - m) * turns * g_.inputThrottle_output;
-      case Src::engine: return g_.gaugesShaft_output;
-      case Src::altimeter: return (g_.gaugesAltimeter_output - m) * 360.0f * turns;
-      case Src::vario: return (g_.gaugesVario_output - m) * 360.0f * turns;
-      case Src::rpm: return (g_.gaugesRpm_output - m) * 360.0f * turns;
-      case Src::velocity: return (g_.gaugesAirspeed_output - m) * 360.0f * turns;
-      case Src::heading: return (g_.gaugesHeading_output - m) * 360.0f * turns;
-      case Src::gs: return (g_.gaugesGs_output - m) * 360.0f * turns;
-      default: return 0.0f;
-    }
-  };
-  float a = contribution(p.ch1Source, p.ch1SourceName, p.ch1PivotAngleWhenMin, p.ch1PivotAngleWhenMax,
-                         p.ch1PivotTurnsPerUnit) +
-            contribution(p.ch2Source, p.ch2SourceName, p.ch2PivotAngleWhenMin, p.ch2PivotAngleWhenMax,
-                         p.ch2PivotTurnsPerUnit) +
-            contribution(p.ch3Source, p.ch3SourceName, p.ch3PivotAngleWhenMin, p.ch3PivotAngleWhenMax,
-                         p.ch3PivotTurnsPerUnit);
-  if (a < p.limitMin) a = p.limitMin;
-  if (a > p.limitMax) a = p.limitMax;
+  src[Src::elevator] = g_.inputElevator_output;
+  src[Src::ailerons] = g_.inputAilerons_output;
+  src[Src::rudder] = g_.inputRudder_output;
+  src[Src::gearsdown] = g_.inputGears_output;
+  src[Src::flapsdown] = g_.inputFlaps_output;
+  src[Src::brakes] = g_.inputBrakes_output;
+  src[Src::throttle] = g_.inputThrottle_output;
+  src[Src::engine] = g_.gaugesShaft_output;
+  src[Src::altimeter] = g_.gaugesAltimeter_output;
+  src[Src::vario] = g_.gaugesVario_output;
+  src[Src::rpm] = g_.gaugesRpm_output;
+  src[Src::velocity] = g_.gaugesAirspeed_output;
+  src[Src::heading] = g_.gaugesHeading_output;
+  src[Src::gs] = g_.gaugesGs_output;
+  const float a = GPivot::angleOf(p, src);
   Vector3 e{p.rotationAroundRightOffset, p.rotationAroundUpOffset, p.rotationAroundForwardOffset};
   switch (p.rotationPivotAxis) {
     case GPivot::TAxisOrientation::right: e.x += a; break;
@@ -185,6 +174,9 @@ void WindTunnel::deflect(engine::Node& n, const GPivotFields& p) const {
 
 void WindTunnel::applyControls() {
   controlsMoved_ = false;
+  // A control scheme beside the aircraft turns the held controls into the commands its surfaces
+  // follow ("cailerons" and the like).
+  if (GAircraftController* c = g_.getComponent<GAircraftController>()) c->step(g_);
   for (int i = 0; i < g_.surfacepivots_count; ++i)
     if (GPivot* p = g_.surfacepivots[static_cast<std::size_t>(i)].get()) deflect(p->node(), *p);
   for (int i = 0; i < g_.labeled_surfacepivots_count; ++i) {

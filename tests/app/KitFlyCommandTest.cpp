@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "app/KitFlyCommand.h"
 
@@ -41,7 +42,11 @@ TEST(KitFly, WritesOneRowPerStepAndAPicture) {
   std::istringstream table(read(csv));
   std::string line;
   std::getline(table, line);
-  EXPECT_EQ(line, "time,x,y,z,vx,vy,vz,pitch,heading,roll,speed,stall,lift,drag");
+  EXPECT_EQ(line.rfind("time,x,y,z,vx,vy,vz,pitch,heading,roll,speed,stall,lift,drag,elevator,ailerons,rudder,"
+                       "throttle,gears,flaps,brakes,trails,pivot AileronL,",
+                       0),
+            0u)
+      << line;
   int rows = 0;
   std::string first;
   while (std::getline(table, line)) {
@@ -69,6 +74,9 @@ TEST(KitFly, BadCommandLinesGetAClearMessage) {
       {"two files", {glider(), glider(), "--seconds", "1"}, 2, "one aircraft file only"},
       {"missing file", {"/nonexistent/plane.json", "--seconds", "1"}, 2, "plane.json"},  // as kit inspect
       {"unwritable csv", {glider(), "--seconds", "1", "--csv", "/nonexistent/dir/x.csv"}, 1, "cannot write"},
+      {"missing script", {glider(), "--seconds", "1", "--input", "/nonexistent/in.json"}, 2, "in.json"},
+      {"unknown scheme", {glider(), "--seconds", "1", "--controller", "autopilot"}, 2, "no control scheme \"autopilot\""},
+      {"bad target", {glider(), "--seconds", "1", "--target", "north"}, 2, "--target needs three numbers"},
   };
   for (const Row& row : rows) {
     const FlyRun r = fly(row.args);
@@ -87,4 +95,31 @@ TEST(KitFly, AnAircraftWithoutCollidersGetsANote) {
   EXPECT_NE(r.out.find("no collider"), std::string::npos) << r.out;
   EXPECT_EQ(fly({glider(), "--seconds", "1"}).out.find("no collider"), std::string::npos);
   fs::remove(file);
+}
+
+TEST(KitFly, AnInputScriptAndAControlSchemeFlyTheAircraft) {
+  const fs::path dir = fs::temp_directory_path() / "airborne_kit_fly_input";
+  fs::create_directories(dir);
+  const fs::path script = dir / "roll.json", csv = dir / "roll.csv";
+  std::ofstream(script) << R"({"events": [{"t": 1, "axis": {"Horizontal": 1.0}}, {"t": 3, "axis": {"Horizontal": 0}}]})";
+  const FlyRun r = fly({glider(), "--seconds", "3", "--altitude", "300", "--input", script.string(), "--controller",
+                        "bypass", "--csv", csv.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("control scheme bypass"), std::string::npos) << r.out;
+  // At 2.9 s: the aileron channel full right, the left aileron's pivot at its -20 degrees, and
+  // the glider banked to the right (a negative roll) by more than 20 degrees.
+  std::istringstream table(read(csv));
+  std::string line, row;
+  std::getline(table, line);
+  while (std::getline(table, line))
+    if (line.rfind("2.90,", 0) == 0) row = line;
+  ASSERT_FALSE(row.empty());
+  std::vector<float> v;
+  std::stringstream cells(row);
+  for (std::string c; std::getline(cells, c, ',');) v.push_back(std::stof(c));
+  ASSERT_GE(v.size(), 24u);
+  EXPECT_GT(v[15], 0.99f) << "ailerons";
+  EXPECT_NEAR(v[22], -20.0f, 0.5f) << "pivot AileronL";
+  EXPECT_LT(v[9], -20.0f) << "roll";
+  fs::remove_all(dir);
 }
