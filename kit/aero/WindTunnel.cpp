@@ -144,45 +144,13 @@ float WindTunnel::control(std::string_view channel) const {
   return c ? g_.*(c->output) : 0.0f;
 }
 
-void WindTunnel::deflect(engine::Node& n, const GPivotFields& p) const {
-  PivotSources src;
-  using Src = GPivot::TAxisSource;
-  src[Src::elevator] = g_.inputElevator_output;
-  src[Src::ailerons] = g_.inputAilerons_output;
-  src[Src::rudder] = g_.inputRudder_output;
-  src[Src::gearsdown] = g_.inputGears_output;
-  src[Src::flapsdown] = g_.inputFlaps_output;
-  src[Src::brakes] = g_.inputBrakes_output;
-  src[Src::throttle] = g_.inputThrottle_output;
-  src[Src::engine] = g_.gaugesShaft_output;
-  src[Src::altimeter] = g_.gaugesAltimeter_output;
-  src[Src::vario] = g_.gaugesVario_output;
-  src[Src::rpm] = g_.gaugesRpm_output;
-  src[Src::velocity] = g_.gaugesAirspeed_output;
-  src[Src::heading] = g_.gaugesHeading_output;
-  src[Src::gs] = g_.gaugesGs_output;
-  const float a = GPivot::angleOf(p, src);
-  Vector3 e{p.rotationAroundRightOffset, p.rotationAroundUpOffset, p.rotationAroundForwardOffset};
-  switch (p.rotationPivotAxis) {
-    case GPivot::TAxisOrientation::right: e.x += a; break;
-    case GPivot::TAxisOrientation::up: e.y += a; break;
-    case GPivot::TAxisOrientation::forward: e.z += a; break;
-    default: return;
-  }
-  n.transform().setLocalEulerAngles(e);
-}
-
 void WindTunnel::applyControls() {
   controlsMoved_ = false;
   // A control scheme beside the aircraft turns the held controls into the commands its surfaces
   // follow ("cailerons" and the like).
   if (GAircraftController* c = g_.getComponent<GAircraftController>()) c->step(g_);
-  for (int i = 0; i < g_.surfacepivots_count; ++i)
-    if (GPivot* p = g_.surfacepivots[static_cast<std::size_t>(i)].get()) deflect(p->node(), *p);
-  for (int i = 0; i < g_.labeled_surfacepivots_count; ++i) {
-    const LabeledSurfacePivotDesc& d = g_.labeled_surfacepivots[static_cast<std::size_t>(i)];
-    if (engine::Node* n = d.gameObject.get()) deflect(*n, d);
-  }
+  // The kit's own pivot stage turns the moving parts, as in flight.
+  g_.ProcessPivots();
   // The moved surfaces must not read their move as flow: one step that only takes positions.
   if (!g_.liftDragModel) return;
   LiftDragStep in;
@@ -481,6 +449,11 @@ bool WindTunnel::run(const TunnelOptions& o, TunnelResult& result, std::string& 
     return false;
   }
   result.aircraftName = aircraft->node().name();
+  if (!(aircraft->globalSimulationScale > 0.0f) || !std::isfinite(aircraft->globalSimulationScale)) {
+    error = o.file.string() + ": globalSimulationScale is " + GAircraft::floatText(aircraft->globalSimulationScale) +
+            "; part sizes and forces need a positive scale (world units per metre)";
+    return false;
+  }
 
   WindTunnel tunnel(*aircraft, o.speed);
   for (const TunnelControl& c : o.controls) tunnel.setControl(c.channel, c.value);
