@@ -188,9 +188,10 @@ def main_menu(scene, after_level):
     def b(name, label, method, pos, size=(200, 50), color=BLUE, font=22, **kw):
         return button(name, label, method, T, C, color, font, pos=pos, size=size, **kw)
 
-    coins = node("CoinBar", [image([0, 0, 0, 0.45], raycast=False, pos=(-16, -14), size=(190, 40), anchor=(1, 1), pivot=(1, 1))], [
-        label_node("Caption", "Coins", 18, pos=(-120, -14), size=(70, 40), anchor=(1, 1), pivot=(1, 1)),
-        node("Value", [text("0", 22, True, "MiddleRight", color="#ffd040", pos=(-26, -14), size=(110, 40), anchor=(1, 1), pivot=(1, 1))]),
+    # Below the main banner's slot at the top right.
+    coins = node("CoinBar", [image([0, 0, 0, 0.45], raycast=False, pos=(-16, -60), size=(190, 40), anchor=(1, 1), pivot=(1, 1))], [
+        label_node("Caption", "Coins", 18, pos=(-120, 0), size=(70, 40), anchor=(1, 1), pivot=(1, 1)),
+        node("Value", [text("0", 22, True, "MiddleRight", color="#ffd040", pos=(-10, 0), size=(110, 40), anchor=(1, 1), pivot=(1, 1))]),
     ])
     tiles = []
     for i, (label, method, color) in enumerate(MODES):

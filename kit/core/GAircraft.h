@@ -169,6 +169,11 @@ class GAircraft : public engine::Component,
   using VibratorSubvibratorDesc = kit::VibratorSubvibratorDesc;
   float kineticsGroundEffectForce = 0.0f;   ///< written by the rotor drives, read by ground effect
   std::unique_ptr<LiftDragModel> liftDragModel;  ///< the surfaces as flat records, built at start
+  engine::KeyCode inputThrottleKeyForEngineToggle = engine::KeyCode::F4;  ///< flips every drive's `powered`
+  // Registry names built at start, so that the step builds no text: each drive's
+  // shaftOutputPivotId + ".rpm" (components first), each misc node's pivotId + ".rpm".
+  std::vector<std::string> driveRpmNames;
+  std::vector<std::string> miscRpmNames;
   std::vector<WashSource> liftDragWash;          ///< propeller wash sources, sized at start
   static void describeLiftnDrag(engine::ClassBuilder<GAircraft>& c);
   static void describeInput(engine::ClassBuilder<GAircraft>& c);
