@@ -128,6 +128,8 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
     for (const game::GameModeInfo& m : game::GameModes::kAll)
       if (m.levelScene == name) engine::Prefs::setString(game::PrefKeys::kGameMode, m.mode);
   }
+  // A live window shows a load's progress as it comes; a fixed frame length repeats exactly.
+  engine.scenes().setWaitForLoads(fixedFrame.has_value());
   if (!engine.scenes().loadSceneNow(name)) {
     err << "airborne: scene \"" << name << "\" could not be loaded\n";
     return 2;

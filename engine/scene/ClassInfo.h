@@ -184,6 +184,10 @@ class ClassBuilder {
   void method(std::string name, void (C::*fn)()) {
     info_.methods.push_back({std::move(name), [fn](Component& c, const MessageArg&) { (static_cast<T&>(c).*fn)(); }});
   }
+  /// An operation made of code rather than a member (a family of numbered buttons).
+  void method(std::string name, std::function<void(T&)> fn) {
+    info_.methods.push_back({std::move(name), [fn = std::move(fn)](Component& c, const MessageArg&) { fn(static_cast<T&>(c)); }});
+  }
   template <class C, class A>
   void method(std::string name, void (C::*fn)(A)) {
     using Arg = std::decay_t<A>;
