@@ -69,7 +69,7 @@ void SelectLevelManager::MainMenuButtonPress() {
   engine::Engine::current().scenes().loadScene("Main");
 }
 
-void SelectLevelManager::RateUs() { StoreLinks::open(StoreLinks::kAppPage); }
-void SelectLevelManager::MoreGames() { StoreLinks::open(StoreLinks::kMakerPage); }
+void SelectLevelManager::RateUs() { StoreLinks::open(StoreLinks::appPage()); }
+void SelectLevelManager::MoreGames() { StoreLinks::open(StoreLinks::makerPage()); }
 
 }  // namespace game
