@@ -159,6 +159,18 @@ def keep_out(doc):
     return zones
 
 
+def flight_area(doc):
+    """The union of the levels' flight-area boxes on the ground plane, or None."""
+    box = None
+    for n, w in walk({"children": doc["nodes"]}):
+        if n.get("name") != "FlightArea":
+            continue
+        size = next(c["size"] for c in n["components"] if c["class"] == "BoxCollider")
+        r = (w[0] - size[0] / 2, w[2] - size[2] / 2, w[0] + size[0] / 2, w[2] + size[2] / 2)
+        box = r if box is None else (min(box[0], r[0]), min(box[1], r[1]), max(box[2], r[2]), max(box[3], r[3]))
+    return box
+
+
 def clear(zones, x, z, margin=0.0):
     return all(not (a - margin <= x <= c + margin and b - margin <= z <= d + margin) for a, b, c, d in zones)
 
@@ -216,14 +228,21 @@ def decoration(scene, doc, seed):
         x, z = rnd.uniform(cx - inner, cx + inner), rnd.uniform(cz - inner, cz + inner)
         if clear(zones, x, z, 10):
             place("Rock", x, z, scale=rnd.uniform(0.6, 2.2), y=g.height(x, z) - 0.3)
-    # Hills around the edge of the playing field, clear of the courses.
-    far = 2300 if not mountain else 2700
-    for k in range(18):
-        a = 2 * math.pi * k / 18 + rnd.uniform(-0.08, 0.08)
-        r = far + rnd.uniform(0, 500)
-        x, z = cx + math.sin(a) * r, cz + math.cos(a) * r
-        if clear(zones, x, z, 200):
-            place("Mountain", x, z, scale=rnd.uniform(0.9, 2.0), y=g.height(x, z) - 2)
+    # Hills just outside the flight area, so its edge reads as the end of the open country.
+    if not mountain:
+        area = flight_area(doc)
+        ax0, az0, ax1, az1 = area if area else (cx - 1500, cz - 1500, cx + 1500, cz + 1500)
+        step = 330.0
+        sides = [((ax0, az0), (ax1, az0), (0, -1)), ((ax1, az0), (ax1, az1), (1, 0)),
+                 ((ax1, az1), (ax0, az1), (0, 1)), ((ax0, az1), (ax0, az0), (-1, 0))]
+        for (a, b, out) in sides:
+            length = math.dist(a, b)
+            for k in range(int(length // step) + 1):
+                t = k * step / length
+                off = rnd.uniform(260, 520)
+                x = a[0] + (b[0] - a[0]) * t + out[0] * off + rnd.uniform(-60, 60)
+                z = a[1] + (b[1] - a[1]) * t + out[1] * off + rnd.uniform(-60, 60)
+                place("Mountain", x, z, scale=rnd.uniform(0.9, 2.1), y=g.height(x, z) - 2)
     # Clouds high over the land.
     for k in range(24):
         x, z = rnd.uniform(cx - 2200, cx + 2200), rnd.uniform(cz - 2200, cz + 2200)
