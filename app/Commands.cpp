@@ -10,8 +10,10 @@ namespace app {
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
-      {"run", "run [--scene NAME] [--frames N | --seconds S] [--frame-length S] [--data-dir DIR] [--content-dir DIR] [--input FILE] [--level N]",
+      {"run", "run [--scene NAME] [--frames N | --seconds S] [--frame-length S] [--data-dir DIR] [--content-dir DIR] [--input FILE] [--level N] [--ads FILE]",
        "run a scene headless and print a JSON report", &runCommand},
+      {"validate", "validate [--scene NAME] [--level N] [--plane P] [--json] [--content-dir DIR]",
+       "fly every level of the mode scenes with the autopilot; exit 1 if one cannot be won", &validateCommand},
       {"prefs", "prefs list | get KEY | set KEY VALUE [--int|--float|--text] | reset  [--data-dir DIR]",
        "look at and mend the preference store", &prefsCommand},
       {"kit", "kit inspect FILE [--json]", "show what assembling a kit aircraft file finds", &kitCommand},
@@ -23,7 +25,7 @@ void printUsage(std::ostream& os) {
   os << "Airborne " << AIRBORNE_VERSION << ": an arcade flight game and an aircraft physics kit.\n\n"
      << "usage:\n"
      << "  airborne [--scene NAME] [--level N] [--screenshot OUT.png [--screenshot-after S]] [--size WxH]\n"
-     << "           [--fullscreen] [--frames N] [--frame-length S] [--input FILE] [--data-dir DIR]\n"
+     << "           [--fullscreen] [--frames N] [--frame-length S] [--input FILE] [--data-dir DIR] [--ads FILE]\n"
      << "      play in a window (F11: full screen; levels count from 0; a screenshot ends the run)\n"
      << "  airborne --help | --version\n";
   for (const Command& c : commands()) os << "  airborne " << c.usage << "\n      " << c.summary << "\n";

@@ -22,6 +22,7 @@ void printUsage(std::ostream& os);
 
 int runCommand(const Args& args, std::ostream& out, std::ostream& err);
 int prefsCommand(const Args& args, std::ostream& out, std::ostream& err);
+int validateCommand(const Args& args, std::ostream& out, std::ostream& err);
 int kitCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "app/KitFlyCommand.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -9,8 +10,10 @@
 #include "app/CommandLine.h"
 #include "app/FlightPlot.h"
 #include "engine/content/ContentFolder.h"
+#include "engine/input/InputScript.h"
 #include "engine/log/Log.h"
 #include "kit/aero/FlightRun.h"
+#include "kit/controls/GAircraftController.h"
 
 namespace app {
 namespace {
@@ -24,20 +27,30 @@ bool parseVector(const std::string& text, engine::Vector3& v) {
 }
 
 const char* kCsvHeader =
-    "time,x,y,z,vx,vy,vz,pitch,heading,roll,speed,stall,lift,drag\n";
+    "time,x,y,z,vx,vy,vz,pitch,heading,roll,speed,stall,lift,drag,"
+    "elevator,ailerons,rudder,throttle,gears,flaps,brakes,trails";
 
 void writeRow(std::ostream& o, const kit::FlightRow& r) {
   char line[512];
-  std::snprintf(line, sizeof line, "%.2f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.3f,%.3f,%.3f,%.4f,%.4f,%.3f,%.3f\n", r.time,
-                r.position.x, r.position.y, r.position.z, r.velocity.x, r.velocity.y, r.velocity.z, r.attitude.x,
-                r.attitude.y, r.attitude.z, r.speed, r.stall, r.lift, r.drag);
+  const kit::FlightChannels& c = r.channels;
+  std::snprintf(line, sizeof line,
+                "%.2f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.3f,%.3f,%.3f,%.4f,%.4f,%.3f,%.3f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,"
+                "%.4f,%.4f",
+                r.time, r.position.x, r.position.y, r.position.z, r.velocity.x, r.velocity.y, r.velocity.z,
+                r.attitude.x, r.attitude.y, r.attitude.z, r.speed, r.stall, r.lift, r.drag, c.elevator, c.ailerons,
+                c.rudder, c.throttle, c.gears, c.flaps, c.brakes, c.trails);
   o << line;
+  for (float a : r.pivots) {
+    std::snprintf(line, sizeof line, ",%.3f", a);
+    o << line;
+  }
+  o << "\n";
 }
 
 }  // namespace
 
 int kitFlyCommand(const Args& args, std::ostream& out, std::ostream& err) {
-  CommandLine cl(args, {"seconds", "speed", "altitude", "wind", "csv", "plot"}, {});
+  CommandLine cl(args, {"seconds", "speed", "altitude", "wind", "csv", "plot", "input", "controller", "target"}, {});
   kit::FlightOptions o;
   if (auto s = cl.number("seconds", 0.0, 100000.0)) o.seconds = *s;
   if (auto s = cl.number("speed", -1000.0, 1000.0)) o.speed = static_cast<float>(*s);
@@ -45,6 +58,21 @@ int kitFlyCommand(const Args& args, std::ostream& out, std::ostream& err) {
   if (cl.ok() && cl.value("wind") && !parseVector(*cl.value("wind"), o.wind)) {
     err << "airborne kit fly: --wind needs three numbers X,Y,Z, as in --wind 0,0,-5\n";
     return 2;
+  }
+  if (cl.ok() && cl.value("target") && !parseVector(*cl.value("target"), o.target)) {
+    err << "airborne kit fly: --target needs three numbers X,Y,Z, as in --target 0,100,5000\n";
+    return 2;
+  }
+  o.hasTarget = cl.ok() && cl.value("target");
+  if (cl.ok() && cl.value("controller")) {
+    o.controller = *cl.value("controller");
+    kit::GAircraftController::TAircraftControllerType type;
+    if (!kit::GAircraftController::toType(o.controller, type)) {
+      err << "airborne kit fly: no control scheme \"" << o.controller
+          << "\"; one of bypass, helicopter_autolevel, airplane_autolevel, airplane_goto, airplaned_goto,\n"
+             "  airplane2_goto, airplaned, airplane_fast_autolevel, basic_touch_control, airplanep_goto\n";
+      return 2;
+    }
   }
   if (!cl.ok() || cl.positional().size() != 1 || !cl.has("seconds")) {
     err << "airborne kit fly: "
@@ -60,14 +88,24 @@ int kitFlyCommand(const Args& args, std::ostream& out, std::ostream& err) {
   std::string folderError;
   if (engine::ContentFolder::current().empty()) engine::ContentFolder::select("", folderError);
 
+  engine::InputScript script;
+  if (auto path = cl.value("input")) {
+    std::string error;
+    if (!engine::InputScript::load(*path, script, error)) {
+      err << "airborne kit fly: " << error << "\n";
+      return 2;
+    }
+    o.input = &script;
+  }
+
   std::ofstream csv;
+  bool header = false;
   if (auto path = cl.value("csv")) {
     csv.open(*path, std::ios::binary | std::ios::trunc);
     if (!csv) {
       err << "airborne kit fly: cannot write " << *path << "\n";
       return 1;
     }
-    csv << kCsvHeader;
   }
 
   const bool echo = engine::Log::echo();
@@ -75,7 +113,14 @@ int kitFlyCommand(const Args& args, std::ostream& out, std::ostream& err) {
   kit::FlightResult result;
   std::string error;
   const bool ok = kit::FlightRun::run(o, result, error, [&](const kit::FlightRow& r) {
-    if (csv.is_open()) writeRow(csv, r);
+    if (!csv.is_open()) return;
+    if (!header) {  // the pivots' columns are known once the aircraft has assembled
+      csv << kCsvHeader;
+      for (const std::string& n : result.pivotNames) csv << ",pivot " << n;
+      csv << "\n";
+      header = true;
+    }
+    writeRow(csv, r);
   });
   engine::Log::setEcho(echo);
   if (!ok) {
@@ -125,6 +170,15 @@ int kitFlyCommand(const Args& args, std::ostream& out, std::ostream& err) {
     out << "distance " << along << " m, height lost " << lost << " m";
     if (lost > 0.0f) out << ", glide ratio " << along / lost;
     out << "\n";
+    float maxRoll = 0.0f, maxPitch = 0.0f;
+    for (const kit::FlightRow& r : result.rows) {
+      if (result.touchedDown && r.time >= result.touchdownTime) break;
+      maxRoll = std::max(maxRoll, std::fabs(r.attitude.z));
+      maxPitch = std::max(maxPitch, std::fabs(r.attitude.x));
+    }
+    out << "attitude at the end: pitch " << last.attitude.x << ", heading " << last.attitude.y << ", roll "
+        << last.attitude.z << " degrees (largest roll " << maxRoll << ", pitch " << maxPitch << ")\n";
+    if (!result.controller.empty()) out << "control scheme " << result.controller << "\n";
   }
   return 0;
 }

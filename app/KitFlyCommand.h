@@ -7,7 +7,8 @@
 namespace app {
 
 inline constexpr const char* kKitFlyUsage =
-    "kit fly FILE --seconds S [--speed V] [--altitude H] [--wind X,Y,Z] [--csv OUT] [--plot OUT]";
+    "kit fly FILE --seconds S [--speed V] [--altitude H] [--wind X,Y,Z] [--input SCRIPT] [--controller TYPE]\n"
+    "             [--target X,Y,Z] [--csv OUT] [--plot OUT]";
 
 /// `args` are the words after "fly".
 int kitFlyCommand(const Args& args, std::ostream& out, std::ostream& err);

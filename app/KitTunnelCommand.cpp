@@ -142,9 +142,11 @@ void printText(const kit::TunnelResult& r, const kit::TunnelOptions& o, std::ost
   }
   out << "  alpha   beta       CL       CD       CY       Cl       Cm       Cn     L/D  stall\n";
   for (const kit::TunnelPoint& p : r.points) {
+    // No "-0.0000": a value that rounds to zero prints as zero.
+    auto z = [](float v) { return std::fabs(v) < 5e-5f ? 0.0f : v; };
     char line[256];
     std::snprintf(line, sizeof line, "%7.2f %6.2f %8.4f %8.4f %8.4f %8.4f %8.4f %8.4f %7.2f %6.2f\n", p.alpha, p.beta,
-                  p.CL, p.CD, p.CY, p.Cl, p.Cm, p.Cn, p.LD, p.stall);
+                  z(p.CL), z(p.CD), z(p.CY), z(p.Cl), z(p.Cm), z(p.Cn), p.LD, p.stall);
     out << line;
   }
   if (f.stalls)

@@ -16,6 +16,7 @@
 #include "engine/log/Log.h"
 #include "engine/platform/AdSettings.h"
 #include "engine/platform/HouseAds.h"
+#include "engine/platform/SystemLinks.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -115,6 +116,8 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
   engine::HouseAds& houseAds = engine::HouseAds::instance();
   houseAds.reset();
   engine.addModule(&houseAds);
+  // A player's session hands links to the system; a scripted one (a test, a demo) only records.
+  engine::SystemLinks::setSystemHandler(!scripted);
   engine.addModule(&audio);
   engine::Input::setScreenSize(window.width(), window.height());
 

@@ -7,6 +7,7 @@
 
 #include "bench/BenchAircraft.h"
 #include "engine/scene/Engine.h"
+#include "kit/controls/GAircraftController.h"
 
 namespace {
 
@@ -15,10 +16,11 @@ using engine::Vector3;
 struct Fleet {
   engine::Engine engine;
   std::vector<kit::GAircraft*> aircraft;
-  Fleet(int count, int surfaces) {
+  Fleet(int count, int surfaces, int pivots = 0) {
     engine.clock().fixedDeltaTime = 0.02f;
     for (int i = 0; i < count; ++i)
-      aircraft.push_back(benchkit::buildAircraft(engine.scene(), surfaces, {40.0f * static_cast<float>(i), 1000.0f, 0.0f}));
+      aircraft.push_back(
+          benchkit::buildAircraft(engine.scene(), surfaces, {40.0f * static_cast<float>(i), 1000.0f, 0.0f}, pivots));
     engine.runFrame(0.0f);
     place();
     engine.runFrame(0.02f);
@@ -35,6 +37,19 @@ void BM_AircraftPipeline(benchmark::State& state) {
   kit::GAircraft& a = *f.aircraft[0];
   for (auto _ : state) a.FixedUpdate();
   state.counters["surfaces"] = static_cast<double>(state.range(0));
+}
+
+// The pipeline of a flown aircraft: 30 surfaces, 8 of them on pivots, and its control scheme.
+void BM_ControlledAircraftPipeline(benchmark::State& state) {
+  Fleet f(1, 30, 8);
+  kit::GAircraft& a = *f.aircraft[0];
+  auto* c = a.getComponent<kit::GAircraftController>();
+  for (auto _ : state) {
+    c->FixedUpdate();
+    a.FixedUpdate();
+  }
+  state.counters["surfaces"] = 30;
+  state.counters["pivots"] = static_cast<double>(a.labeled_surfacepivots_count);
 }
 
 // The pipeline and the physics world's step: one engine frame of one fixed step.
@@ -70,5 +85,6 @@ void BM_HundredAircraftScene(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_AircraftPipeline)->Arg(1)->Arg(10)->Arg(30)->Arg(100);
+BENCHMARK(BM_ControlledAircraftPipeline);
 BENCHMARK(BM_AircraftStepWithPhysics)->Arg(1)->Arg(10)->Arg(30)->Arg(100);
 BENCHMARK(BM_HundredAircraftScene)->Arg(10)->Unit(benchmark::kMicrosecond);

@@ -150,9 +150,15 @@ def start_menu():
         b("QuitButton", "Quit", "quit", (0, -90), color=GREY),
         b("SoundOnButton", "Sound: on", "SoundOn", (-20, 20), (170, 44), GREY, 18, anchor=(1, 0), pivot=(1, 0)),
         b("SoundOffButton", "Sound: off", "SoundOff", (-20, 20), (170, 44), GREY, 18, anchor=(1, 0), pivot=(1, 0)),
-        b("RateButton", "Rate us", "rate", (20, 20), (140, 44), GREY, 18, anchor=(0, 0), pivot=(0, 0)),
-        b("MoreButton", "More games", "more", (170, 20), (150, 44), GREY, 18, anchor=(0, 0), pivot=(0, 0)),
-        b("PrivacyButton", "Privacy", "PrivacyPolicy", (330, 20), (120, 44), GREY, 18, anchor=(0, 0), pivot=(0, 0)),
+        # A column at the top left: the bottom left is the medium-rectangle ad's slot and the top
+        # right the main banner's.
+        b("RateButton", "Rate us", "rate", (20, -20), (150, 40), GREY, 18, anchor=(0, 1), pivot=(0, 1)),
+        b("MoreButton", "More games", "more", (20, -66), (150, 40), GREY, 18, anchor=(0, 1), pivot=(0, 1)),
+        b("PrivacyButton", "Privacy", "PrivacyPolicy", (20, -112), (150, 40), GREY, 18, anchor=(0, 1), pivot=(0, 1)),
+        button("ShareButton", "Share", "ShareApp", T, "ShareManager", GREY, 18, pos=(20, -158), size=(72, 40),
+               anchor=(0, 1), pivot=(0, 1)),
+        button("MailButton", "Mail", "SendMail", T, "ShareManager", GREY, 18, pos=(98, -158), size=(72, 40),
+               anchor=(0, 1), pivot=(0, 1)),
     ], color=[0.06, 0.09, 0.16, 1])
     exit_panel = panel("ExitPanel", [box([
         label_node("Title", "Leave the game?", 34, True, pos=(0, 60), size=(420, 50)),
@@ -172,7 +178,8 @@ def start_menu():
     if not has_settings:
         menu["children"] = [c for c in menu["children"] if c["name"] != "SettingsButton"]
     write("StartMenu", [camera(), ad_manager(),
-                        node("StartMenu", [script], [menu, exit_panel, loading] + ([settings] if has_settings else []))])
+                        node("StartMenu", [script, {"class": "ShareManager"}],
+                             [menu, exit_panel, loading] + ([settings] if has_settings else []))])
 
 
 def main_menu(scene, after_level):
@@ -181,9 +188,10 @@ def main_menu(scene, after_level):
     def b(name, label, method, pos, size=(200, 50), color=BLUE, font=22, **kw):
         return button(name, label, method, T, C, color, font, pos=pos, size=size, **kw)
 
-    coins = node("CoinBar", [image([0, 0, 0, 0.45], raycast=False, pos=(-16, -14), size=(190, 40), anchor=(1, 1), pivot=(1, 1))], [
-        label_node("Caption", "Coins", 18, pos=(-120, -14), size=(70, 40), anchor=(1, 1), pivot=(1, 1)),
-        node("Value", [text("0", 22, True, "MiddleRight", color="#ffd040", pos=(-26, -14), size=(110, 40), anchor=(1, 1), pivot=(1, 1))]),
+    # Below the main banner's slot at the top right.
+    coins = node("CoinBar", [image([0, 0, 0, 0.45], raycast=False, pos=(-16, -60), size=(190, 40), anchor=(1, 1), pivot=(1, 1))], [
+        label_node("Caption", "Coins", 18, pos=(-120, 0), size=(70, 40), anchor=(1, 1), pivot=(1, 1)),
+        node("Value", [text("0", 22, True, "MiddleRight", color="#ffd040", pos=(-10, 0), size=(110, 40), anchor=(1, 1), pivot=(1, 1))]),
     ])
     tiles = []
     for i, (label, method, color) in enumerate(MODES):

@@ -141,8 +141,10 @@ bool AdSettings::parse(const json& doc, const std::string& fileName, AdSettings&
     }
     if (doc.contains("store")) {
       const json& st = object(doc["store"], "/store");
-      checkKeys(st, "/store", {"android", "amazon", "amazonBuild"});
+      checkKeys(st, "/store", {"android", "amazon", "amazonBuild", "makerPage", "privacyPolicy"});
       text(st, "/store", "android", s.rateLinkAndroid);
+      text(st, "/store", "makerPage", s.makerPage);
+      text(st, "/store", "privacyPolicy", s.privacyPolicy);
       text(st, "/store", "amazon", s.rateLinkAmazon);
       if (st.contains("amazonBuild")) {
         if (!st["amazonBuild"].is_boolean()) throw Fault{"/store/amazonBuild", "expected true or false"};

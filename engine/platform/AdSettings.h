@@ -34,6 +34,7 @@ struct AdSettings {
   // Store pages and the build's store.
   std::string rateLinkAndroid, rateLinkAmazon;
   bool amazon = false;
+  std::string makerPage, privacyPolicy;
   // The makers' mail.
   std::string emailAddress, emailSubject, emailBody;
   /// The house ads' states at start.

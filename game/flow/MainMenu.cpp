@@ -297,7 +297,7 @@ void MainMenu::Reseting() {
 }
 
 void MainMenu::rate() {
-  StoreLinks::open(StoreLinks::kAppPage);
+  StoreLinks::open(StoreLinks::appPage());
   // Once rated, the prompt stays away.
   Prefs::setInt(PrefKeys::kRateUs, 1);
   setActive(Ratepanel, false);

@@ -90,9 +90,9 @@ void MainmenuScript::play() {
 
 void MainmenuScript::PlayScene() { engine::Engine::current().scenes().loadScene("SelectEnvironment"); }
 
-void MainmenuScript::rate() { StoreLinks::open(StoreLinks::kAppPage); }
-void MainmenuScript::more() { StoreLinks::open(StoreLinks::kMakerPage); }
-void MainmenuScript::PrivacyPolicy() { StoreLinks::open(StoreLinks::kPrivacyPolicy); }
+void MainmenuScript::rate() { StoreLinks::open(StoreLinks::appPage()); }
+void MainmenuScript::more() { StoreLinks::open(StoreLinks::makerPage()); }
+void MainmenuScript::PrivacyPolicy() { StoreLinks::open(StoreLinks::privacyPolicy()); }
 void MainmenuScript::Game1() { StoreLinks::open(Game1Link); }
 void MainmenuScript::Game2() { StoreLinks::open(Game2Link); }
 void MainmenuScript::Game3() { StoreLinks::open(Game3Link); }

@@ -1,11 +1,20 @@
 #include "game/flow/StoreLinks.h"
 
-#include <string>
-
-#include "engine/log/Log.h"
+#include "engine/platform/AdSettings.h"
+#include "engine/platform/SystemLinks.h"
+#include "game/services/AdManager.h"
 
 namespace game {
 
-void StoreLinks::open(std::string_view address) { engine::Log::info("open " + std::string(address)); }
+std::string StoreLinks::appPage() {
+  if (AdManager* ads = AdManager::Instance(); ads && !ads->RateLink.empty()) return ads->RateLink;
+  const engine::AdSettings& s = engine::AdSettings::current();
+  return s.amazon ? s.rateLinkAmazon : s.rateLinkAndroid;
+}
+
+std::string StoreLinks::makerPage() { return engine::AdSettings::current().makerPage; }
+std::string StoreLinks::privacyPolicy() { return engine::AdSettings::current().privacyPolicy; }
+
+void StoreLinks::open(std::string_view address) { engine::SystemLinks::open(address); }
 
 }  // namespace game

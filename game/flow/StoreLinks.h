@@ -1,14 +1,16 @@
 #pragma once
-// The store and policy addresses of this build, and the one way the menus open a link. There is
-// no link handler on this platform yet: opening one writes a log line.
+// The store, maker and policy pages of this build (deployment settings, content/ads.json "store"),
+// and the one way the menus open a link: the platform's link opener, every part encoded.
+#include <string>
 #include <string_view>
 
 namespace game {
 
 namespace StoreLinks {
-inline constexpr std::string_view kAppPage = "https://play.google.com/store/apps/details?id=com.airborne.game";
-inline constexpr std::string_view kMakerPage = "https://play.google.com/store/apps/developer?id=Airborne";
-inline constexpr std::string_view kPrivacyPolicy = "https://airborne.example.org/privacy";
+/// The store page in use: the ad sequencer's RateLink, else the page of the build's store.
+std::string appPage();
+std::string makerPage();
+std::string privacyPolicy();
 void open(std::string_view address);
 }  // namespace StoreLinks
 

@@ -10,7 +10,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
 #include "game/level/GameManager.h"
-#include "game/level/groundtrigger.h"
+#include "game/missions/groundtrigger.h"
 
 namespace game {
 

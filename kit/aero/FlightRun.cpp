@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
@@ -11,7 +12,10 @@
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
 #include "kit/aero/GWindBasic.h"
+#include "kit/controls/GAircraftController.h"
 #include "kit/core/AircraftFile.h"
 #include "kit/core/GAircraft.h"
 
@@ -45,8 +49,29 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
     error = "seconds, speed, altitude and wind must be finite numbers (seconds not negative)";
     return false;
   }
+  kit::GAircraftController::TAircraftControllerType scheme{};
+  if (!o.controller.empty() && !GAircraftController::toType(o.controller, scheme)) {
+    error = "no control scheme \"" + o.controller + "\" (bypass, helicopter_autolevel, airplane_autolevel, "
+            "airplane_goto, airplaned_goto, airplane2_goto, airplaned, airplane_fast_autolevel, basic_touch_control, "
+            "airplanep_goto)";
+    return false;
+  }
   engine::Engine engine;
   engine.clock().fixedDeltaTime = 0.02f;
+  engine::Input::reset();
+  std::optional<engine::ScriptedInput> input;
+  if (o.input) {
+    input.emplace(*o.input);
+    engine.addModule(&*input);
+  }
+  struct Detach {
+    engine::Engine& e;
+    std::optional<engine::ScriptedInput>& in;
+    ~Detach() {
+      if (in) e.removeModule(&*in);
+      engine::Input::reset();
+    }
+  } detach{engine, input};
   GWindBasic::reset();
   GAircraft::resetStatics();
   engine::Scene& scene = engine.scene();
@@ -72,12 +97,30 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
   result.aircraftName = aircraft->node().name();
   auto* contact = aircraft->node().addComponent<FlightRunContact>();
   contact->ground = ground;
+  if (!o.controller.empty()) {
+    auto* c = aircraft->node().getComponent<GAircraftController>();
+    if (!c) c = aircraft->node().addComponent<GAircraftController>();
+    c->type = scheme;
+    if (o.hasTarget) {
+      engine::Node* t = scene.createNode("Target");
+      t->transform().setPosition(o.target);
+      c->targetNode = "Target";
+    }
+    result.controller = o.controller;
+  }
 
   engine.runFrame(0.0f);  // starts the aircraft: discovery and its start hooks
   result.surfaces = aircraft->surfaces_count + aircraft->labeled_surfaces_count;
   std::vector<engine::Collider*> colliders;
   aircraft->node().getComponentsInChildren(colliders);
   result.colliders = static_cast<int>(colliders.size());
+  auto shortName = [](const std::string& n) { return n.substr(0, std::min(n.find('_'), n.size())); };
+  for (int i = 0; i < aircraft->surfacepivots_count; ++i)
+    if (GPivot* p = aircraft->surfacepivots[static_cast<std::size_t>(i)].get())
+      result.pivotNames.push_back(shortName(p->node().name()));
+  for (int i = 0; i < aircraft->labeled_surfacepivots_count; ++i)
+    if (engine::Node* n = aircraft->labeled_surfacepivots[static_cast<std::size_t>(i)].gameObject.get())
+      result.pivotNames.push_back(shortName(n->name()));
   aircraft->placeAt(Vector3{0.0f, o.altitude, 0.0f}, Vector3{}, true, o.speed);
 
   const float dt = engine.clock().fixedDeltaTime;
@@ -105,6 +148,23 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
       GWindBasic::reset();
       return false;
     }
+    const GAircraft& a = *aircraft;
+    r.channels = {a.inputElevator_output, a.inputAilerons_output, a.inputRudder_output, a.inputThrottle_output,
+                  a.inputGears_output,   a.inputFlaps_output,    a.inputBrakes_output, a.inputTrails_output};
+    // The pivot's angle as it last turned, about its own axis.
+    auto angleOf = [](const GPivotFields& p) {
+      const Vector3& e = p.localEulerAngles;
+      switch (p.rotationPivotAxis) {
+        case GPivotTypes::TAxisOrientation::up: return e.y - p.rotationAroundUpOffset;
+        case GPivotTypes::TAxisOrientation::forward: return e.z - p.rotationAroundForwardOffset;
+        default: return e.x - p.rotationAroundRightOffset;
+      }
+    };
+    for (int i = 0; i < a.surfacepivots_count; ++i)
+      if (GPivot* p = a.surfacepivots[static_cast<std::size_t>(i)].get()) r.pivots.push_back(angleOf(*p));
+    for (int i = 0; i < a.labeled_surfacepivots_count; ++i)
+      if (a.labeled_surfacepivots[static_cast<std::size_t>(i)].gameObject)
+        r.pivots.push_back(angleOf(a.labeled_surfacepivots[static_cast<std::size_t>(i)]));
     result.rows.push_back(r);
     if (onRow) onRow(r);
     if (!result.touchedDown && contact->touched) {

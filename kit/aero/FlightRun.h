@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/InputScript.h"
 #include "engine/math/Vector3.h"
 
 namespace kit {
@@ -18,6 +19,16 @@ struct FlightOptions {
   float altitude = 100.0f;         ///< m above the ground
   engine::Vector3 wind{};          ///< m/s, steady, world
   bool stopAtTouchdown = false;    ///< end the run when the aircraft first touches the ground
+  const engine::InputScript* input = nullptr;  ///< keys, axes and sticks played into the flight
+  std::string controller;          ///< a control scheme by name (GAircraftController's type); empty: none added
+  bool hasTarget = false;          ///< place a node "Target" at `target` for the goto schemes
+  engine::Vector3 target{};        ///< m, world
+};
+
+/// The channel values of one step, 0 … 1 (the throttle output may leave it).
+struct FlightChannels {
+  float elevator = 0.5f, ailerons = 0.5f, rudder = 0.5f, throttle = 0.0f;
+  float gears = 1.0f, flaps = 0.0f, brakes = 0.0f, trails = 0.0f;
 };
 
 /// One physics step's state of the aircraft.
@@ -32,6 +43,8 @@ struct FlightRow {
   float lift = 0.0f;               ///< N, total stored lift of the surfaces
   float drag = 0.0f;               ///< N, total stored drag
   float ground = 0.0f;             ///< m, the ground-effect probe's distance to the ground (1e9: none)
+  FlightChannels channels;
+  std::vector<float> pivots;       ///< degrees, the angle of each pivot (FlightResult::pivotNames)
 };
 
 struct FlightResult {
@@ -43,6 +56,8 @@ struct FlightResult {
   std::string aircraftName;
   int surfaces = 0;
   int colliders = 0;  ///< on the aircraft; none means no ground contact and a default inertia
+  std::vector<std::string> pivotNames;  ///< components first, then labelled pivots: the node name up to its first label
+  std::string controller;               ///< the scheme that flew it, if any
   /// The body's state stopped being finite numbers; the flight ended there (its row is not kept).
   bool diverged = false;
 };
@@ -50,7 +65,8 @@ struct FlightResult {
 class FlightRun {
  public:
   /// Runs the flight; false with `error` for a file that cannot be loaded or holds no aircraft,
-  /// or (with `result.diverged`) for a flight whose state turned non-finite.
+  /// an unknown control scheme, or (with `result.diverged`) for a flight whose state turned
+  /// non-finite.
   /// `onRow` (optional) sees every row as it is made.
   static bool run(const FlightOptions& options, FlightResult& result, std::string& error,
                   const std::function<void(const FlightRow&)>& onRow = {});

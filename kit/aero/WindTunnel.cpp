@@ -9,6 +9,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/time/Time.h"
 #include "kit/aero/GWindBasic.h"
+#include "kit/controls/GAircraftController.h"
 #include "kit/controls/GPivot.h"
 #include "kit/core/AircraftFile.h"
 #include "kit/core/GAircraft.h"
@@ -115,15 +116,19 @@ void WindTunnel::findReference() {
   ref_.chord = ref_.area > 0.0f ? chordArea / ref_.area : 0.0f;
   ref_.span = hi - lo;
 
-  for (int i = 0; i < g_.labeled_surfacepivots_count; ++i) {
-    const LabeledSurfacePivotDesc& d = g_.labeled_surfacepivots[static_cast<std::size_t>(i)];
-    ref_.hasElevator = ref_.hasElevator || d.ch1Source == GPivot::TAxisSource::elevator ||
-                       d.ch2Source == GPivot::TAxisSource::elevator || d.ch3Source == GPivot::TAxisSource::elevator;
-  }
+  // A pivot follows the elevator directly, or through a control scheme's "celevator".
+  auto followsElevator = [](const GPivotFields& p) {
+    auto reads = [](GPivot::TAxisSource s, const std::string& name) {
+      return s == GPivot::TAxisSource::elevator || (s == GPivot::TAxisSource::any && name == "celevator");
+    };
+    return reads(p.ch1Source, p.ch1SourceName) || reads(p.ch2Source, p.ch2SourceName) ||
+           reads(p.ch3Source, p.ch3SourceName);
+  };
+  for (int i = 0; i < g_.labeled_surfacepivots_count; ++i)
+    ref_.hasElevator = ref_.hasElevator || followsElevator(g_.labeled_surfacepivots[static_cast<std::size_t>(i)]);
   for (int i = 0; i < g_.surfacepivots_count; ++i)
     if (const GPivot* p = g_.surfacepivots[static_cast<std::size_t>(i)].get())
-      ref_.hasElevator = ref_.hasElevator || p->ch1Source == GPivot::TAxisSource::elevator ||
-                         p->ch2Source == GPivot::TAxisSource::elevator || p->ch3Source == GPivot::TAxisSource::elevator;
+      ref_.hasElevator = ref_.hasElevator || followsElevator(*p);
 }
 
 bool WindTunnel::setControl(std::string_view channel, float value) {
@@ -139,58 +144,13 @@ float WindTunnel::control(std::string_view channel) const {
   return c ? g_.*(c->output) : 0.0f;
 }
 
-void WindTunnel::deflect(engine::Node& n, const GPivotFields& p) const {
-  using Src = GPivot::TAxisSource;
-  auto contribution = [&](Src src, const std::string& name, float m, float M, float turns) -> float {
-    switch (src) {
-      case Src::dummy: return m;
-      case Src::any: {
-        const float v = GPivot::getAnyPivot(name);
-        return std::fabs(M - m) < 1e-6f ? (v - m) * 360.0f * turns : m + v * (M - m) * turns;
-      }
-      case Src::elevator: return m + (M - m) * turns * g_.inputElevator_output;
-      case Src::ailerons: return m + (M - m) * turns * g_.inputAilerons_output;
-      case Src::rudder: return m + (M - m) * turns * g_.inputRudder_output;
-      case Src::gearsdown: return m + (M - m) * turns * g_.inputGears_output;
-      case Src::flapsdown: return m + (M - m) * turns * g_.inputFlaps_output;
-      case Src::brakes: return m + (M - m) * turns * g_.inputBrakes_output;
-      case Src::throttle: return m + (M - m) * turns * g_.inputThrottle_output;
-      case Src::engine: return g_.gaugesShaft_output;
-      case Src::altimeter: return (g_.gaugesAltimeter_output - m) * 360.0f * turns;
-      case Src::vario: return (g_.gaugesVario_output - m) * 360.0f * turns;
-      case Src::rpm: return (g_.gaugesRpm_output - m) * 360.0f * turns;
-      case Src::velocity: return (g_.gaugesAirspeed_output - m) * 360.0f * turns;
-      case Src::heading: return (g_.gaugesHeading_output - m) * 360.0f * turns;
-      case Src::gs: return (g_.gaugesGs_output - m) * 360.0f * turns;
-      default: return 0.0f;
-    }
-  };
-  float a = contribution(p.ch1Source, p.ch1SourceName, p.ch1PivotAngleWhenMin, p.ch1PivotAngleWhenMax,
-                         p.ch1PivotTurnsPerUnit) +
-            contribution(p.ch2Source, p.ch2SourceName, p.ch2PivotAngleWhenMin, p.ch2PivotAngleWhenMax,
-                         p.ch2PivotTurnsPerUnit) +
-            contribution(p.ch3Source, p.ch3SourceName, p.ch3PivotAngleWhenMin, p.ch3PivotAngleWhenMax,
-                         p.ch3PivotTurnsPerUnit);
-  if (a < p.limitMin) a = p.limitMin;
-  if (a > p.limitMax) a = p.limitMax;
-  Vector3 e{p.rotationAroundRightOffset, p.rotationAroundUpOffset, p.rotationAroundForwardOffset};
-  switch (p.rotationPivotAxis) {
-    case GPivot::TAxisOrientation::right: e.x += a; break;
-    case GPivot::TAxisOrientation::up: e.y += a; break;
-    case GPivot::TAxisOrientation::forward: e.z += a; break;
-    default: return;
-  }
-  n.transform().setLocalEulerAngles(e);
-}
-
 void WindTunnel::applyControls() {
   controlsMoved_ = false;
-  for (int i = 0; i < g_.surfacepivots_count; ++i)
-    if (GPivot* p = g_.surfacepivots[static_cast<std::size_t>(i)].get()) deflect(p->node(), *p);
-  for (int i = 0; i < g_.labeled_surfacepivots_count; ++i) {
-    const LabeledSurfacePivotDesc& d = g_.labeled_surfacepivots[static_cast<std::size_t>(i)];
-    if (engine::Node* n = d.gameObject.get()) deflect(*n, d);
-  }
+  // A control scheme beside the aircraft turns the held controls into the commands its surfaces
+  // follow ("cailerons" and the like).
+  if (GAircraftController* c = g_.getComponent<GAircraftController>()) c->step(g_);
+  // The kit's own pivot stage turns the moving parts, as in flight.
+  g_.ProcessPivots();
   // The moved surfaces must not read their move as flow: one step that only takes positions.
   if (!g_.liftDragModel) return;
   LiftDragStep in;
@@ -489,6 +449,11 @@ bool WindTunnel::run(const TunnelOptions& o, TunnelResult& result, std::string& 
     return false;
   }
   result.aircraftName = aircraft->node().name();
+  if (!(aircraft->globalSimulationScale > 0.0f) || !std::isfinite(aircraft->globalSimulationScale)) {
+    error = o.file.string() + ": globalSimulationScale is " + GAircraft::floatText(aircraft->globalSimulationScale) +
+            "; part sizes and forces need a positive scale (world units per metre)";
+    return false;
+  }
 
   WindTunnel tunnel(*aircraft, o.speed);
   for (const TunnelControl& c : o.controls) tunnel.setControl(c.channel, c.value);

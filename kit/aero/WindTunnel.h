@@ -9,14 +9,9 @@
 
 #include "engine/math/Vector3.h"
 
-namespace engine {
-class Node;
-}
-
 namespace kit {
 
 class GAircraft;
-struct GPivotFields;
 
 /// An angle sweep in degrees, both ends included.
 struct TunnelRange {
@@ -133,7 +128,6 @@ class WindTunnel {
   void findReference();
   /// Moves the moving parts to the held channels and resets the surfaces' motion history.
   void applyControls();
-  void deflect(engine::Node& n, const GPivotFields& p) const;
   /// The stable trim (Cm = 0, falling) between lo and hi degrees at the held controls.
   bool trimAlpha(float lo, float hi, float& alpha);
   float forceCoefficientScale() const;

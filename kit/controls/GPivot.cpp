@@ -1,5 +1,9 @@
 #include "kit/controls/GPivot.h"
 
+#include "engine/scene/Node.h"
+#include "engine/scene/Transform.h"
+
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,6 +84,82 @@ bool GPivot::delAnyPivot(std::string_view pivotName) {
 }
 
 void GPivot::resetAnyPivots() { registrySlot().reset(); }
+
+float GPivot::angleOf(const GPivotFields& p, const PivotSources& s) {
+  auto channel = [&](Source src, const std::string& name, float m, float M, float t) -> float {
+    switch (src) {
+      case Source::dummy: return m;
+      case Source::any: {
+        const float v = getAnyPivot(name);
+        return std::fabs(M - m) < 1e-6f ? (v - m) * 360.0f * t : m + v * (M - m) * t;
+      }
+      case Source::elevator:
+      case Source::ailerons:
+      case Source::rudder:
+      case Source::gearsdown:
+      case Source::flapsdown:
+      case Source::brakes:
+      case Source::throttle: return m + (M - m) * t * s[src];
+      case Source::engine: return s[src];
+      case Source::altimeter:
+      case Source::vario:
+      case Source::rpm:
+      case Source::velocity:
+      case Source::heading:
+      case Source::gs: return (s[src] - m) * 360.0f * t;
+      default: return 0.0f;
+    }
+  };
+  float a = channel(p.ch1Source, p.ch1SourceName, p.ch1PivotAngleWhenMin, p.ch1PivotAngleWhenMax,
+                    p.ch1PivotTurnsPerUnit) +
+            channel(p.ch2Source, p.ch2SourceName, p.ch2PivotAngleWhenMin, p.ch2PivotAngleWhenMax,
+                    p.ch2PivotTurnsPerUnit) +
+            channel(p.ch3Source, p.ch3SourceName, p.ch3PivotAngleWhenMin, p.ch3PivotAngleWhenMax,
+                    p.ch3PivotTurnsPerUnit);
+  if (!std::isfinite(a)) a = 0.0f;  // a registry value or a setting that is no number
+  if (a < p.limitMin) a = p.limitMin;
+  if (a > p.limitMax) a = p.limitMax;
+  return a;
+}
+
+void GPivot::ProcessPivot(GPivotFields& p, engine::Node& node, const PivotSources& s) {
+  const float a = angleOf(p, s);
+  setAnyPivot(p.id, a);
+  engine::Vector3 e{p.rotationAroundRightOffset, p.rotationAroundUpOffset, p.rotationAroundForwardOffset};
+  switch (p.rotationPivotAxis) {
+    case TAxisOrientation::right: e.x += a; break;
+    case TAxisOrientation::up: e.y += a; break;
+    case TAxisOrientation::forward: e.z += a; break;
+    default: e = p.localEulerAngles; break;  // an axis outside the three keeps the last rotation
+  }
+  p.localEulerAngles = e;
+  if (e.isFinite()) node.transform().setLocalEulerAngles(e);
+}
+
+void GPivot::sanitize(GPivotFields& p, const std::function<void(const std::string&)>& report) {
+  const GPivotFields d{};
+  struct Number {
+    float& v;
+    float def;
+    const char* name;
+  };
+  const Number numbers[] = {
+      {p.rotationAroundForwardOffset, d.rotationAroundForwardOffset, "rotationAroundForwardOffset"},
+      {p.rotationAroundRightOffset, d.rotationAroundRightOffset, "rotationAroundRightOffset"},
+      {p.rotationAroundUpOffset, d.rotationAroundUpOffset, "rotationAroundUpOffset"},
+      {p.ch1PivotAngleWhenMin, 0.0f, "ch1PivotAngleWhenMin"}, {p.ch1PivotAngleWhenMax, 0.0f, "ch1PivotAngleWhenMax"},
+      {p.ch1PivotTurnsPerUnit, 1.0f, "ch1PivotTurnsPerUnit"}, {p.ch2PivotAngleWhenMin, 0.0f, "ch2PivotAngleWhenMin"},
+      {p.ch2PivotAngleWhenMax, 0.0f, "ch2PivotAngleWhenMax"}, {p.ch2PivotTurnsPerUnit, 1.0f, "ch2PivotTurnsPerUnit"},
+      {p.ch3PivotAngleWhenMin, 0.0f, "ch3PivotAngleWhenMin"}, {p.ch3PivotAngleWhenMax, 0.0f, "ch3PivotAngleWhenMax"},
+      {p.ch3PivotTurnsPerUnit, 1.0f, "ch3PivotTurnsPerUnit"}, {p.limitMin, d.limitMin, "limitMin"},
+      {p.limitMax, d.limitMax, "limitMax"},
+  };
+  for (const Number& n : numbers)
+    if (!std::isfinite(n.v)) {
+      report(std::string(n.name) + " is not a number: " + std::to_string(n.def) + " is used");
+      n.v = n.def;
+    }
+}
 
 void GPivot::describe(engine::ClassBuilder<GPivot>& c) {
   const auto sources = sourceNameTable();

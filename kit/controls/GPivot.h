@@ -3,6 +3,7 @@
 // channels. GPivot is the component form; a labeled node gets a LabeledSurfacePivotDesc with
 // the same fields. GPivot also keeps the process-wide registry of named values.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,10 +48,27 @@ struct GPivotFields : GPivotTypes {
   float limitMax = 1000000000.0f;      ///< degrees
 };
 
+/// What the pivot channels read this step, by source (the aircraft's outputs and gauges).
+struct PivotSources {
+  float value[17] = {};
+  float& operator[](GPivotTypes::TAxisSource s) { return value[static_cast<int>(s)]; }
+  float operator[](GPivotTypes::TAxisSource s) const { return value[static_cast<int>(s)]; }
+};
+
 class GPivot : public engine::Component, public GPivotFields {
   ENGINE_COMPONENT(GPivot)
  public:
   static void describe(engine::ClassBuilder<GPivot>& c);
+
+  /// The angle of a pivot's three channels, limited (degrees); a value that is not a number
+  /// counts as 0.
+  static float angleOf(const GPivotFields& p, const PivotSources& s);
+  /// One step of a pivot: its angle, published under its id, turns `node` about its axis.
+  static void ProcessPivot(GPivotFields& p, engine::Node& node, const PivotSources& s);
+  /// Numbers that are not numbers back to their defaults, each one reported through `report`;
+  /// run at start. (Crossed limits are left as they are: the angle then sits at limitMax, and
+  /// the inspector's design checks name them.)
+  static void sanitize(GPivotFields& p, const std::function<void(const std::string&)>& report);
 
   /// Text forms of the channel sources; any text not listed is `any` (and creates the registry).
   static TAxisSource toTAxisSource(std::string_view s);

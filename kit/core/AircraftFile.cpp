@@ -7,6 +7,11 @@
 namespace kit {
 
 GAircraft* AircraftFile::instantiate(const std::filesystem::path& file, engine::Scene& scene, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    error = file.string() + ": a folder, not an aircraft file";
+    return nullptr;
+  }
   engine::Node* root = engine::SceneFiles::instantiate(file, error, nullptr, &scene);
   if (!root) return nullptr;
   GAircraft* aircraft = root->getComponentInChildren<GAircraft>();

@@ -450,6 +450,8 @@ json AssemblyReport::inspect(engine::Node& root) {
   report["unread"] = unread;
   for (const AssemblyTrace::Note& n : trace.notes) notes.push_back({{"path", n.node->path()}, {"note", n.text}});
   registryNotes(*g, notes);
+  report["channels"] = channels(*g);
+  report["wiring"] = wiring(*g);
   report["notes"] = notes;
   // Last: the stability check holds the aircraft in the wind tunnel, which moves its pivots.
   report["design"] = DesignChecks::check(*g);
@@ -531,6 +533,21 @@ void AssemblyReport::printText(const json& r, std::ostream& out) {
     out << "mass: " << numText(r["mass"]) << "\n";
     out << "centre of mass: " << vecText(r["centerOfMass"]) << "\n";
     out << "inertia tensor: " << vecText(r["inertiaTensor"]) << "\n";
+  }
+  if (r.contains("channels")) {
+    out << "channels:\n";
+    for (const auto& c : r["channels"]) {
+      out << "  " << c["channel"].get<std::string>() << ": " << c["source"].get<std::string>();
+      if (c.contains("axis")) out << " axis \"" << c["axis"].get<std::string>() << "\"";
+      if (c.contains("keys")) out << " keys " << c["keys"].get<std::string>();
+      out << "\n";
+    }
+  }
+  if (r.contains("wiring")) {
+    out << "wiring: " << r["wiring"].size() << "\n";
+    for (const auto& w : r["wiring"])
+      out << "  " << w["path"].get<std::string>() << "  " << w["what"].get<std::string>() << " reads "
+          << w["reads"].get<std::string>() << " (" << w["kind"].get<std::string>() << ")\n";
   }
   out << "assembly log:\n";
   for (const auto& l : r["log"]) out << "  " << l.get<std::string>() << "\n";

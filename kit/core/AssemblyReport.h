@@ -23,6 +23,10 @@ class AssemblyReport {
   /// Assembles the aircraft below `root` (adding a rigid body and a GAircraft when missing) and
   /// describes the result.
   static nlohmann::ordered_json inspect(engine::Node& root);
+  /// Every input channel with its source, axis name and keys.
+  static nlohmann::ordered_json channels(const GAircraft& g);
+  /// Which pivot channels and drive controls read which channel, gauge or registry name.
+  static nlohmann::ordered_json wiring(const GAircraft& g);
   /// The report as lines for people.
   static void printText(const nlohmann::ordered_json& report, std::ostream& out);
 };

@@ -72,7 +72,13 @@ std::vector<Pivot> pivotsOf(GAircraft& g) {
   return out;
 }
 
-bool follows(const GPivotFields& p, Src s) { return p.ch1Source == s || p.ch2Source == s || p.ch3Source == s; }
+// A pivot follows a flight control directly or through a control scheme's command for it
+// ("cailerons", "celevator", "crudder").
+bool follows(const GPivotFields& p, Src s) {
+  const char* command = s == Src::ailerons ? "cailerons" : s == Src::elevator ? "celevator" : s == Src::rudder ? "crudder" : nullptr;
+  auto one = [&](Src src, const std::string& name) { return src == s || (command && src == Src::any && name == command); };
+  return one(p.ch1Source, p.ch1SourceName) || one(p.ch2Source, p.ch2SourceName) || one(p.ch3Source, p.ch3SourceName);
+}
 
 bool isInputChannel(Src s) {
   return s == Src::elevator || s == Src::ailerons || s == Src::rudder || s == Src::gearsdown || s == Src::flapsdown ||

@@ -73,6 +73,8 @@ void GAircraft::describe(engine::ClassBuilder<GAircraft>& c) {
   c.field("crashAcceleration2HoldTime", &GAircraft::crashAcceleration2HoldTime);
   c.field("inputThrottleNitroSoundNodeName", &GAircraft::inputThrottleNitroSoundNodeName);
   describeLiftnDrag(c);
+  describeInput(c);
+  describePivots(c);
   c.method("Restart", &GAircraft::Restart);
   c.method("ignore_check_simulation_broken", &GAircraft::ignore_check_simulation_broken);
 }

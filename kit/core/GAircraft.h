@@ -16,6 +16,7 @@
 #include "engine/time/Time.h"
 #include "kit/aero/LiftDrag.h"
 #include "kit/aero/Vibration.h"
+#include "kit/controls/InputChannels.h"
 #include "kit/core/AssemblyTrace.h"
 #include "kit/core/LabeledSurfaceDescs.h"
 
@@ -27,7 +28,8 @@ namespace kit {
 class GAircraft : public engine::Component,
                   public LiftDragSettings,
                   public LiftDragState,
-                  public AircraftVibration {
+                  public AircraftVibration,
+                  public InputChannels {
   ENGINE_COMPONENT(GAircraft)
  public:
   enum class TCrashType : std::int32_t { none = 0, airplane = 1, helicopter = 2 };
@@ -110,18 +112,7 @@ class GAircraft : public engine::Component,
   engine::Vector3 speed_lastPosition{};  ///< world, previous step
   float speed_filter = 0.05f;
   // stall, the surface areas, distanceToGround and yPositionOfGround: LiftDragState (base).
-  // Control outputs, 0 … 1, flight controls centred at 0.5 (input stage).
-  float inputElevator_output = 0.5f;
-  float inputAilerons_output = 0.5f;
-  float inputRudder_output = 0.5f;
-  float inputThrottle_output = 0.0f;
-  float inputGears_output = 0.0f;
-  float inputFlaps_output = 0.0f;
-  float inputBrakes_output = 0.0f;
-  float inputTrails_output = 0.0f;
-  float inputThrottle_internal = 0.0f;   ///< the throttle before its modifiers
-  float inputThrottle_internal2 = 0.0f;
-  float kThrottle_ntr_multiplier = 1.0f;  ///< nitro: 1 off, above 1 on
+  // The input channels and their settings: InputChannels (base).
   std::string inputThrottleNitroSoundNodeName = "sound_nitro";
   // Gauges (pivots stage).
   float gaugesShaft_output = 0.0f;  ///< degrees
@@ -130,8 +121,17 @@ class GAircraft : public engine::Component,
   float gaugesRpm_output = 0.0f;
   float gaugesAirspeed_output = 0.0f;
   float gaugesHeading_output = 0.0f;  ///< degrees
-  float gaugesGs_output = 0.0f;
-  float gaugesHGs_output = 0.0f;
+  float gaugesGs_output = 0.0f;   ///< vertical velocity change per step, units/s
+  float gaugesHGs_output = 0.0f;  ///< lateral velocity change per step, units/s
+  bool gaugesAltimeterGenerate = true;
+  bool gaugesVarioGenerate = true;
+  bool gaugesRpmGenerate = true;
+  bool gaugesAirspeedGenerate = true;
+  bool gaugesHeadingGenerate = true;
+  bool gaugesGsGenerate = true;
+  float gaugesVario_lastValue = 0.0f;     ///< altitude at the previous step
+  float gaugesRpm_lastValue = 0.0f;       ///< shaft angle at the previous step
+  engine::Vector3 gaugesGs_lastValue{};  ///< body velocity at the previous step
 
   // ---- Part lists: fixed arrays allocated when discovery starts -------------------------------
   static constexpr int surfaces_maxcount = 100;
@@ -175,8 +175,15 @@ class GAircraft : public engine::Component,
   using VibratorSubvibratorDesc = kit::VibratorSubvibratorDesc;
   float kineticsGroundEffectForce = 0.0f;   ///< written by the rotor drives, read by ground effect
   std::unique_ptr<LiftDragModel> liftDragModel;  ///< the surfaces as flat records, built at start
+  engine::KeyCode inputThrottleKeyForEngineToggle = engine::KeyCode::F4;  ///< flips every drive's `powered`
+  // Registry names built at start, so that the step builds no text: each drive's
+  // shaftOutputPivotId + ".rpm" (components first), each misc node's pivotId + ".rpm".
+  std::vector<std::string> driveRpmNames;
+  std::vector<std::string> miscRpmNames;
   std::vector<WashSource> liftDragWash;          ///< propeller wash sources, sized at start
   static void describeLiftnDrag(engine::ClassBuilder<GAircraft>& c);
+  static void describeInput(engine::ClassBuilder<GAircraft>& c);
+  static void describePivots(engine::ClassBuilder<GAircraft>& c);
 
   // ---- Entry points ---------------------------------------------------------------------------
   void Start() override;

@@ -1,12 +1,166 @@
-// Pipeline stage: engines, propellers and rotors. Filled in by the stage's own work; until then it does nothing.
+// Pipeline stage: engines, propellers and turbofans. Each drive's rpm follows its power value,
+// its output pushes along the drive's forward axis, and its shaft and rpm are published in the
+// registry. The rotor models (rotor, tailrotor, rotor_basic) turn their shafts but push nothing yet.
+#include <cmath>
+
+#include "engine/input/Input.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/time/Time.h"
+#include "kit/aero/GWindBasic.h"
 #include "kit/core/GAircraft.h"
 
 namespace kit {
 
-void GAircraft::StartDrives() {}
+using engine::Vector3;
+using Type = GDriveTypes::TDriveType;
+using By = GDriveTypes::TDrivePowerControlBy;
 
-void GAircraft::ProcessDrives() {}
+namespace {
+constexpr float kShaftWrap = 3600000.0f;  // revolutions
 
-void GAircraft::SetDrives(float) {}
+float power(const GAircraft& a, const GDriveFields& d) {
+  switch (d.powerControlBy) {
+    case By::pivot: return GPivot::getAnyPivot(d.powerControlByPivot);
+    case By::elevator: return a.inputElevator_output;
+    case By::ailerons: return a.inputAilerons_output;
+    case By::rudder: return a.inputRudder_output;
+    case By::throttle: return a.inputThrottle_output;
+    default:
+      return d.type == Type::tailrotor || d.type == Type::right_rotor2 ? a.inputRudder_output : a.inputThrottle_output;
+  }
+}
+
+bool isEngine(Type t) {
+  return t != Type::rotor && t != Type::tailrotor && t != Type::rotor_basic && t != Type::forward_rotor2 &&
+         t != Type::up_rotor2 && t != Type::right_rotor2;
+}
+}  // namespace
+
+void GAircraft::StartDrives() {
+  driveRpmNames.assign(static_cast<std::size_t>(surfacedrives_maxcount + labeled_surfacedrives_maxcount), {});
+  for (int i = 0; i < surfacedrives_count; ++i)
+    if (GDrive* d = surfacedrives[static_cast<std::size_t>(i)].get()) {
+      driveRpmNames[static_cast<std::size_t>(i)] = d->shaftOutputPivotId + ".rpm";
+      d->lastPosition = d->node().transform().position();
+    }
+  for (int i = 0; i < labeled_surfacedrives_count; ++i) {
+    LabeledSurfaceDriveDesc& d = labeled_surfacedrives[static_cast<std::size_t>(i)];
+    driveRpmNames[static_cast<std::size_t>(surfacedrives_maxcount + i)] = d.shaftOutputPivotId + ".rpm";
+    if (engine::Node* n = d.gameObject.get()) d.lastPosition = n->transform().position();
+  }
+  miscRpmNames.assign(static_cast<std::size_t>(labeled_surfacemisc_maxcount), {});
+  for (int i = 0; i < labeled_surfacemisc_count; ++i)
+    miscRpmNames[static_cast<std::size_t>(i)] = labeled_surfacemisc[static_cast<std::size_t>(i)].pivotId + ".rpm";
+}
+
+void GAircraft::ProcessDrives() {
+  engine::Rigidbody* rb = rigidbody();
+  if (!rb) return;
+  const float dt = engine::Time::fixedDeltaTime();
+  const float s = globalSimulationScale;
+  const Vector3 air = GWindBasic::windAt(transform().position()) + vibrationGet();
+  const Vector3 forward = transform().forward();
+  kineticsGroundEffectForce = 0.0f;
+  const bool toggle = engine::Input::getKeyDown(inputThrottleKeyForEngineToggle);
+
+  auto drive = [&](GDriveFields& d, engine::Node& n, const std::string& rpmName) {
+    const Vector3 p = n.transform().position();
+    const float f = kineticsSurfaceDeltaFilter * s;
+    d.lastPosition = d.lastPosition * (1.0f - f) + p * f;
+    if (toggle) d.powered = !d.powered;
+
+    const float c = power(*this, d);
+    const float F = d.throttleRpmConversionFilter, R = d.throttleRpmConversionRatio;
+    if (isEngine(d.type)) {
+      const float target = c <= 1.0f ? (d.throttleIdle + (d.throttleMax - d.throttleIdle) * c) * R * kThrottle_ntr_multiplier
+                                     : (d.throttleMax + (d.throttleAfterburner - d.throttleMax) * (c - 1.0f)) * R *
+                                           kThrottle_ntr_multiplier;
+      d.drive_rpm = (1.0f - F) * d.drive_rpm + F * target;
+    } else if (d.type == Type::rotor || d.type == Type::tailrotor) {
+      d.drive_rpm = (1.0f - F) * d.drive_rpm + F * d.throttleMax * R;
+    }
+    if (!std::isfinite(d.drive_rpm)) d.drive_rpm = 0.0f;
+
+    switch (d.type) {
+      case Type::propeller: {
+        const float v = d.drive_rpm * d.bladeLength * 0.05235988f;
+        const float a = engine::Mathf::kPi * 0.5f - d.bladeAngleYaw * engine::Mathf::kDeg2Rad;
+        const float vn = v * std::cos(a);
+        const float e = Vector3::Dot(rigidbodyVelocity + air, forward);
+        const float vnd = vn > e ? vn - e : vn;
+        const float area = d.bladeLength * 0.5f * (d.bladeWidthMin + d.bladeWidthMax);
+        const float o = std::cos(d.bladeAnglePitch * engine::Mathf::kDeg2Rad) * area * d.bladeShapeCoefficient * kdrag *
+                        static_cast<float>(d.bladeNumber);
+        d.drive_output = o * vnd * vnd;
+        d.bladeWashSpeed = vnd;
+        break;
+      }
+      case Type::sin:
+      case Type::cos:
+        d.drive_output = 0.0f;
+        d.bladeWashSpeed = 0.0f;
+        break;
+      case Type::rotor:
+      case Type::tailrotor:
+      case Type::rotor_basic:
+      case Type::forward_rotor2:
+      case Type::up_rotor2:
+      case Type::right_rotor2:
+        break;
+      default:
+        d.drive_output = d.drive_rpm;  // basic, turbofan
+        break;
+    }
+    if (!std::isfinite(d.drive_output)) d.drive_output = 0.0f;
+
+    d.drive_shaft += d.drive_rpm / 60.0f * dt;
+    if (d.drive_shaft > kShaftWrap) d.drive_shaft -= kShaftWrap;
+    if (isCrashed) d.drive_rpm = d.drive_shaft = 0.0f;
+
+    if (!d.shaftOutputPivotId.empty()) {
+      if (d.type == Type::cos) GPivot::setAnyPivot(d.shaftOutputPivotId, std::cos(d.drive_shaft));
+      else if (d.type == Type::sin) GPivot::setAnyPivot(d.shaftOutputPivotId, std::sin(d.drive_shaft));
+      else {
+        GPivot::setAnyPivot(d.shaftOutputPivotId, d.drive_shaft);
+        GPivot::setAnyPivot(rpmName, d.drive_rpm);
+      }
+    }
+    if (simulationForcesActive && isEngine(d.type))
+      rb->addForceAtPosition(n.transform().forward() * (d.drive_output * s), p);
+    d.lastPosition = p;
+  };
+  for (int i = 0; i < surfacedrives_count; ++i)
+    if (GDrive* d = surfacedrives[static_cast<std::size_t>(i)].get())
+      drive(*d, d->node(), driveRpmNames[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < labeled_surfacedrives_count; ++i) {
+    LabeledSurfaceDriveDesc& d = labeled_surfacedrives[static_cast<std::size_t>(i)];
+    if (engine::Node* n = d.gameObject.get())
+      drive(d, *n, driveRpmNames[static_cast<std::size_t>(surfacedrives_maxcount + i)]);
+  }
+
+  // Slow blades give way to a blur disc as the drive spins up.
+  for (int i = 0; i < labeled_surfacemisc_count; ++i) {
+    const LabeledSurfaceMiscDesc& m = labeled_surfacemisc[static_cast<std::size_t>(i)];
+    engine::Node* n = m.gameObject.get();
+    engine::MeshRenderer* r = n ? n->getComponent<engine::MeshRenderer>() : nullptr;
+    if (!r || (!m.lospeed && !m.hispeed)) continue;
+    const float rpm = GPivot::getAnyPivot(miscRpmNames[static_cast<std::size_t>(i)]);
+    r->setEnabled(m.lospeed ? rpm < m.rpmThreshold : rpm >= m.rpmThreshold);
+  }
+}
+
+void GAircraft::SetDrives(float throttle) {
+  kThrottle_ntr_multiplier = 1.0f;
+  kThrottle_ntr_time = 0.0f;
+  auto set = [throttle](GDriveFields& d) {
+    d.drive_shaft = 0.0f;
+    d.drive_rpm = d.throttleRpmConversionRatio * throttle;
+  };
+  for (int i = 0; i < surfacedrives_count; ++i)
+    if (GDrive* d = surfacedrives[static_cast<std::size_t>(i)].get()) set(*d);
+  for (int i = 0; i < labeled_surfacedrives_count; ++i) set(labeled_surfacedrives[static_cast<std::size_t>(i)]);
+}
 
 }  // namespace kit

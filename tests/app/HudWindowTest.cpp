@@ -89,7 +89,7 @@ class HudWindow : public ::testing::Test {
     const fs::path png = dir_ / (name + ".png");
     std::string out;
     const int status = run(prefix,
-                           "--scene Mission --level " + std::to_string(level) + " --size " + size + " --input " +
+                           "--scene StraightCourse --level " + std::to_string(level) + " --size " + size + " --input " +
                                (dir_ / "fly.json").string() + " --frame-length 0.0333333 --screenshot " + png.string() +
                                " --screenshot-after " + std::to_string(seconds) + " --data-dir " +
                                (dir_ / ("data-" + name)).string(),

@@ -3,60 +3,47 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "app/KitTunnelCommand.h"
+#include "KitCommandRun.h"
+#include "ProgramRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string glider() { return (fs::path(AIRBORNE_SOURCE_DIR) / "content/aircraft/Glider.json").string(); }
-
-struct TunnelRun {
-  int code;
-  std::string out, err;
-};
-TunnelRun tunnel(const app::Args& args) {
-  std::ostringstream out, err;
-  const int code = app::kitTunnelCommand(args, out, err);
-  return {code, out.str(), err.str()};
-}
-std::string read(const fs::path& p) {
-  std::ifstream f(p);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+std::string glider() { return apptest::sampleAircraft("Glider"); }
+apptest::CommandRun tunnel(const app::Args& args) { return apptest::runKitCommand(&app::kitTunnelCommand, args); }
+using apptest::readFile;
 }  // namespace
 
 TEST(KitTunnel, PrintsTheFiguresAndWritesTheTableAndThePicture) {
-  const fs::path dir = fs::temp_directory_path() / "airborne_kit_tunnel_test";
+  const fs::path dir = apptest::uniqueTempPath("kit_tunnel");
   fs::create_directories(dir);
   const fs::path csv = dir / "polar.csv", svg = dir / "polar.svg";
-  const TunnelRun r = tunnel({glider(), "--alpha", "-4:12:2", "--beta", "-5:5:5", "--controls", "elevator=0.55",
+  const apptest::CommandRun r = tunnel({glider(), "--alpha", "-4:12:2", "--beta", "-5:5:5", "--controls", "elevator=0.55",
                               "--csv", csv.string(), "--plot", svg.string()});
   ASSERT_EQ(r.code, 0) << r.err;
   for (const char* part : {"aircraft Glider (11 surfaces), 27 points at 25 m/s", "held controls: elevator 0.55",
                            "neutral point", "static margin", "trim at the held controls", "level flight at 25 m/s"})
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
 
-  std::istringstream table(read(csv));
+  std::istringstream table(readFile(csv));
   std::string line;
   std::getline(table, line);
   EXPECT_EQ(line, "alpha,beta,lift,drag,side,CL,CD,CY,Cl,Cm,Cn,LD,stall");
   int rows = 0;
   while (std::getline(table, line)) ++rows;
   EXPECT_EQ(rows, 27) << "9 angles of attack at 3 sideslips";
-  const std::string picture = read(svg);
+  const std::string picture = readFile(svg);
   for (const char* part : {"Lift curve", "Drag polar", "Pitching moment", "</svg>"})
     EXPECT_NE(picture.find(part), std::string::npos) << part;
   fs::remove_all(dir);
 }
 
 TEST(KitTunnel, JsonHoldsThePointsAndTheFigures) {
-  const TunnelRun r = tunnel({glider(), "--alpha", "0:10:5", "--json"});
+  const apptest::CommandRun r = tunnel({glider(), "--alpha", "0:10:5", "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
   const auto j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["points"].size(), 3u);
@@ -86,7 +73,7 @@ TEST(KitTunnel, BadCommandLinesGetAClearMessage) {
       {"unwritable csv", {glider(), "--alpha", "0", "--csv", "/nonexistent/dir/x.csv"}, 1, "cannot write"},
   };
   for (const Row& row : rows) {
-    const TunnelRun r = tunnel(row.args);
+    const apptest::CommandRun r = tunnel(row.args);
     EXPECT_EQ(r.code, row.code) << row.what << ": " << r.err;
     EXPECT_NE(r.err.find(row.message), std::string::npos) << row.what << ": " << r.err;
   }

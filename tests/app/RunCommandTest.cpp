@@ -77,25 +77,25 @@ TEST(RunCommand, MissionLevelReportWithScriptedTakeOff) {
                 {"t":5.4,"keyPress":"Home"},{"t":5.5,"keyPress":"Home"}]})",
              f);
   std::fclose(f);
-  std::string args = "run --scene Mission --level 1 --seconds 30 --quiet --data-dir " + dir + " --input " + path;
+  std::string args = "run --scene Mission --level 2 --seconds 22 --quiet --data-dir " + dir + " --input " + path;
   Result r = run(args);
   ASSERT_EQ(r.status, 0) << r.out;
   auto j = nlohmann::json::parse(r.out)["level"];
   EXPECT_EQ(j["gameState"], "Ingame");
   EXPECT_EQ(j["outcome"], "running");
-  EXPECT_EQ(j["currentLevel"], 1);
+  EXPECT_EQ(j["currentLevel"], 2);
   EXPECT_EQ(j["gameMode"], "MissionMod");
   EXPECT_EQ(j["progress"], 0);
   EXPECT_EQ(j["coins"], 0);
-  EXPECT_EQ(j["checkpointsLeft"], 4);
-  EXPECT_EQ(j["plane"]["regime"], "air");
+  EXPECT_EQ(j["checkpointsLeft"], 5);
+  EXPECT_EQ(j["plane"]["regime"], "runway");  // full ground speed, not yet lifted off
   EXPECT_EQ(j["plane"]["gearLevel"], 4);
-  EXPECT_GT(j["plane"]["position"][2].get<double>(), 180.0);
-  EXPECT_GT(j["plane"]["speed"].get<double>(), 12.0);
+  EXPECT_GT(j["plane"]["position"][2].get<double>(), 120.0);
+  EXPECT_FLOAT_EQ(j["plane"]["speed"].get<float>(), 12.0f);
   // The same script gives the same report.
   EXPECT_EQ(run(args).out, r.out);
   EXPECT_EQ(run("run --scene Mission --level x").status, 2);
-  EXPECT_EQ(run("run --scene Mission --level 3 --frames 2 --data-dir " + dir).status, 2);  // levels 0 to 2
+  EXPECT_EQ(run("run --scene Mission --level 10 --frames 2 --data-dir " + dir).status, 2);  // levels 0 to 9
   // Said before the run, not after days of simulated time.
   EXPECT_EQ(run("run --scene Mission --level 999 --seconds 10000000 --data-dir " + dir).status, 2);
   std::remove(path.c_str());

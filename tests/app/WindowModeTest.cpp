@@ -130,7 +130,7 @@ TEST(WindowMode, TheMissionLevelShowsThePlaneOnItsRunwayFromTheFollowCamera) {
   ]})";
   auto shot = scratch("mission.png");
   bool display = false;
-  Result r = runWindowed("--scene Mission --level 0 --input " + script.string() + " --frame-length 0.0166667 --screenshot " +
+  Result r = runWindowed("--scene StraightCourse --level 0 --input " + script.string() + " --frame-length 0.0166667 --screenshot " +
                              shot.string() + " --screenshot-after 10 --data-dir " + scratch("data").string(),
                          display);
   if (!display) GTEST_SKIP() << "no display and no xvfb-run";

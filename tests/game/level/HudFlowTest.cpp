@@ -1,4 +1,4 @@
-// The HUD's panel actions over the real Mission scene, driven by input scripts: pause freezing
+// The HUD's panel actions over the StraightCourse scene, driven by input scripts: pause freezing
 // the level clock, resume, retry and the quit confirmation, and the analytics lines they leave.
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ TEST(HudFlow, NoOnTheQuitConfirmationStartsTheLevelOver) {
   run.runTo(8.7);
   const int loads = run.engine().scenes().loadsCompleted();
   run.runTo(9.3);
-  EXPECT_EQ(run.scene().name(), "Mission");
+  EXPECT_EQ(run.scene().name(), "StraightCourse");
   EXPECT_EQ(run.engine().scenes().loadsCompleted(), loads + 1);
   EXPECT_EQ(run.state(), GameLogic::enumGameState::Starting);
   EXPECT_FALSE(run.panelShown("/GUI/QuitPanel"));

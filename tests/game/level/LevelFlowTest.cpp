@@ -1,4 +1,4 @@
-// The level's state machine over the Mission scene: the countdown, the crash path through Win to
+// The level's state machine over the StraightCourse scene: the countdown, the crash path through Win to
 // Failed, and the operations the HUD calls.
 #include <gtest/gtest.h>
 

@@ -77,7 +77,7 @@ MissionRun::MissionRun(int level, const std::string& script, std::filesystem::pa
   input_.emplace(std::move(parsed));
   engine_->addModule(&*input_);
   engine_->addModule(&engine::HouseAds::instance());
-  EXPECT_TRUE(engine_->scenes().loadSceneNow("Mission"));
+  EXPECT_TRUE(engine_->scenes().loadSceneNow("StraightCourse"));
 }
 
 MissionRun::~MissionRun() {

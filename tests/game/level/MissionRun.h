@@ -1,7 +1,7 @@
 #pragma once
-// A headless run of the real "Mission" scene with its real physics, driven by an input script:
-// the level tests' fixture. Each run starts from fresh class-wide state and a preference store
-// in a temporary folder (shared by runs that pass the same folder).
+// A headless run of the "StraightCourse" scene (three levels along one straight course, kept for
+// the level tests) with its real physics, driven by an input script. Each run starts from fresh
+// class-wide state and a preference store in a temporary folder (shared by runs that pass the same folder).
 #include <filesystem>
 #include <functional>
 #include <memory>

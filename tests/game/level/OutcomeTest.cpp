@@ -1,4 +1,4 @@
-// The level's outcome over the Mission scene: completion pays and unlocks once, a replay keeps
+// The level's outcome over the StraightCourse scene: completion pays and unlocks once, a replay keeps
 // the progress, the checkpoint chain and counter, and the extra-time reward.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// The arcade controller flying the plane of the Mission scene: the target speed of every gear on
+// The arcade controller flying the plane of the StraightCourse scene: the target speed of every gear on
 // the runway and in the air, braking backwards, boost, and the speed-limit zone's threshold.
 #include <gtest/gtest.h>
 

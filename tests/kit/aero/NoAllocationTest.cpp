@@ -18,6 +18,8 @@
 #include "kit/aero/GWindBasic.h"
 #include "kit/aero/LiftDrag.h"
 #include "kit/aero/Vibration.h"
+#include "kit/controls/GAircraftController.h"
+#include "engine/input/Input.h"
 #include "kit/core/GAircraft.h"
 
 namespace {
@@ -153,12 +155,19 @@ kit::GAircraft* assemble(engine::Scene& scene) {
       {"fin_surface_debug_", {0, 0.6f, -4}, {0.06f, 1.2f, 0.8f}},
       {"prop_drive_", {0, 0, 2.6f}, {1, 1, 1}},
       {"cg_center_", {0, 0, 0}, {1, 1, 1}},
+      {"elevHinge_pivot_axis1:celevator_axis1min:-20_axis1max:20_", {0, 0, -4.4f}, {1, 1, 1}},
+      {"rudderHinge_pivot_up_axis1:rudder_axis1min:-20_axis1max:20_axis2:altimeter_", {0, 0.6f, -4.4f}, {1, 1, 1}},
   };
   for (const Part& p : parts) {
     engine::Node* n = scene.createNode(p.name, root);
     n->transform().setLocalPosition(p.position);
     n->transform().setLocalScale(p.scale);
   }
+  engine::Node* elevator = scene.createNode("elevator_surface_", root->findChild(parts[6].name));
+  elevator->transform().setLocalPosition({0, 0, -0.2f});
+  elevator->transform().setLocalScale({3, 0.04f, 0.4f});
+  root->addComponent<kit::GAircraftController>()->type =
+      kit::GAircraftController::TAircraftControllerType::airplane_autolevel;
   auto* a = root->addComponent<kit::GAircraft>();
   a->globalDebugNodes = false;
   a->globalDebugMore = false;  // diagnostics write text lines; they are a debugging aid
@@ -176,21 +185,35 @@ TEST(NoAllocation, AssembledAircraftPhysicsSteps) {
   kit::GAircraft* a = assemble(engine.scene());
   engine.runFrame(0.0f);
   ASSERT_TRUE(a->assembled());
-  ASSERT_EQ(a->labeled_surfaces_count, 4);
+  ASSERT_EQ(a->labeled_surfaces_count, 5);
+  ASSERT_EQ(a->labeled_surfacepivots_count, 2);
+  auto* controller = a->getComponent<kit::GAircraftController>();
   a->placeAt(Vector3{0, 500, 0}, Vector3{}, true, 30.0f);
   // Warm up: the first steps settle the force lines and the world's own buffers.
   for (int i = 0; i < 5; ++i) engine.runFrame(0.02f);
 
   long long inKit = 0;
   engine::Rigidbody* rb = a->rigidbody();
+  engine::Input::setAxisSource("Horizontal", 0.1f);  // the input state's own entry, made once
   const long long total = allocationsDuring([&] {
     for (int step = 0; step < 1000; ++step) {
       engine.clock().realTime += 0.02;
-      inKit += allocationsDuring([&] { a->FixedUpdate(); });
+      // Keys come and go: the rudder, the throttle, the gear toggle and the trim.
+      engine::Input::setKey(engine::KeyCode::E, step % 200 < 100);
+      engine::Input::setKey(engine::KeyCode::R, step % 300 < 150);
+      engine::Input::setKey(engine::KeyCode::G, step % 400 < 20);
+      engine::Input::setKey(engine::KeyCode::LeftShift, step % 50 < 2);
+      engine::Input::setAxisSource("Horizontal", 0.3f * static_cast<float>(1 + step % 7) / 7.0f);  // never 0: 0 releases the axis
+      inKit += allocationsDuring([&] {
+        controller->FixedUpdate();
+        a->FixedUpdate();
+      });
       engine.scene().stepPhysics(0.02f);
     }
+    engine::Input::reset();
   });
-  EXPECT_EQ(inKit, 0) << "allocations in the kit's 1000 steps";
+  EXPECT_EQ(inKit, 0) << "allocations in the kit's 1000 steps (input, controller, pivots included)";
+  EXPECT_NE(a->inputRudder_output, 0.5f) << "the keys reached the channels";
   EXPECT_EQ(total, 0) << "allocations in 1000 steps with the physics world";
   EXPECT_GT(a->total_surfaces, 0.0f);
   EXPECT_TRUE(rb->velocity().isFinite());

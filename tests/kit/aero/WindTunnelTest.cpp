@@ -184,6 +184,7 @@ TEST(WindTunnel, BadOptionsAreRefused) {
       {"an unknown channel", with([](kit::TunnelOptions& o) { o.controls = {{"elevatr", 0.5f}}; }), "elevatr"},
       {"a channel beyond 1", with([](kit::TunnelOptions& o) { o.controls = {{"flaps", 2.0f}}; }), "0 … 1"},
       {"no such file", with([](kit::TunnelOptions& o) { o.file = "/nonexistent/plane.json"; }), "plane.json"},
+      {"a folder", with([](kit::TunnelOptions& o) { o.file = AIRBORNE_SOURCE_DIR; }), "a folder, not an aircraft file"},
   };
   for (const Row& row : rows) {
     kit::TunnelResult r;

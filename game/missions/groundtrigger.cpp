@@ -1,4 +1,4 @@
-#include "game/level/groundtrigger.h"
+#include "game/missions/groundtrigger.h"
 
 #include <string>
 

@@ -1,0 +1,102 @@
+// Engine drives: rpm against the power value (idle, full, reverse, afterburner, nitro), the
+// propeller's thrust, the shaft and what is published, SetDrives and a crash.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/kit/core/KitFixture.h"
+
+using kit::GPivot;
+using Type = kit::GDriveTypes::TDriveType;
+
+namespace {
+struct Drives : ::testing::Test, kittest::AircraftFixture {
+  kit::LabeledSurfaceDriveDesc* drive = nullptr;
+  void build(const std::string& label) {
+    add(label, nullptr, {0, 0, 2});
+    restart();
+    ASSERT_EQ(aircraft->labeled_surfacedrives_count, 1);
+    drive = &aircraft->labeled_surfacedrives[0];
+    aircraft->inputThrottleSource = kit::GAircraft::TAxisSource::user;
+  }
+};
+}  // namespace
+
+TEST_F(Drives, RpmFollowsThePowerValue) {
+  build("e_engine_type:basic_");
+  drive->throttleIdle = 0.2f;
+  drive->throttleMax = 1.0f;
+  drive->throttleAfterburner = 1.4f;
+  drive->throttleRpmConversionRatio = 2000.0f;
+  drive->throttleRpmConversionFilter = 1.0f;
+  struct Row {
+    float power, nitro, rpm;
+  };
+  const Row rows[] = {{0.0f, 1, 400}, {0.5f, 1, 1200}, {1.0f, 1, 2000}, {1.5f, 1, 2400}, {-1.0f, 1, -1200}, {1.0f, 3, 6000}};
+  for (const Row& r : rows) {
+    aircraft->inputThrottle_output = r.power;
+    aircraft->kThrottle_ntr_multiplier = r.nitro;
+    aircraft->ProcessDrives();
+    EXPECT_NEAR(drive->drive_rpm, r.rpm, 1e-2f) << "power " << r.power << " nitro " << r.nitro;
+    EXPECT_FLOAT_EQ(drive->drive_output, drive->drive_rpm) << "a basic drive's output is its rpm";
+  }
+  EXPECT_FLOAT_EQ(GPivot::getAnyPivot("engine.rpm"), 6000.0f);
+  // The filter: one step of 0.005 towards 1000 from 0 gives 5.
+  drive->drive_rpm = 0.0f;
+  drive->throttleRpmConversionFilter = 0.005f;
+  drive->throttleIdle = 0.0f;
+  drive->throttleRpmConversionRatio = 1000.0f;
+  aircraft->kThrottle_ntr_multiplier = 1.0f;
+  aircraft->inputThrottle_output = 1.0f;
+  aircraft->ProcessDrives();
+  EXPECT_NEAR(drive->drive_rpm, 5.0f, 1e-4f);
+  // The shaft wraps; a crash stops the engine.
+  drive->drive_shaft = 3599999.5f;
+  drive->drive_rpm = 60.0f / 0.02f;
+  drive->throttleRpmConversionFilter = 0.0f;
+  aircraft->ProcessDrives();
+  EXPECT_NEAR(drive->drive_shaft, 0.5f, 0.3f);
+  aircraft->isCrashed = true;
+  aircraft->ProcessDrives();
+  EXPECT_EQ(drive->drive_rpm, 0.0f);
+  // SetDrives: rpm at once, shaft 0, no nitro.
+  aircraft->isCrashed = false;
+  aircraft->kThrottle_ntr_multiplier = 2.0f;
+  aircraft->SetDrives(0.5f);
+  EXPECT_FLOAT_EQ(drive->drive_rpm, 500.0f);
+  EXPECT_EQ(drive->drive_shaft, 0.0f);
+  EXPECT_EQ(aircraft->kThrottle_ntr_multiplier, 1.0f);
+}
+
+TEST_F(Drives, PropellerThrustAndTheCosDrive) {
+  build("p_engine_type:propeller_");
+  drive->drive_rpm = 2600.0f;
+  drive->throttleRpmConversionFilter = 0.0f;  // hold the rpm
+  drive->bladeLength = 0.9f;
+  aircraft->kdrag = 6.0f;
+  aircraft->ProcessDrives();
+  const float vn = 2600.0f * 0.9f * 0.05235988f * std::cos(3.14159265f / 2.0f - 20.0f * 3.14159265f / 180.0f);
+  const float o = std::cos(1.0f * 3.14159265f / 180.0f) * 0.9f * 0.5f * 0.2f * 0.9f * 6.0f * 3.0f;
+  EXPECT_NEAR(drive->drive_output, o * vn * vn, 1e-2f * o * vn * vn);
+  EXPECT_NEAR(drive->bladeWashSpeed, vn, 1e-3f);
+  // Flying at 10 m/s into the wash: the inflow comes off the blade speed.
+  aircraft->rigidbodyVelocity = {0, 0, 10};
+  aircraft->ProcessDrives();
+  EXPECT_NEAR(drive->bladeWashSpeed, vn - 10.0f, 1e-3f);
+  // A cos drive publishes the cosine of its shaft, and no rpm.
+  kittest::AircraftFixture f;
+  f.add("c_engine_type:cos_pivotId:wheel_");
+  f.restart();
+  f.aircraft->ProcessDrives();
+  EXPECT_NEAR(GPivot::getAnyPivot("wheel"), 1.0f, 1e-6f);
+  EXPECT_EQ(GPivot::getAnyPivot("wheel.rpm"), 0.0f);
+}
+
+TEST_F(Drives, ADriveWithNoBladesOrANegativeRatioRunsSafely) {
+  build("p_engine_type:propeller_bladeNumber:0_conversion:-500_");
+  aircraft->inputThrottle_output = 1.0f;
+  for (int i = 0; i < 50; ++i) aircraft->FixedUpdate();
+  EXPECT_TRUE(std::isfinite(drive->drive_rpm));
+  EXPECT_EQ(drive->drive_output, 0.0f) << "no blades, no thrust";
+  EXPECT_TRUE(body->velocity().isFinite());
+}
