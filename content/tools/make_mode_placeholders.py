@@ -12,13 +12,10 @@ import pathlib
 SCENES = pathlib.Path(__file__).resolve().parent.parent / "scenes"
 MARK = "StandInCourse"  # a top node of that name marks a stand-in
 
-# scene: (ring colour, ground colour, ring positions of the one level)
+# scene: (unused colour, ground colour, checkpoint positions of the one level)
 MODES = {
-    "AirShow": ("#ff4fa0", None, [[0, 50, 300], [-30, 70, 420], [0, 40, 540]]),
-    "Mountain": ("#7fd0ff", "#6f7a5a", [[20, 70, 300], [-20, 80, 430], [0, 35, 560]]),
-    "Strom": ("#c0c8ff", "#3f5a40", [[0, 55, 300], [15, 60, 440], [0, 30, 560]]),
-    "PlaneDamage": ("#ff8040", None, [[0, 45, 300], [0, 50, 440], [0, 30, 560]]),
-    "TestFligh": ("#80ff80", None, [[0, 40, 320], [0, 45, 460], [0, 30, 570]]),
+    "Strom": ("#c0c8ff", "#3f5a40", [[0, 45, 500], [15, 60, 800], [0, 60, 1100]]),
+    "PlaneDamage": ("#ff8040", None, [[0, 40, 500], [-15, 55, 800], [0, 60, 1100]]),
 }
 
 
@@ -33,21 +30,23 @@ def make(scene, ring, ground, rings):
     data = json.loads((SCENES / "Mission.json").read_text())
     nodes = data["nodes"]
     manager = find(nodes, "GameManager")
-    level = find(manager["children"], "Level1")
+    level = manager["children"][0]
     manager["children"] = [level]
     for cp, pos in zip(level["children"], rings):
         cp["transform"]["position"] = pos
-        cp["visual"]["color"] = ring
     for comp in manager["components"]:
         if comp["class"] == "GameManager":
-            comp["Level"] = ["Level1"]
+            comp["Level"] = [level["name"]]
         if comp["class"] == "GameTime":
-            comp["mins"], comp["secs"], comp["levelsWithClock"] = [3], [0], []
+            comp["mins"], comp["secs"] = [3], [0]
+    # The first course only: its furniture, not the other levels'.
+    data["nodes"] = [n for n in nodes if not n.get("name", "").startswith("Course") or n.get("name") == "Course0"]
     if ground:
-        g = find(find(nodes, "World")["children"], "Ground")
-        if "visual" in g:
+        world = find(data["nodes"], "World")
+        g = next((c for c in world.get("children", []) if c.get("name") == "Ground"), None)
+        if g and "visual" in g:
             g["visual"]["color"] = ground
-    nodes.insert(0, {"name": MARK})
+    data["nodes"].insert(0, {"name": MARK})
     return data
 
 

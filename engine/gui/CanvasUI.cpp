@@ -77,15 +77,9 @@ Rect Graphic::screenRect() const {
 
 bool Graphic::containsTouch(Vector2 p) const { return screenRect().contains(toGui(p)); }
 
-namespace {
-bool touchesHeld = false;
-}
-
-void Graphic::holdTouches(bool on) { touchesHeld = on; }
-
 Graphic* Graphic::topmostAt(Vector2 p) {
   Engine* e = Engine::find();
-  if (!e || touchesHeld) return nullptr;
+  if (!e) return nullptr;
   // Elements draw in the scene's component order, so the last one hit is the one on top.
   thread_local std::vector<Graphic*> all;
   all.clear();

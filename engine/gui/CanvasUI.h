@@ -50,11 +50,8 @@ class Graphic : public Component {
   /// True when a touch at `p` goes to this element: the topmost visible element that takes
   /// touches there is this one or lies inside it. A panel thus blocks everything beneath it.
   bool receivesTouch(Vector2 p) const;
-  /// The element drawn last (on top) among the active ones that take touches at `p`; null if none
-  /// or while touches are held back.
+  /// The element drawn last (on top) among the active ones that take touches at `p`; null if none.
   static Graphic* topmostAt(Vector2 p);
-  /// Holds every touch back from the canvas while an overlay of its own covers the screen.
-  static void holdTouches(bool on);
 
   void OnGUI() override;
 

@@ -27,7 +27,7 @@ class Node;
 using MessageArg = std::variant<std::monostate, float, int, bool, std::string>;
 
 enum class FieldKind { Float, Int, Bool, String, Vector3, Color, Enum, NodeRef, ComponentRef, Asset, Array };
-enum class AssetType { AudioClip, Texture, Material, Other };
+enum class AssetType { AudioClip, Texture, Material, Model, Other };
 
 /// A reference to an asset by name (an audio clip, a texture, a material).
 struct AssetRef {
@@ -183,6 +183,10 @@ class ClassBuilder {
   template <class C>
   void method(std::string name, void (C::*fn)()) {
     info_.methods.push_back({std::move(name), [fn](Component& c, const MessageArg&) { (static_cast<T&>(c).*fn)(); }});
+  }
+  /// An operation made of code rather than a member (a family of numbered buttons).
+  void method(std::string name, std::function<void(T&)> fn) {
+    info_.methods.push_back({std::move(name), [fn = std::move(fn)](Component& c, const MessageArg&) { fn(static_cast<T&>(c)); }});
   }
   template <class C, class A>
   void method(std::string name, void (C::*fn)(A)) {

@@ -115,8 +115,11 @@ void SceneManager::processLoads() {
     replace(i, prepared);
   }
   for (auto it = asyncLoads_.begin(); it != asyncLoads_.end();) {
-    if (it->prepared.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    if (waitForLoads_ && it->framesSeen >= 1) it->prepared.wait();
+    const bool ready = it->prepared.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    if (!ready || (waitForLoads_ && it->framesSeen == 0)) {
       it->op->progress = 0.5f;
+      ++it->framesSeen;
       ++it;
       continue;
     }

@@ -57,6 +57,11 @@ class SceneManager {
   void processLoads();
   /// The reason the last load of a scene failed, empty after a good one.
   const std::string& lastError() const { return lastError_; }
+  /// On (the default): an asynchronous load is done at the end of the frame after the one that
+  /// started it, however long the parsing takes, so runs with a fixed frame length repeat exactly.
+  /// Off (a live window): it is done at the end of the first frame that finds it ready.
+  void setWaitForLoads(bool on) { waitForLoads_ = on; }
+
   /// Counts completed scene replacements.
   int loadsCompleted() const { return loadsCompleted_; }
 
@@ -69,6 +74,7 @@ class SceneManager {
     int index;
     std::shared_ptr<AsyncLoad> op;
     std::future<SceneSource::Prepared> prepared;
+    int framesSeen = 0;
   };
   bool replace(int index, const SceneSource::Prepared& prepared);
 
@@ -77,6 +83,7 @@ class SceneManager {
   int pendingIndex_ = -1;
   std::vector<Pending> asyncLoads_;
   int loadsCompleted_ = 0;
+  bool waitForLoads_ = true;
   std::string lastError_;
 };
 

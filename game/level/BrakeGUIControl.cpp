@@ -34,7 +34,8 @@ void BrakeGUIControl::setKnob(const engine::Rect& r) {
   if (btn) btn->setPixelInset(r);
 }
 
-void BrakeGUIControl::Start() { capture(); }
+// Every attempt (a scene load, a retry) starts with the brake off; the state is class-wide.
+void BrakeGUIControl::Start() { ResetBrakeGUI(); }
 
 void BrakeGUIControl::Update() {
   capture();
@@ -52,12 +53,16 @@ void BrakeGUIControl::Update() {
       // scaled to the screen at start, so the distance is too; unscaled, the knob would leave its
       // track's ends on any screen but 800 wide (and "off" would not be where it started). Like
       // the layout, they keep to the screen of the start when the window is resized.
-      const int side = 170 * W / 800;
-      engine::Rect r = knob_;
-      r.x = static_cast<float>(brakeState ? W / 2 + side : W / 2 - side);
-      setKnob(r);
       brakeState = !brakeState;
     }
+  }
+  // The knob shows the state, whichever way it changed (touch, the B key, a reset).
+  const int side = 170 * W / 800;
+  const float x = brakeState ? static_cast<float>(W / 2 - side) : initRect.x;
+  if (knob_.x != x) {
+    engine::Rect r = knob_;
+    r.x = x;
+    setKnob(r);
   }
   if (messageShow) {
     if (showTime >= 3.0f) {

@@ -93,7 +93,6 @@ void GameLogic::StartGame() {
 }
 
 void GameLogic::Update() {
-  if (engine::Input::getKey(engine::KeyCode::Escape)) engine::Engine::current().requestQuit();
   if (gameState == State::Starting && engine::Time::fixedTime() > startTime) gameState = State::Ingame;
   if (fading) {
     if (fadeTimer > 0.0f) fadeTimer -= engine::Time::deltaTime();

@@ -10,7 +10,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
+#include "engine/time/Time.h"
 #include "game/flow/CoinBalance.h"
+#include "game/flow/LevelNumbring.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/PrefKeys.h"
 #include "game/level/GameLogic.h"
@@ -56,6 +58,7 @@ void GameManager::describe(engine::ClassBuilder<GameManager>& c) {
   c.field("Checkpoint", &GameManager::Checkpoint);
   c.field("RemainingCoins", &GameManager::RemainingCoins);
   c.field("CheckPointCounter", &GameManager::CheckPointCounter);
+  c.field("FailReason", &GameManager::FailReason);
   c.method("Completed", &GameManager::Completed);
   c.method("Failed", &GameManager::Failed);
   c.method("GameComplete", &GameManager::GameComplete);
@@ -86,6 +89,9 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
+  // The level rig's fail panel carries its reason line by name.
+  if (!FailReason && failPanel)
+    if (engine::Node* reason = failPanel->findDescendant("Reason")) FailReason = reason->getComponent<engine::Text>();
   for (const auto& l : Level) setActive(l, false);
   const int current = MainMenu::CurrentLevel;
   if (current >= 0 && current < static_cast<int>(Level.size()) && Level[current]) {
@@ -132,6 +138,15 @@ void GameManager::Failed() {
   invoke("GameOver", 1.2f);
 }
 
+void GameManager::setFailReason(const std::string& reason) {
+  if (failReason_.empty() && !shown(completePanel)) failReason_ = reason;
+}
+
+void GameManager::failWith(const std::string& reason) {
+  setFailReason(reason);
+  Failed();
+}
+
 void GameManager::GameComplete() {
   // And a level already lost stays lost (a completion call still pending after a crash).
   if (shown(failPanel)) return;
@@ -148,6 +163,7 @@ void GameManager::GameComplete() {
 void GameManager::GameOver() {
   if (shown(completePanel)) return;
   engine::AudioSource::setGlobalVolume(0.0f);
+  if (FailReason) FailReason->text = failReason_.empty() ? "The level is over." : failReason_;
   setActive(failPanel, true);
   setActive(ControlZanth, false);
   setActive(RewardedPanel, false);
@@ -167,7 +183,10 @@ void GameManager::LandingPoint() {
 }
 
 void GameManager::ShowRewardedPanel() {
-  if (shown(completePanel)) return;
+  // The offer of more time is for a level in play, not one already lost or won.
+  if (shown(completePanel) || shown(failPanel) || isInvoking("GameOver") || isInvoking("GameComplete")) return;
+  if (gameLogic && gameLogic->gameState != GameLogic::enumGameState::Ingame) return;
+  if (failReason_.empty()) failReason_ = "Time is up.";
   setActive(RewardedPanel, true);
 }
 
@@ -182,6 +201,7 @@ void GameManager::RewardedNo() {
 }
 
 void GameManager::RewardUser() {
+  failReason_.clear();
   if (auto* clock = getComponent<GameTime>()) {
     clock->seconds += 20.0f;
     clock->GameOverFlag = false;
@@ -190,6 +210,12 @@ void GameManager::RewardUser() {
 }
 
 void GameManager::Next() {
+  if (LevelNumbring::isLastLevel()) {
+    Prefs::setInt(PrefKeys::kNextLevelPlay, 0);
+    engine::Time::setTimeScale(1.0f);
+    engine::Engine::current().scenes().loadScene("Main");
+    return;
+  }
   MainMenu::CurrentLevel += 1;
   Prefs::setInt(PrefKeys::kNextLevelPlay, 1);
   engine::Engine::current().scenes().reloadScene();

@@ -30,6 +30,8 @@ class GameManager : public engine::Component {
   engine::Ref<engine::Node> Checkpoint;
   engine::Ref<engine::Text> RemainingCoins;
   engine::Ref<engine::Text> CheckPointCounter;
+  /// The fail panel's line that says why the level failed.
+  engine::Ref<engine::Text> FailReason;
 
   std::vector<engine::Ref<engine::Node>> checkPoint;  ///< the current level's chain; entry 0 is its root
   int checkpointIndex = 1;
@@ -54,6 +56,11 @@ class GameManager : public engine::Component {
 
   void Completed();
   void Failed();
+  /// Failed, saying why ("You crashed."); the first reason of an attempt is the one shown.
+  void failWith(const std::string& reason);
+  /// The reason the fail panel will give, unless one was given already in this attempt.
+  void setFailReason(const std::string& reason);
+  const std::string& failReason() const { return failReason_; }
   void GameComplete();
   void GameOver();
   void LandingPoint();
@@ -66,6 +73,7 @@ class GameManager : public engine::Component {
   void GamePromoTwo();
 
  private:
+  std::string failReason_;
   static GameManager* instance;
 };
 

@@ -11,6 +11,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/time/Time.h"
+#include "game/flow/LevelNumbring.h"
 #include "game/flow/MainMenu.h"
 #include "game/level/GameLogic.h"
 #include "game/level/GameManager.h"
@@ -52,6 +53,7 @@ void Gui::describe(engine::ClassBuilder<Gui>& c) {
   c.method("MainMenuButtonPress", &Gui::MainMenuButtonPress);
   c.method("Yes_Button", &Gui::Yes_Button);
   c.method("No_Button", &Gui::No_Button);
+  c.method("BackToLevel", &Gui::BackToLevel);
   c.method("congButtonPress", &Gui::congButtonPress);
   c.method("retryButtonPress", &Gui::retryButtonPress);
   c.method("retryTime", &Gui::retryTime);
@@ -105,9 +107,20 @@ void Gui::Start() {
   hideRectangleBanner();
 }
 
+void Gui::Update() {
+  // The back key never throws a level away at one press: it asks first, and asks back out.
+  if (!engine::Input::getKeyDown(engine::KeyCode::Escape)) return;
+  if (QuitPanel && QuitPanel->activeInHierarchy()) {
+    BackToLevel();
+  } else {
+    const bool playing = !gameLogic || gameLogic->gameState == State::Starting || gameLogic->gameState == State::Ingame;
+    if (playing && !(PausePanel && PausePanel->activeInHierarchy())) pauseButtonPress();
+    quitButtonPress();
+  }
+}
+
 void Gui::FixedUpdate() {
   elapsedTime += engine::Time::deltaTime();
-  if (engine::Input::getKey(engine::KeyCode::Escape)) pauseButtonPress();
   if (!gameLogic) return;
   if (gameLogic->gameState == State::Win) {
     engine::AudioSource::setGlobalPause(true);
@@ -222,6 +235,12 @@ void Gui::No_Button() {
   playEngine();
 }
 
+void Gui::BackToLevel() {
+  setActive(QuitPanel, false);
+  // Over a result panel the level is over; only a level that was paused goes on.
+  if (engine::Time::timeScale() == 0.0f) resumeButton();
+}
+
 void Gui::congButtonPress() {
   playEngine();
   engine::AudioSource::setGlobalPause(false);
@@ -274,6 +293,11 @@ void Gui::leaveForNextLevel() {
 }
 
 void Gui::NextButton() {
+  // After a mode's last level there is no next one to load; the menu is where the player goes on.
+  if (LevelNumbring::isLastLevel()) {
+    MainMenuButtonPress();
+    return;
+  }
   engine::Prefs::setInt("nextlevelplay", 1);
   leaveForNextLevel();
   engine::Engine::current().scenes().loadScene("SelectPlanes");

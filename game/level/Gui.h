@@ -54,6 +54,7 @@ class Gui : public engine::Component {
   static void resetStatics();
 
   void Start() override;
+  void Update() override;
   void FixedUpdate() override;
   void OnGUI() override;
 
@@ -69,6 +70,8 @@ class Gui : public engine::Component {
   void MainMenuButtonPress();
   void Yes_Button();
   void No_Button();
+  /// The quit confirmation's way back: closes it and, if the level was in play, resumes it.
+  void BackToLevel();
   void congButtonPress();
   void retryButtonPress();
   void retryTime();

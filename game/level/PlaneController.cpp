@@ -341,7 +341,9 @@ void PlaneController::OnCollisionEnter(const engine::Collision& collision) {
     if (otherAudioSource) otherAudioSource->PlayOneShot(crashSound);
     node().setActive(false);
     spawn(FireParticle);
-    if (GameManager* gm = GameManager::Instance()) gm->Failed();
+    // The walls named "Wall..." close the flight area; any other is something flown into.
+    const bool boundary = other.name().rfind("Wall", 0) == 0;
+    if (GameManager* gm = GameManager::Instance()) gm->failWith(boundary ? "You left the flight area." : "You crashed.");
   } else if (other.compareTag("GiveDamage")) {
     show(SpeedBostButton, false);
     show(SpeedDownButton, false);
@@ -359,7 +361,7 @@ void PlaneController::crash() {
     dead = true;
   }
   node().setActive(false);
-  if (gm) gm->Failed();
+  if (gm) gm->failWith("You landed too fast.");
 }
 
 void PlaneController::OnTriggerEnter(engine::Collider& collider) {

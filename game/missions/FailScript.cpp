@@ -95,7 +95,10 @@ void FailScript::Update() {
     engine::Log::info("FailScript: the plane stayed out of the flight area");
     if (gameLogic) gameLogic->gameState = GameLogic::enumGameState::Failed;
     // The failure panel, so that the player can retry.
-    if (gm) gm->GameOver();
+    if (gm) {
+      gm->setFailReason("You left the flight area.");
+      gm->GameOver();
+    }
   }
 }
 

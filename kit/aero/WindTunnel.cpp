@@ -23,7 +23,7 @@ namespace {
 constexpr float kDeg = engine::Mathf::kDeg2Rad;
 constexpr float kNeutralPointStep = 0.5f;  // degrees either side of the trim for the slopes
 constexpr int kMaxFilterSteps = 400;       // a force filter below 1 needs steps to settle
-constexpr float kFrictionlessRatio = 100.0f;  // a lift-to-drag ratio no real airframe reaches
+constexpr float kMinLiftSlope = 1.0f;  // per radian, a fifth of a real wing's: below it a glide is hardly damped
 constexpr float kTrimSearchFrom = -15.0f, kTrimSearchTo = 25.0f;  // degrees
 
 struct Channel {
@@ -112,6 +112,8 @@ void WindTunnel::findReference() {
     hi = first ? p.x + half : std::max(hi, p.x + half);
     first = false;
     ref_.wing.push_back(f.node->path());
+    wing_.push_back(f.s);
+    wingNodes_.push_back(f.node);
   }
   ref_.chord = ref_.area > 0.0f ? chordArea / ref_.area : 0.0f;
   ref_.span = hi - lo;
@@ -225,8 +227,21 @@ TunnelPoint WindTunnel::measure(float alpha, float beta) {
     p.Cn = p.yaw / (qS * span);
   }
   p.LD = p.drag > 0.0f ? p.lift / p.drag : 0.0f;
+  Vector3 wing;
+  for (const GSurfaceFields* w : wing_) wing += (w->drag + w->lift) * s;
+  if (qS > 0.0f) p.wingCL = Vector3::Dot(t.inverseTransformDirection(wing), liftAxis) / qS;
   p.stall = g_.stall;
   return p;
+}
+
+bool WindTunnel::flowFromBelow(float alpha) const {
+  const Vector3 dir{0.0f, -std::sin(alpha * kDeg), std::cos(alpha * kDeg)};
+  float sum = 0.0f;
+  for (std::size_t i = 0; i < wingNodes_.size(); ++i) {
+    const Vector3 up = g_.transform().inverseTransformDirection(wingNodes_[i]->transform().up());
+    sum += -Vector3::Dot(dir, up) * wing_[i]->cachedXScale * wing_[i]->cachedZScale;
+  }
+  return sum > 0.0f;
 }
 
 void WindTunnel::sweep(const TunnelRange& alpha, const TunnelRange& beta, std::vector<TunnelPoint>& out) {
@@ -370,11 +385,19 @@ TunnelFigures WindTunnel::figures(const std::vector<TunnelPoint>& sweep) {
   if (f.levelTrimmed && ref_.hasElevator) f.levelCm = 0.0f;
 
   // Best glide: the best ratio of a trimmed attitude over the elevator's range.
+  // A glide holds only where the flow meets the wing from below (above it, its faces push down
+  // and its shape lift pulls forward) and the wing's lift grows with the angle of attack: that damps
+  // the aircraft's pitching and rolling. Near zero angle the kit's plates make almost no normal
+  // force, so the wing's lift hardly changes there and the drag all but vanishes: a flight at such
+  // a trim wanders off, whatever its ratio says.
   auto glideAt = [&](float e, float& alpha, TunnelPoint& p) {
     setControl("elevator", e);
     if (!trimAlpha(lo, hi, alpha)) return false;
     p = measure(alpha, 0.0f);
-    return p.drag > 0.0f && p.lift > 0.0f;
+    if (!(p.drag > 0.0f && p.lift > 0.0f) || !flowFromBelow(alpha)) return false;
+    const float slope = (measure(alpha + kNeutralPointStep, 0.0f).wingCL - measure(alpha - kNeutralPointStep, 0.0f).wingCL) /
+                        (2.0f * kNeutralPointStep * kDeg);
+    return slope >= kMinLiftSlope;
   };
   auto consider = [&](float e) {
     float alpha = 0.0f;
@@ -471,11 +494,6 @@ bool WindTunnel::run(const TunnelOptions& o, TunnelResult& result, std::string& 
     result.notes.push_back("no flat surface to take for the wing: coefficients are on 1 m², moments on 1 m");
   if (aircraft->labeled_surfacedrives_count + aircraft->surfacedrives_count > 0)
     result.notes.push_back("the drives do not run in the tunnel: no thrust, no propeller wash");
-  const TunnelFigures& f = result.figures;
-  if (f.glide && f.bestGlideRatio > kFrictionlessRatio)
-    result.notes.push_back("the best glide is at an attitude where hardly a face of the aircraft meets the flow: its "
-                           "surfaces make no skin friction, so the drag there is close to nothing; the glide at the "
-                           "held controls is what a flight without input flies");
   if (!result.reference.hasElevator)
     result.notes.push_back("no pivot follows the elevator channel: the trims are at the held controls");
   return true;

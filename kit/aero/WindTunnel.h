@@ -9,9 +9,14 @@
 
 #include "engine/math/Vector3.h"
 
+namespace engine {
+class Node;
+}
+
 namespace kit {
 
 class GAircraft;
+struct GSurfaceFields;
 
 /// An angle sweep in degrees, both ends included.
 struct TunnelRange {
@@ -44,6 +49,7 @@ struct TunnelPoint {
   float CL = 0.0f, CD = 0.0f, CY = 0.0f;
   float Cl = 0.0f, Cm = 0.0f, Cn = 0.0f;  ///< roll and yaw on the span, pitch on the chord
   float LD = 0.0f;                     ///< lift over drag (0 without drag)
+  float wingCL = 0.0f;                 ///< the wing surfaces' share of CL
   float stall = 0.0f;                  ///< the kit's stalled share of the analysed area
   engine::Vector3 force{}, torque{};   ///< N and N·m, body axes, as the kit sums them
 };
@@ -84,7 +90,9 @@ struct TunnelFigures {
   float levelAlpha = 0.0f;    ///< degrees
   float levelElevator = 0.5f; ///< elevator channel that trims it (the held value without an elevator)
   float levelCm = 0.0f;       ///< pitching moment left over (no elevator to trim it)
-  // Best glide over the elevator's range: the best ratio the aircraft can be trimmed to.
+  // Best glide over the elevator's range: the best ratio of a trim where the flow meets the wing
+  // from below and the wing's lift still grows with the angle of attack (at least 1 per radian),
+  // which is what keeps a glide steady.
   bool glide = false;
   float bestGlideRatio = 0.0f;
   float bestGlideSpeed = 0.0f;  ///< m/s
@@ -133,6 +141,10 @@ class WindTunnel {
   float forceCoefficientScale() const;
 
   GAircraft& g_;
+  std::vector<const GSurfaceFields*> wing_;  ///< their stored forces give the wing's share
+  std::vector<const engine::Node*> wingNodes_;
+  /// Whether the flow at `alpha` meets the wing from below (area-weighted over its surfaces).
+  bool flowFromBelow(float alpha) const;
   float speed_;
   TunnelReference ref_;
   bool controlsMoved_ = true;

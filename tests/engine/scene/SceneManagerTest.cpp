@@ -52,6 +52,7 @@ TEST(SceneManager, BuildOrderNamesAndRefusals) {
 
 TEST(SceneManager, AsyncLoadPreparesOffTheMainThreadAndReportsProgress) {
   Engine engine;
+  engine.scenes().setWaitForLoads(false);  // as in a live window: the load is held open here
   Counter::reset();
   std::atomic<bool> release{false};
   std::thread::id mainThread = std::this_thread::get_id();
@@ -98,6 +99,30 @@ TEST(SceneManager, AsyncLoadPreparesOffTheMainThreadAndReportsProgress) {
   engine.scenes().reloadScene();
   engine.runFrame(0.02f);
   EXPECT_EQ(Counter::builds, 2);
+}
+
+// With a fixed frame length the load is done after the same frame however long it parses.
+TEST(SceneManager, ByDefaultAnAsyncLoadIsDoneAtTheEndOfTheFrameAfterItsStart) {
+  for (int slowMs : {0, 30}) {
+    Engine engine;
+    SceneSource a, b;
+    a.build = [](Scene& s, const SceneSource::Prepared&) { return s.createNode("a") != nullptr; };
+    b.prepare = [slowMs]() -> SceneSource::Prepared {
+      std::this_thread::sleep_for(std::chrono::milliseconds(slowMs));
+      return std::make_shared<int>(1);
+    };
+    b.build = [](Scene& s, const SceneSource::Prepared&) { return s.createNode("b") != nullptr; };
+    engine.scenes().registerScene("A", a);
+    engine.scenes().registerScene("B", b);
+    ASSERT_TRUE(engine.scenes().loadSceneNow("A"));
+    auto op = engine.scenes().loadSceneAsync("B");
+    engine.runFrame(0.02f);
+    EXPECT_FALSE(op->isDone) << slowMs;
+    EXPECT_FLOAT_EQ(op->progress, 0.5f);
+    engine.runFrame(0.02f);
+    EXPECT_TRUE(op->isDone) << slowMs;
+    EXPECT_EQ(engine.scene().name(), "B");
+  }
 }
 
 TEST(SceneManager, ABadSceneKeepsTheCurrentOne) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/gui/CanvasUI.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/time/Time.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/PrefKeys.h"
 #include "game/level/Instruments.h"
@@ -124,10 +126,26 @@ TEST(GameLogicFlow, OperationsTheHudCalls) {
   EXPECT_FALSE(logic.fading);
 }
 
-TEST(GameLogicFlow, EscapeQuits) {
-  MissionRun run(0, script({at(1.0, keyDown("Escape"))}));
-  run.runTo(1.1);
-  EXPECT_TRUE(run.engine().quitRequested());
+// One press of the back key must not throw the level away: it asks, and a second press (or the
+// panel's way back) returns to the level as it was.
+TEST(GameLogicFlow, EscapeAsksBeforeLeavingAndLeadsBackIntoTheLevel) {
+  MissionRun run(0, script({at(6.0, press("Escape")), at(7.0, press("Escape")), at(8.0, press("Escape"))}));
+  run.runTo(6.2);
+  EXPECT_FALSE(run.engine().quitRequested());
+  EXPECT_TRUE(run.panelShown("GUI/QuitPanel"));
+  EXPECT_FALSE(run.panelShown("GUI/PausePanel"));
+  EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+  run.runTo(7.2);
+  EXPECT_FALSE(run.panelShown("GUI/QuitPanel"));
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+  EXPECT_EQ(run.state(), GameLogic::enumGameState::Ingame);
+  run.runTo(8.2);
+  ASSERT_TRUE(run.panelShown("GUI/QuitPanel"));
+  run.scene().findByPath("GUI/QuitPanel/Box/BackButton")->getComponent<engine::Button>()->Press();
+  run.runTo(8.4);
+  EXPECT_FALSE(run.panelShown("GUI/QuitPanel"));
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+  EXPECT_FALSE(run.engine().quitRequested());
 }
 
 TEST(GameLogicFlow, RestartAndNextReloadTheScene) {

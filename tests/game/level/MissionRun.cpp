@@ -7,8 +7,10 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/content/BuildList.h"
 #include "engine/content/ContentFolder.h"
+#include "engine/gui/CanvasUI.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/math/Random.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/platform/AdSettings.h"
 #include "engine/platform/HouseAds.h"
@@ -32,6 +34,7 @@ void resetClassWideState() {
   AdManager::resetStatics();
   Gui::resetStatics();
   MainMenu::resetStatics();
+  engine::Random::resetStatics();
   engine::AdSettings::reset();
   engine::HouseAds::instance().reset();
 }
@@ -55,14 +58,14 @@ std::filesystem::path MissionRun::newDataDir() {
   return dir;
 }
 
-MissionRun::MissionRun(int level, const std::string& script, std::filesystem::path dataDir) {
+MissionRun::MissionRun(int level, const std::string& script, std::filesystem::path dataDir, const std::string& startScene) {
   resetClassWideState();
   engine::Log::setEcho(false);
   ownsDir_ = dataDir.empty();
   dataDir_ = ownsDir_ ? newDataDir() : dataDir;
   engine::Prefs::reset();
   engine::Prefs::setDataDir(dataDir_);
-  engine::Prefs::setString(PrefKeys::kGameMode, GameModes::kMissions);
+  if (startScene == "StraightCourse") engine::Prefs::setString(PrefKeys::kGameMode, GameModes::kMissions);
   MainMenu::CurrentLevel = level;
 
   engine_ = std::make_unique<engine::Engine>();
@@ -77,10 +80,12 @@ MissionRun::MissionRun(int level, const std::string& script, std::filesystem::pa
   input_.emplace(std::move(parsed));
   engine_->addModule(&*input_);
   engine_->addModule(&engine::HouseAds::instance());
-  EXPECT_TRUE(engine_->scenes().loadSceneNow("StraightCourse"));
+  engine_->addModule(&feed_);
+  EXPECT_TRUE(engine_->scenes().loadSceneNow(startScene));
 }
 
 MissionRun::~MissionRun() {
+  engine_->removeModule(&feed_);
   if (input_) engine_->removeModule(&*input_);
   engine_->removeModule(&engine::HouseAds::instance());
   engine_.reset();
@@ -127,6 +132,23 @@ PlaneController& MissionRun::plane() { return *planeNode().getComponent<PlaneCon
 bool MissionRun::panelShown(const char* path) {
   engine::Node* n = scene().findByPath(path);
   return n && n->activeInHierarchy();
+}
+
+bool MissionRun::tap(const char* path) {
+  engine::Node* n = scene().findByPath(path);
+  engine::Graphic* g = n ? n->getComponent<engine::Graphic>() : nullptr;
+  if (!g) return false;
+  const engine::Rect r = g->screenRect();
+  const engine::Vector2 p{r.x + r.width / 2, static_cast<float>(engine::Input::screenHeight()) - (r.y + r.height / 2)};
+  feed_.next = [p] {
+    engine::Input::setMousePosition(p);
+    engine::Input::setMouseButton(0, true);
+  };
+  engine_->runFrame(1.0f / 60.0f);
+  feed_.next = [] { engine::Input::setMouseButton(0, false); };
+  engine_->runFrame(1.0f / 60.0f);
+  engine_->runFrame(1.0f / 60.0f);  // what the press changed is drawn and read back
+  return true;
 }
 
 void MissionRun::holdSpeed(float speed) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/Engine.h"
@@ -18,8 +19,10 @@ namespace game::testing {
 
 class MissionRun {
  public:
-  /// `script`: the input script's text; `dataDir`: empty for a new temporary store.
-  MissionRun(int level, const std::string& script, std::filesystem::path dataDir = {});
+  /// `script`: the input script's text; `dataDir`: empty for a new temporary store; `startScene`:
+  /// another scene of the build to start in (the menus); the course stores its mode, the missions.
+  MissionRun(int level, const std::string& script, std::filesystem::path dataDir = {},
+             const std::string& startScene = "StraightCourse");
   ~MissionRun();
 
   /// Runs 1/60 s frames until `seconds` of real time have passed since the start.
@@ -37,6 +40,10 @@ class MissionRun {
   engine::Node& planeNode();
   GameLogic::enumGameState state() { return logic().gameState; }
   bool panelShown(const char* path);
+  /// A click of the mouse (touch 0) in the middle of the canvas element at `path`, held for one
+  /// frame, as a player would; false if there is no such element.
+  bool tap(const char* path);
+  const std::string& sceneName() { return scene().name(); }
   const std::filesystem::path& dataDir() const { return dataDir_; }
 
   /// Forces PlaneController::speed to `speed` at the end of every physics step's updates, so a
@@ -51,6 +58,13 @@ class MissionRun {
  private:
   std::unique_ptr<engine::Engine> engine_;
   std::optional<engine::ScriptedInput> input_;
+  /// Input of the test's own (taps), fed after the script in the frame's input phase.
+  struct Feed : engine::EngineModule {
+    std::function<void()> next;
+    void beginFrame() override {
+      if (next) std::exchange(next, nullptr)();
+    }
+  } feed_;
   std::filesystem::path dataDir_;
   bool ownsDir_ = false;
 };

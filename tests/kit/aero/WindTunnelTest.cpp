@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "../core/KitFixture.h"
+#include "engine/input/InputScript.h"
 #include "engine/math/Mathf.h"
 #include "kit/aero/FlightRun.h"
 #include "kit/aero/WindTunnel.h"
@@ -144,6 +145,37 @@ TEST(WindTunnel, TheGliderFliesTheGlideItsTrimPredicts) {
   for (const kit::FlightRow& row : flight.rows) speed += row.speed;
   speed /= static_cast<double>(flight.rows.size());
   EXPECT_NEAR(speed, fig.trimSpeed, 0.1 * fig.trimSpeed);
+}
+
+TEST(WindTunnel, TheGliderFliesItsBestGlideWithTheElevatorHeldThere) {
+  kit::TunnelOptions o;
+  o.file = glider();
+  kit::TunnelResult r;
+  std::string error;
+  engine::Log::setEcho(false);
+  ASSERT_TRUE(kit::WindTunnel::run(o, r, error)) << error;
+  const kit::TunnelFigures& fig = r.figures;
+  ASSERT_TRUE(fig.glide);
+  EXPECT_GT(fig.bestGlideRatio, fig.trimLD) << "the elevator finds a better glide than its rest";
+
+  // The glider's elevator follows the "Vertical" axis inverted: channel = 0.5 - axis / 2.
+  engine::InputScript hold;
+  const nlohmann::json script = {
+      {"events", {{{"frame", 0}, {"axis", {{"Vertical", 1.0f - 2.0f * fig.bestGlideElevator}}}}}}};
+  ASSERT_TRUE(engine::InputScript::parse(script, "hold.json", hold, error)) << error;
+  kit::FlightOptions fly;
+  fly.file = o.file;
+  fly.seconds = 200.0;
+  fly.speed = fig.bestGlideSpeed;
+  fly.altitude = 100.0f;
+  fly.stopAtTouchdown = true;
+  fly.input = &hold;
+  kit::FlightResult flight;
+  ASSERT_TRUE(kit::FlightRun::run(fly, flight, error)) << error;
+  ASSERT_TRUE(flight.touchedDown);
+  const float ratio = flight.touchdownPosition.z / (fly.altitude - flight.touchdownPosition.y);
+  EXPECT_NEAR(ratio, fig.bestGlideRatio, 0.1f * fig.bestGlideRatio)
+      << "flown " << ratio << ", tunnel " << fig.bestGlideRatio << " at elevator " << fig.bestGlideElevator;
 }
 
 TEST(WindTunnel, HeldControlsMoveTheirSurfaces) {

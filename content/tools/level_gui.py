@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Adds the flow's parts to the HUD of level scenes, once (running it again changes nothing):
+the fail panel's reason line, the quit confirmation's way back into the level and the level
+caption with its next-level rule (LevelNumbring). Run from the repository root with files
+inside the content folder: python3 content/tools/level_gui.py prefabs/level/LevelRig scenes/StraightCourse
+"""
+import json
+import pathlib
+import sys
+
+CONTENT = pathlib.Path(__file__).resolve().parent.parent
+
+
+def find(nodes, name):
+    return next((n for n in nodes if n.get("name") == name), None)
+
+
+def text(value, font, pos, size, bold=False, color=None, anchor=(0.5, 0.5)):
+    c = {"class": "Text", "text": value, "fontSize": font, "bold": bold, "position": [pos[0], pos[1], 0],
+         "size": [size[0], size[1], 0], "anchor": [anchor[0], anchor[1], 0], "pivot": [0.5, 0.5, 0],
+         "alignment": "MiddleCenter", "raycastTarget": False}
+    if color:
+        c["color"] = color
+    return c
+
+
+def patch(path):
+    raw = path.read_text()
+    indent = len(raw.split("\n")[1]) - len(raw.split("\n")[1].lstrip(" ")) if "\n" in raw else 2
+    data = json.loads(raw)
+    # A prefab's paths start at its root; a scene's at its top nodes.
+    if "root" in data:
+        top, prefix = data["root"]["children"], "/" + data["root"]["name"]
+    else:
+        top, prefix = data["nodes"], ""
+    gui = find(top, "GUI")
+    if not gui:
+        print("skipped", path.name, "(no GUI)")
+        return
+    kids = gui["children"]
+    fail_box = find(find(kids, "FailPanel")["children"], "Box")
+    if not find(fail_box["children"], "Reason"):
+        # GameManager finds the line by this name under its fail panel.
+        fail_box["children"].append({"name": "Reason", "components": [
+            text("", 24, (0, 30), (420, 40), color=[1, 0.8, 0.7, 1])]})
+    quit_box = find(find(kids, "QuitPanel")["children"], "Box")
+    if not find(quit_box["children"], "BackButton"):
+        quit_box["components"][0]["size"] = [420, 270, 0]
+        quit_box["children"].append({"name": "BackButton", "components": [
+            {"class": "Image", "anchor": [0.5, 0.5, 0], "pivot": [0.5, 0.5, 0], "position": [0, -100, 0],
+             "size": [390, 46, 0], "color": [0.2, 0.6, 0.3, 1], "raycastTarget": False},
+            {"class": "Button", "position": [0, -100, 0], "size": [390, 46, 0], "target": prefix + "/GUI", "component": "Gui",
+             "method": "BackToLevel", "anchor": [0.5, 0.5, 0], "pivot": [0.5, 0.5, 0]}],
+            "children": [{"name": "Label", "components": [dict(text("Back to the level", 22, (0, 0), (400, 40), True),
+                                                               stretch=True)]}]})
+    if not find(kids, "LevelCaption"):
+        kids.append({"name": "LevelCaption", "components": [
+            text("", 30, (0, -110), (600, 44), True, anchor=(0.5, 1)),
+            {"class": "LevelNumbring", "curlvlText": {"path": ".", "class": "Text"},
+             "NextBTN": prefix + "/GUI/CompletePanel/NextButton",
+             "CurLevelDesc": ["Level %d" % (i + 1) for i in range(10)]}]})
+    path.write_text(json.dumps(data, indent=indent) + "\n")
+    print("patched", path.name)
+
+
+if __name__ == "__main__":
+    for name in sys.argv[1:]:
+        patch(CONTENT / (name + ".json"))

@@ -1,0 +1,141 @@
+// The sample aircraft flown by scripted input and by the control schemes, through the same
+// flight runner as `kit fly`: what a pilot sees of the channels, the pivots and the schemes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log/Log.h"
+#include "kit/aero/FlightRun.h"
+
+namespace {
+std::filesystem::path sample(const char* name) {
+  engine::Log::setEcho(false);
+  return std::filesystem::path(AIRBORNE_SOURCE_DIR) / "content/aircraft" / name;
+}
+
+engine::InputScript script(const char* text) {
+  engine::InputScript s;
+  std::string error;
+  EXPECT_TRUE(engine::InputScript::parse(nlohmann::json::parse(text), "test", s, error)) << error;
+  return s;
+}
+
+kit::FlightResult fly(kit::FlightOptions o) {
+  kit::FlightResult r;
+  std::string error;
+  EXPECT_TRUE(kit::FlightRun::run(o, r, error)) << error;
+  return r;
+}
+
+const kit::FlightRow& at(const kit::FlightResult& r, double t) {
+  for (const kit::FlightRow& row : r.rows)
+    if (row.time >= t - 1e-6) return row;
+  return r.rows.back();
+}
+}  // namespace
+
+TEST(SchemeFlight, AileronRollsTheGliderAndTheElevatorPitchesItUp) {
+  const auto roll = script(R"({"events": [{"t": 5, "axis": {"Horizontal": 1}}, {"t": 7, "axis": {"Horizontal": 0}}]})");
+  kit::FlightOptions o;
+  o.file = sample("Glider.json");
+  o.seconds = 12;
+  o.altitude = 300;
+  o.input = &roll;
+  const kit::FlightResult r = fly(o);
+  EXPECT_LT(at(r, 7.0).attitude.z, -30.0f) << "two seconds of full right aileron bank it past 30 degrees";
+  EXPECT_GT(at(r, 12.0).attitude.y - at(r, 5.0).attitude.y, 10.0f) << "and it turns right";
+
+  const auto pull = script(R"({"events": [{"t": 5, "axis": {"Vertical": -1}}, {"t": 7, "axis": {"Vertical": 0}}]})");
+  o.input = &pull;
+  const kit::FlightResult p = fly(o);
+  EXPECT_LT(at(p, 7.0).attitude.x, at(p, 5.0).attitude.x - 10.0f) << "the nose comes up (a negative pitch)";
+  EXPECT_LT(at(p, 9.0).speed, at(p, 5.5).speed - 2.0f) << "and the speed falls";
+}
+
+TEST(SchemeFlight, TheLevellingSchemeBringsABankedGliderBack) {
+  const auto bank = script(R"({"events": [{"t": 15, "axis": {"Horizontal": 1}}, {"t": 16.5, "axis": {"Horizontal": 0}}]})");
+  kit::FlightOptions o;
+  o.file = sample("Glider.json");
+  o.seconds = 40;
+  o.altitude = 400;
+  o.input = &bank;
+  o.controller = "airplane_autolevel";
+  const kit::FlightResult r = fly(o);
+  // The bank peaks after the stick is let go; from the peak it is within 2 degrees in 10 s.
+  double peakTime = 0.0;
+  float peak = 0.0f;
+  for (const kit::FlightRow& row : r.rows)
+    if (row.time > 15.0 && row.time < 25.0 && std::fabs(row.attitude.z) > peak)
+      peak = std::fabs(row.attitude.z), peakTime = row.time;
+  EXPECT_GT(peak, 20.0f);
+  float after = 0.0f;
+  for (const kit::FlightRow& row : r.rows)
+    if (row.time > peakTime + 10.0) after = std::max(after, std::fabs(row.attitude.z));
+  EXPECT_LT(after, 2.0f) << "peak " << peak << " at " << peakTime << " s";
+}
+
+TEST(SchemeFlight, TheGotoSchemeTurnsOntoAHeadingAndHoldsIt) {
+  kit::FlightOptions o;
+  o.file = sample("Glider.json");
+  o.seconds = 100;
+  o.altitude = 400;
+  o.controller = "airplane_goto";
+  o.hasTarget = true;
+  o.target = {10000.0f, 300.0f, 17320.5f};  // 30 degrees right, far away
+  const kit::FlightResult r = fly(o);
+  float worst = 0.0f;
+  for (const kit::FlightRow& row : r.rows)
+    if (row.time > 80.0) worst = std::max(worst, std::fabs(row.attitude.y - 30.0f));
+  EXPECT_LT(worst, 3.0f);
+}
+
+TEST(SchemeFlight, TheHeightSchemeHoldsTheTrainersHeight) {
+  // Full throttle from the pilot; the scheme's own share (0.4) trims it around the height.
+  const auto throttle = script(R"({"events": [{"t": 0, "keyDown": "Alpha0"}]})");
+  kit::FlightOptions o;
+  o.file = sample("Trainer.json");
+  o.seconds = 90;
+  o.altitude = 300;
+  o.speed = 35;
+  o.input = &throttle;
+  o.controller = "airplane_autolevel";
+  const kit::FlightResult r = fly(o);
+  float lo = 1e9f, hi = -1e9f;
+  for (const kit::FlightRow& row : r.rows)
+    if (row.time > 30.0) lo = std::min(lo, row.position.y), hi = std::max(hi, row.position.y);
+  // The scheme's target lags the height (it damps climbs and sinks rather than holding a fixed
+  // height), so the band drifts slowly: about 12 m over the minute.
+  EXPECT_LT(hi - lo, 15.0f) << lo << " .. " << hi << " m";
+}
+
+TEST(SchemeFlight, TheTrainerTakesOffFromAStandingStartAndStopsOnItsBrakes) {
+  const auto go = script(R"({"events": [{"t": 1, "keyDown": "Alpha0"}]})");
+  kit::FlightOptions o;
+  o.file = sample("Trainer.json");
+  o.seconds = 40;
+  o.altitude = 1.4f;  // on its wheels
+  o.speed = 0;
+  o.input = &go;
+  const kit::FlightResult r = fly(o);
+  const kit::FlightRow* off = nullptr;
+  for (const kit::FlightRow& row : r.rows)
+    if (row.position.y > 2.0f) {
+      off = &row;
+      break;
+    }
+  ASSERT_NE(off, nullptr) << "never left the ground";
+  EXPECT_LT(off->speed, 40.0f);
+  EXPECT_LT(off->position.z, 600.0f);
+  EXPECT_GT(r.rows.back().position.y, 50.0f) << "and climbs";
+
+  const auto stop = script(R"({"events": [{"t": 1, "keyDown": "Alpha0"}, {"t": 12, "keyUp": "Alpha0"},
+      {"t": 12, "keyDown": "Delete"}, {"t": 12, "keyDown": "B"}]})");
+  o.seconds = 25;
+  o.input = &stop;
+  const kit::FlightResult s = fly(o);
+  EXPECT_GT(at(s, 12.0).speed, 15.0f);
+  EXPECT_LT(s.rows.back().speed, 0.2f) << "throttle closed and brakes on: it stops";
+}
