@@ -53,6 +53,21 @@ def patch(path):
              "method": "BackToLevel", "anchor": [0.5, 0.5, 0], "pivot": [0.5, 0.5, 0]}],
             "children": [{"name": "Label", "components": [dict(text("Back to the level", 22, (0, 0), (400, 40), True),
                                                                stretch=True)]}]})
+    pause_box = find(find(kids, "PausePanel")["children"], "Box")
+    if not find(pause_box["children"], "SettingsButton"):
+        pause_box["components"][0]["size"] = [380, 330, 0]
+        pause_box["children"].append({"name": "SettingsButton", "components": [
+            {"class": "Image", "anchor": [0.5, 0.5, 0], "pivot": [0.5, 0.5, 0], "position": [0, -125, 0],
+             "size": [230, 46, 0], "color": [0.35, 0.38, 0.45, 1], "raycastTarget": False},
+            {"class": "Button", "position": [0, -125, 0], "size": [230, 46, 0], "target": prefix + "/GUI", "component": "Gui",
+             "method": "openSettings", "anchor": [0.5, 0.5, 0], "pivot": [0.5, 0.5, 0]}],
+            "children": [{"name": "Label", "components": [dict(text("Settings", 22, (0, 0), (400, 40), True), stretch=True)]}]})
+    if not find(kids, "SettingsPanel"):
+        kids.append({"prefab": "prefabs/ui/SettingsPanel", "name": "SettingsPanel", "active": False})
+    gui_class = next(c for c in gui["components"] if c["class"] == "Gui")
+    gui_class["SettingsPanel"] = prefix + "/GUI/SettingsPanel"
+    if not any(c["class"] == "ControlsLayout" for c in gui["components"]):
+        gui["components"].insert(0, {"class": "ControlsLayout"})
     if not find(kids, "LevelCaption"):
         kids.append({"name": "LevelCaption", "components": [
             text("", 30, (0, -110), (600, 44), True, anchor=(0.5, 1)),

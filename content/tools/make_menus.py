@@ -285,6 +285,44 @@ def main_menu(scene, after_level):
                   node("MainMenu", [menu], [modes, level_panel, garage, coins, rate, inapp, purchased, loading])])
 
 
+def settings_panel():
+    """The settings screen as a prefab, placed by the start menu and the level rig."""
+    T, C = "/SettingsPanel", "SettingsMenu"
+
+    def b(name, label, method, pos, size=(56, 32), color=GREY, font=20):
+        return button(name, label, method, T, C, color, font, pos=pos, size=size)
+
+    rows, fields = [], {}
+    spec = [  # label, value field, buttons (label, operation)
+        ("Master volume", "masterText", [("-", "MasterDown"), ("+", "MasterUp")]),
+        ("Effects volume", "effectsText", [("-", "EffectsDown"), ("+", "EffectsUp")]),
+        ("Music volume", "musicText", [("-", "MusicDown"), ("+", "MusicUp")]),
+        ("Controls", "controlText", [("Change", "NextControl")]),
+        ("Tilt", "tiltText", [("Set level here", "CalibrateTilt")]),
+        ("Sensitivity", "sensitivityText", [("-", "SensitivityDown"), ("+", "SensitivityUp")]),
+        ("Invert pitch", "invertText", [("Switch", "ToggleInvertPitch")]),
+        ("Left-handed controls", "leftHandedText", [("Switch", "ToggleLeftHanded")]),
+        ("Analytics", "analyticsText", [("Switch", "ToggleAnalytics")]),
+    ]
+    for i, (label, field, buttons) in enumerate(spec):
+        y = 165 - 38 * i
+        name = label.replace(" ", "").replace("-", "")
+        kids = [node("Label", [text(label, 20, False, "MiddleLeft", pos=(-330, y), size=(260, 34))]),
+                node("Value", [text("", 20, True, "MiddleLeft", color="#ffd040", pos=(-60, y), size=(220, 34))])]
+        if len(buttons) == 2:
+            kids += [b("Down", buttons[0][0], buttons[0][1], (190, y)), b("Up", buttons[1][0], buttons[1][1], (260, y))]
+        else:
+            kids += [b("Do", buttons[0][0], buttons[0][1], (225, y), (180, 32))]
+        rows.append(node(name, [], kids))
+        fields[field] = {"path": "%s/%s/Value" % (T, name), "class": "Text"}
+    root = node("SettingsPanel", [image([0.06, 0.09, 0.16, 0.97], stretch=True), dict({"class": C}, **fields)],
+                [label_node("Title", "Settings", 34, True, pos=(0, -22), size=(400, 44), anchor=(0.5, 1))] + rows +
+                [b("DoneButton", "Done", "Close", (0, -200), (200, 44), GREEN, 22)])
+    (CONTENT / "prefabs/ui").mkdir(parents=True, exist_ok=True)
+    (CONTENT / "prefabs/ui/SettingsPanel.json").write_text(json.dumps({"root": root}, indent=1) + "\n")
+    print("wrote prefabs/ui/SettingsPanel.json")
+
+
 def loading_scene():
     canvas = node("Canvas", [image([0.06, 0.09, 0.16, 1], stretch=True),
                              {"class": "LoadLevel", "loadingBar": {"path": "Bar", "class": "Image"},
@@ -296,6 +334,7 @@ def loading_scene():
 
 
 if __name__ == "__main__":
+    settings_panel()
     splash()
     start_menu()
     main_menu("Main", False)

@@ -109,7 +109,7 @@ void AudioDevice::endFrame() {
     ALfloat orient[6] = {f.x, f.y, -f.z, u.x, u.y, -u.z};
     alListenerfv(AL_ORIENTATION, orient);
   }
-  alListenerf(AL_GAIN, AudioSource::globalVolume());
+  alListenerf(AL_GAIN, AudioSource::globalVolume() * AudioSource::masterVolume());
 
   const auto& all = AudioSource::all();
   // Voices of sources that went away.
@@ -139,7 +139,7 @@ void AudioDevice::endFrame() {
       alSource3f(v.source, AL_POSITION, 0, 0, 0);
       alSource3f(v.source, AL_VELOCITY, 0, 0, 0);
     }
-    alSourcef(v.source, AL_GAIN, s->mute ? 0.0f : std::clamp(s->volume, 0.0f, 1.0f));
+    alSourcef(v.source, AL_GAIN, s->mute ? 0.0f : std::clamp(s->volume, 0.0f, 1.0f) * s->groupVolume());
     alSourcef(v.source, AL_PITCH, std::clamp(std::isfinite(s->pitch) ? std::fabs(s->pitch) : 1.0f, 0.01f, 3.0f));
     alSourcei(v.source, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
     alSourcef(v.source, AL_REFERENCE_DISTANCE, std::max(0.01f, s->minDistance));
@@ -171,7 +171,7 @@ void AudioDevice::endFrame() {
       alSourcei(o, AL_SOURCE_RELATIVE, is3d ? AL_FALSE : AL_TRUE);
       if (is3d) alVec(o, AL_POSITION, pos);
       else alSource3f(o, AL_POSITION, 0, 0, 0);
-      alSourcef(o, AL_GAIN, std::clamp(s->volume * shots[static_cast<std::size_t>(i)].volumeScale, 0.0f, 1.0f));
+      alSourcef(o, AL_GAIN, std::clamp(s->volume * shots[static_cast<std::size_t>(i)].volumeScale, 0.0f, 1.0f) * s->groupVolume());
       alSourcef(o, AL_REFERENCE_DISTANCE, std::max(0.01f, s->minDistance));
       alSourcef(o, AL_MAX_DISTANCE, std::max(s->minDistance, s->maxDistance));
       alSourcePlay(o);

@@ -24,6 +24,7 @@ void AudioSource::describe(ClassBuilder<AudioSource>& c) {
   c.field("loop", &AudioSource::loop);
   c.field("playOnAwake", &AudioSource::playOnAwake);
   c.field("mute", &AudioSource::mute);
+  c.field("music", &AudioSource::music);
   c.field("minDistance", &AudioSource::minDistance);
   c.field("maxDistance", &AudioSource::maxDistance);
   c.field("dopplerLevel", &AudioSource::dopplerLevel);
@@ -74,9 +75,23 @@ void AudioSource::PlayOneShot(const AssetRef& oneShot, float volumeScale) {
   ++oneShotCount_;
 }
 
+namespace {
+float gMaster = 1.0f, gEffects = 1.0f, gMusic = 1.0f;
+float unit(float v, float old) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : old; }
+}  // namespace
+
+void AudioSource::setMix(float master, float effects, float musicVolume) {
+  gMaster = unit(master, gMaster);
+  gEffects = unit(effects, gEffects);
+  gMusic = unit(musicVolume, gMusic);
+}
+
+float AudioSource::masterVolume() { return gMaster; }
+float AudioSource::groupVolume() const { return music ? gMusic : gEffects; }
+
 float AudioSource::effectiveVolume() const {
   if (mute) return 0.0f;
-  return std::clamp(std::isfinite(volume) ? volume : 0.0f, 0.0f, 1.0f) * gVolume;
+  return std::clamp(std::isfinite(volume) ? volume : 0.0f, 0.0f, 1.0f) * gVolume * gMaster * groupVolume();
 }
 
 void AudioSource::advance(float seconds) {
@@ -145,6 +160,7 @@ const std::vector<AudioSource*>& AudioSource::all() { return registry(); }
 void AudioSource::resetGlobals() {
   gVolume = 1.0f;
   gPause = false;
+  gMaster = gEffects = gMusic = 1.0f;
 }
 
 ENGINE_REGISTER_COMPONENT(AudioSource)

@@ -20,6 +20,8 @@ class AudioSource : public Component {
   bool loop = false;
   bool playOnAwake = true;    ///< starts when the source is enabled with a clip
   bool mute = false;
+  /// Music rather than an effect: the player's music volume applies, not the effects volume.
+  bool music = false;
   float minDistance = 1.0f;   ///< m, full volume inside
   float maxDistance = 500.0f; ///< m, no further attenuation beyond
   float dopplerLevel = 1.0f;  ///< 0: no Doppler shift
@@ -66,6 +68,12 @@ class AudioSource : public Component {
   static float globalVolume();
   /// Clamped to 0..1; non-finite values are refused.
   static void setGlobalVolume(float v);
+  /// The player's mix, 0..1 each, beside the game's own global volume: a master volume over all
+  /// and one each for effects and music. Non-finite values are refused.
+  static void setMix(float master, float effects, float musicVolume);
+  static float masterVolume();
+  /// The effects or music share of a source.
+  float groupVolume() const;
   static bool globalPause();
   static void setGlobalPause(bool paused);
   /// Every live source, in creation order (the back-end's work list).

@@ -7,6 +7,8 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "game/flow/PrefKeys.h"
+#include "game/flow/Settings.h"
+#include "game/flow/SettingsMenu.h"
 #include "game/flow/StoreLinks.h"
 #include "game/services/AdManager.h"
 
@@ -54,6 +56,7 @@ void MainmenuScript::describe(engine::ClassBuilder<MainmenuScript>& c) {
 }
 
 void MainmenuScript::Start() {
+  Settings::current();  // the player's mix and analytics choice, from the first menu on
   const bool off = engine::Prefs::getInt(PrefKeys::kSound) != 0;
   setActive(soundOffButton, off);
   setActive(soundOnButton, !off);
@@ -128,6 +131,8 @@ void MainmenuScript::no_btn() { home(); }
 void MainmenuScript::yes_btn() { engine::Engine::current().requestQuit(); }
 
 void MainmenuScript::settings() {
+  if (SettingsPanel)
+    if (auto* menu = SettingsPanel->getComponent<SettingsMenu>()) menu->returnTo = MenuPanel;
   setActive(MenuPanel, false);
   setActive(SettingsPanel, true);
 }

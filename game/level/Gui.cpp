@@ -13,6 +13,8 @@
 #include "engine/time/Time.h"
 #include "game/flow/LevelNumbring.h"
 #include "game/flow/MainMenu.h"
+#include "game/flow/Settings.h"
+#include "game/flow/SettingsMenu.h"
 #include "game/level/GameLogic.h"
 #include "game/level/GameManager.h"
 #include "game/level/PlaneController.h"
@@ -32,6 +34,7 @@ void Gui::describe(engine::ClassBuilder<Gui>& c) {
   c.field("Touch_control", &Gui::Touch_control);
   c.field("PausePanel", &Gui::PausePanel);
   c.field("QuitPanel", &Gui::QuitPanel);
+  c.field("SettingsPanel", &Gui::SettingsPanel);
   c.field("mainarrow", &Gui::mainarrow);
   c.field("_camera_obj", &Gui::_camera_obj);
   c.field("EngineStarting", &Gui::EngineStarting);
@@ -54,6 +57,7 @@ void Gui::describe(engine::ClassBuilder<Gui>& c) {
   c.method("Yes_Button", &Gui::Yes_Button);
   c.method("No_Button", &Gui::No_Button);
   c.method("BackToLevel", &Gui::BackToLevel);
+  c.method("openSettings", &Gui::openSettings);
   c.method("congButtonPress", &Gui::congButtonPress);
   c.method("retryButtonPress", &Gui::retryButtonPress);
   c.method("retryTime", &Gui::retryTime);
@@ -97,6 +101,7 @@ void Gui::hideRectangleBanner() {
 }
 
 void Gui::Start() {
+  Settings::current();  // a level started directly still plays with the player's mix
   engine::Scene& s = scene();
   if (engine::Node* n = s.findNode("GameControl", true)) gameLogic = n->getComponent<GameLogic>();
   if (engine::Node* n = s.findNode("plane", true)) planesound = n->getComponent<PlaneController>();
@@ -104,13 +109,16 @@ void Gui::Start() {
   setActive(TimeDownMenu, timeLimit);
   setActive(PausePanel, false);
   setActive(QuitPanel, false);
+  setActive(SettingsPanel, false);
   hideRectangleBanner();
 }
 
 void Gui::Update() {
   // The back key never throws a level away at one press: it asks first, and asks back out.
   if (!engine::Input::getKeyDown(engine::KeyCode::Escape)) return;
-  if (QuitPanel && QuitPanel->activeInHierarchy()) {
+  if (SettingsPanel && SettingsPanel->activeInHierarchy()) {
+    if (auto* menu = SettingsPanel->getComponent<SettingsMenu>()) menu->Close();
+  } else if (QuitPanel && QuitPanel->activeInHierarchy()) {
     BackToLevel();
   } else {
     const bool playing = !gameLogic || gameLogic->gameState == State::Starting || gameLogic->gameState == State::Ingame;
@@ -233,6 +241,13 @@ void Gui::No_Button() {
   engine::Time::setTimeScale(1.0f);
   hide_state = true;
   playEngine();
+}
+
+void Gui::openSettings() {
+  if (!SettingsPanel) return;
+  if (auto* menu = SettingsPanel->getComponent<SettingsMenu>()) menu->returnTo = PausePanel;
+  setActive(PausePanel, false);
+  setActive(SettingsPanel, true);
 }
 
 void Gui::BackToLevel() {

@@ -26,6 +26,8 @@ class Gui : public engine::Component {
   engine::Ref<engine::Node> PausePanel;
   /// The scene's quit confirmation, shown by `quitButtonPress` and hidden by `No_Button`.
   engine::Ref<engine::Node> QuitPanel;
+  /// The settings screen (a SettingsMenu), opened from the pause panel.
+  engine::Ref<engine::Node> SettingsPanel;
   engine::Ref<engine::Node> mainarrow;
   std::vector<engine::Ref<engine::Node>> _camera_obj;
   engine::Ref<engine::GUIText> EngineStarting;
@@ -72,6 +74,8 @@ class Gui : public engine::Component {
   void No_Button();
   /// The quit confirmation's way back: closes it and, if the level was in play, resumes it.
   void BackToLevel();
+  /// From the pause panel: the settings, which lead back to it.
+  void openSettings();
   void congButtonPress();
   void retryButtonPress();
   void retryTime();

@@ -17,6 +17,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/time/Time.h"
 #include "game/flow/PrefKeys.h"
+#include "game/flow/Settings.h"
 #include "game/level/BrakeGUIControl.h"
 #include "game/level/GameLogic.h"
 #include "game/level/GameManager.h"
@@ -298,9 +299,13 @@ void PlaneController::ReadKeybordInput() {
       }
     }
   }
+  const Settings::Values& settings = Settings::current();
   if (speed != 0.0f) {
     Vector3 a = Input::acceleration();
-    if (show_flag && tiltStop && a != Vector3::zero()) {
+    // The phone's tilt steers only when the player chose it; its level is where it was held.
+    a.y -= settings.tiltZero;
+    const bool tiltChosen = settings.control == Settings::Control::Tilt;
+    if (tiltChosen && show_flag && tiltStop && Input::acceleration() != Vector3::zero()) {
       if (titl_X) plannedSteer = horSens * a.x;
       if (speed > 9.0f && tilt_Y) {
         float p;
@@ -322,7 +327,9 @@ void PlaneController::ReadKeybordInput() {
       }
     }
   }
-  if (GameLogic::invertAxis) plannedHeight = -plannedHeight;
+  plannedSteer *= settings.sensitivity;
+  plannedHeight *= settings.sensitivity;
+  if (GameLogic::invertAxis != settings.invertPitch) plannedHeight = -plannedHeight;
 }
 
 void PlaneController::spawn(const engine::Ref<engine::Node>& templ) {

@@ -33,7 +33,7 @@ TEST(NewPlayerWindow, FromTheFirstScreenToAWonFirstMissionLevelByClicksAndKeys) 
   std::string out;
   const int status = windowtest::run(
       prefix,
-      "--input " + std::string(AIRBORNE_SOURCE_DIR) + "/content/examples/new-player.json --frame-length 0.0166667" +
+      "--input " + std::string(AIRBORNE_SOURCE_DIR) + "/content/examples/new-player.json --frame-length 0.0333333" +
           " --screenshot " + (dir / "shot.png").string() + " --screenshot-after " + times + " --data-dir " +
           (dir / "data").string(),
       out);

@@ -83,8 +83,8 @@ TEST(HudFlow, ThePausePanelCoversTheWholeHudButTheSpeedDial) {
     return c->kind == engine::GuiCommand::Kind::Triangles && !c->texture && c->color.a == 0.55f && c->color.r == 0.0f;
   });
   ASSERT_NE(overlay, order.end()) << "no dimming overlay drawn";
-  // After it, on the canvas, only the panel's own box (x 210..590, y 105..375) and its labels.
-  const engine::Rect box{210, 105, 380, 270};
+  // After it, on the canvas, only the panel's own box (x 210..590, y 75..405, with its Settings button) and its labels.
+  const engine::Rect box{210, 75, 380, 330};
   for (auto it = overlay + 1; it != order.end(); ++it) {
     const engine::GuiCommand& c = **it;
     if (c.layer > 0) continue;  // immediate mode: the speed dial stays on top

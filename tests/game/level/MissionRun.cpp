@@ -17,6 +17,7 @@
 #include "engine/prefs/Prefs.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/PrefKeys.h"
+#include "game/flow/Settings.h"
 #include "game/level/BrakeGUIControl.h"
 #include "game/level/Gui.h"
 #include "game/services/AdManager.h"
@@ -35,6 +36,7 @@ void resetClassWideState() {
   Gui::resetStatics();
   MainMenu::resetStatics();
   engine::Random::resetStatics();
+  Settings::resetStatics();
   engine::AdSettings::reset();
   engine::HouseAds::instance().reset();
 }
