@@ -26,6 +26,7 @@ void printUsage(std::ostream& os) {
      << "usage:\n"
      << "  airborne [--scene NAME] [--level N] [--screenshot OUT.png [--screenshot-after S]] [--size WxH]\n"
      << "           [--fullscreen] [--frames N] [--frame-length S] [--input FILE] [--data-dir DIR] [--ads FILE]\n"
+     << "           [--autopilot]\n"
      << "      play in a window (F11: full screen; levels count from 0; a screenshot ends the run)\n"
      << "  airborne --help | --version\n";
   for (const Command& c : commands()) os << "  airborne " << c.usage << "\n      " << c.summary << "\n";

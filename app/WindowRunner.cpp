@@ -13,6 +13,7 @@
 #include "engine/gui/GuiRenderer.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInput.h"
+#include "app/validate/Autopilot.h"
 #include "engine/log/Log.h"
 #include "engine/platform/AdSettings.h"
 #include "engine/platform/HouseAds.h"
@@ -27,7 +28,7 @@ namespace app {
 
 int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
   CommandLine cl(args, {"scene", "level", "screenshot", "screenshot-after", "frames", "frame-length", "input", "data-dir", "content-dir", "size", "ads"},
-                 {"fullscreen", "no-vsync", "quiet"});
+                 {"fullscreen", "no-vsync", "quiet", "autopilot"});
   std::optional<std::string> scene = cl.value("scene");
   auto level = cl.integer("level", 0, 999);
   std::optional<std::string> shot = cl.value("screenshot");
@@ -109,6 +110,9 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
   } else {
     engine.addModule(&sdl);
   }
+  // The level validator's pilot flies instead of the player (after SDL, which still closes the window).
+  Autopilot autopilot;
+  if (cl.has("autopilot")) engine.addModule(&autopilot);
   engine.addModule(&renderer);
   engine.addModule(&gui);
   // After the input (a full-screen ad takes the touches before the game sees them) and after the
@@ -166,6 +170,7 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
   out << "airborne: " << frames << " frames in " << wall << " s (" << (wall > 0 ? static_cast<double>(frames) / wall : 0.0)
       << " fps) on " << window.glDescription() << "\n";
   engine.removeModule(&audio);
+  if (cl.has("autopilot")) engine.removeModule(&autopilot);
   engine.removeModule(&houseAds);
   engine.removeModule(&gui);
   engine.removeModule(&renderer);

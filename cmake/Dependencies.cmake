@@ -3,6 +3,8 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(OpenGL REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
+# glTF models: Debian ships tinygltf as a shared library with its image decoding built in.
+find_package(TinyGLTF REQUIRED)
 find_package(GTest)
 find_package(benchmark)
 

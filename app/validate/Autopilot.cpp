@@ -72,7 +72,7 @@ void Autopilot::findTarget() {
     if (r->signing && isCurrent(r->node())) {
       t.kind = "ring";
       t.path = r->node().path();
-      t.point = r->node().transform().position();
+      t.point = t.centre = r->node().transform().position();
       t.along = passDirection(r->node());
       // A moving ring: where it will be when the plane gets there.
       if (auto* m = r->getComponent<game::RingMover>(); m && m->valid() && r->node().parent()) {
@@ -118,6 +118,7 @@ void Autopilot::findTarget() {
         break;
       }
   }
+  if (t.centre == Vector3::zero()) t.centre = t.point;
   if (t.path != target_.path) {
     passedAt_ = nearest_;
     nearest_ = 1e9f;
@@ -163,9 +164,9 @@ Vector3 Autopilot::landingAim(float& slope) const {
   const Vector3 side = toZone - n * alongToGo;               // off the centre line
   const float off = side.magnitude();
   const float touchY = target_.ground + 0.8f;
-  // Far out or off the line: the approach fix, 700 m out on the centre line, 40 m up.
-  if (alongToGo > 760.0f || off > 0.08f * alongToGo + 25.0f) {
-    Vector3 fix = target_.point - n * 700.0f;
+  // Far out or off the line: the approach fix, 600 m out on the centre line, 40 m up.
+  if (alongToGo > 660.0f || off > 0.08f * alongToGo + 25.0f) {
+    Vector3 fix = target_.point - n * 600.0f;
     fix.y = target_.ground + 40.0f;
     slope = std::clamp((fix.y - p.y) / std::max(flat(fix - p).magnitude(), 40.0f), -kMaxSlope, kMaxSlope);
     return fix;
@@ -217,7 +218,7 @@ void Autopilot::poll() {
   engine::Node* plane = e->scene().findNode("plane", true);
   if (!plane) return;
   const Vector3 p = plane->transform().position();
-  if (!target_.kind.empty()) nearest_ = std::min(nearest_, (target_.point - p).magnitude());
+  if (!target_.kind.empty()) nearest_ = std::min(nearest_, (target_.centre - p).magnitude());
 
   // On the runway before take-off: full power, straight ahead, and up once fast enough.
   if (PlaneController::isAirField && !PlaneController::isTakeOff) {

@@ -15,7 +15,8 @@ class Autopilot : public engine::InputBackend {
   struct Target {
     std::string kind;
     std::string path;        ///< the target node's path
-    engine::Vector3 point;   ///< where to pass, world
+    engine::Vector3 point;   ///< where to pass, world (a moving ring: where it will be)
+    engine::Vector3 centre;  ///< where the target is now
     engine::Vector3 along;   ///< the direction to pass in (zero: any)
     float ground = 0.0f;     ///< landing: the strip's top, m
   };

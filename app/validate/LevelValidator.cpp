@@ -138,8 +138,9 @@ float levelClockSeconds(game::GameManager& gm) {
 nlohmann::json LevelResult::toJson() const {
   nlohmann::json j = {{"scene", scene},         {"level", level},
                       {"plane", plane},         {"result", won ? "won" : "failed"},
-                      {"gameTime", gameTime},   {"closestMiss", closestMiss},
-                      {"targetsPassed", targetsPassed}};
+                      {"gameTime", gameTime},   {"clock", clock}, {"closestMiss", closestMiss},
+                      {"targetsPassed", targetsPassed}, {"turnRate", turnRate},
+                      {"climb", climb},         {"dive", dive}};
   if (!why.empty()) j["why"] = why;
   if (!problems.empty()) {
     j["problems"] = nlohmann::json::array();
@@ -223,14 +224,49 @@ bool LevelValidator::run(const ValidateLevelOptions& o, LevelResult& r, int& lev
   engine::Node* planeNode = engine.scene().findNode("plane", true);
   Flight flight{engine, pilot, planeNode ? planeNode->addComponent<CrashWitness>() : nullptr};
   const float clock = levelClockSeconds(*gm);
+  r.clock = clock;
   const double limit = clock > 0.0f ? clock + 15.0 : 600.0;
   // AIRBORNE_VALIDATE_TRACE=1: the flight, a line a second, on stderr.
   const bool trace = std::getenv("AIRBORNE_VALIDATE_TRACE") != nullptr;
   std::string chased;
   float widest = 0.0f;
   double t = 0.0;
+  auto* controller = planeNode ? planeNode->getComponent<game::PlaneController>() : nullptr;
+  float lastHeading = 0.0f;
+  engine::Vector3 lastAt;
+  double lastTime = 0.0;
+  bool haveHeading = false;
   for (; t < limit; t += o.frameLength) {
     engine.runFrame(o.frameLength);
+    // The feel of the flight: how fast it turns, how steep it climbs and dives, per physics
+    // second (the controller writes the body's velocity in its steps only).
+    const double now = engine.clock().fixedTime;
+    if (controller && planeNode->activeInHierarchy() && !game::PlaneController::isAirField && !game::PlaneController::dead) {
+      const engine::Vector3 d = controller->dir;
+      const engine::Vector3 at = planeNode->transform().position();
+      const float h = std::atan2(d.x, d.z) * 57.2957795f;
+      if (haveHeading && now - lastTime > 0.1) {
+        float dh = h - lastHeading;
+        while (dh > 180.0f) dh -= 360.0f;
+        while (dh < -180.0f) dh += 360.0f;
+        r.turnRate = std::max(r.turnRate, std::fabs(dh) / static_cast<float>(now - lastTime));
+        const engine::Vector3 step = at - lastAt;
+        const float horizontal = std::sqrt(step.x * step.x + step.z * step.z);
+        if (horizontal > 0.5f) {
+          const float a = std::atan2(step.y, horizontal) * 57.2957795f;
+          r.climb = std::max(r.climb, a);
+          r.dive = std::max(r.dive, -a);
+        }
+      }
+      if (!haveHeading || now - lastTime > 0.1) {
+        lastHeading = h;
+        lastAt = at;
+        lastTime = now;
+        haveHeading = true;
+      }
+    } else {
+      haveHeading = false;
+    }
     const Autopilot::Target& target = pilot.target();
     if (target.path != chased) {
       if (!chased.empty()) {
@@ -262,6 +298,19 @@ bool LevelValidator::run(const ValidateLevelOptions& o, LevelResult& r, int& lev
     }
   }
   r.gameTime = engine.clock().gameTime;
+  // A landing is won on the strip; the plane must then come to rest there, not roll on.
+  if (r.won && pilot.target().kind == "landing") {
+    bool rested = false;
+    for (double s = 0.0; s < 10.0 && !rested; s += o.frameLength) {
+      engine.runFrame(o.frameLength);
+      rested = planeNode && planeNode->activeInHierarchy() && game::PlaneController::speed == 0.0f;
+    }
+    if (!rested) {
+      r.won = false;
+      r.why = planeNode && planeNode->activeInHierarchy() ? "the plane did not come to rest on the strip after landing"
+                                                           : "the plane was wrecked after landing";
+    }
+  }
   if (r.won) {
     if (!chased.empty()) ++r.targetsPassed;
     r.closestMiss = widest;

@@ -17,8 +17,12 @@ struct LevelResult {
   int plane = 0;
   bool won = false;
   double gameTime = 0.0;     ///< s from the load to the outcome
+  float clock = -1.0f;       ///< s, the level's time limit; -1 without one
   float closestMiss = 0.0f;  ///< m: won, the widest pass of a target; failed, the nearest to the one chased
   int targetsPassed = 0;
+  float turnRate = 0.0f;   ///< degrees/s, the fastest change of heading in the air
+  float climb = 0.0f;      ///< degrees, the steepest climb of the flight path
+  float dive = 0.0f;       ///< degrees, the steepest descent
   std::string why;           ///< failed: the cause
   std::vector<LevelProblem> problems;
   bool standIn = false;  ///< the scene is a placeholder course (a top node "StandInCourse")

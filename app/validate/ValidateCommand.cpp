@@ -29,8 +29,10 @@ std::vector<std::string> modeScenes(std::string& error) {
 
 void printRow(std::ostream& out, const LevelResult& r) {
   out << std::left << std::setw(11) << r.scene << std::setw(6) << r.level << std::setw(6) << r.plane << std::setw(8)
-      << (r.won ? "won" : "FAILED") << std::right << std::setw(7) << std::fixed << std::setprecision(1) << r.gameTime
-      << "  " << std::setw(7) << r.closestMiss << "  " << std::setw(3) << r.targetsPassed << "  " << std::left << r.why
+      << (r.won ? "won" : "FAILED") << std::right << std::setw(7) << std::fixed << std::setprecision(1) << r.gameTime << std::setw(7)
+      << std::setprecision(0) << r.clock << std::setprecision(1)
+      << "  " << std::setw(7) << r.closestMiss << "  " << std::setw(3) << r.targetsPassed << "  " << std::setw(5)
+      << r.turnRate << " " << std::setw(5) << r.climb << " " << std::setw(5) << r.dive << "  " << std::left << r.why
       << "\n";
 }
 
@@ -74,7 +76,7 @@ int validateCommand(const Args& args, std::ostream& out, std::ostream& err) {
   const bool json = cl.has("json");
   nlohmann::json report = {{"levels", nlohmann::json::array()}, {"standIns", nlohmann::json::array()}};
   int won = 0, failed = 0;
-  if (!json) out << "scene      level plane result    time     miss  hit  why\n";
+  if (!json) out << "scene      level plane result    time  clock     miss  hit  turn° climb° dive°  why\n";
   for (const std::string& scene : scenes) {
     const int first = level ? static_cast<int>(*level) : 0;
     int count = first + 1;  // known once the scene is loaded

@@ -467,21 +467,9 @@ class Reader {
   Color readColor(const json& j, const std::string& ptr, const std::string& fieldName) const {
     if (j.is_string()) {
       std::string s = j.get<std::string>();
-      auto hex = [](char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-      };
-      bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#';
-      float parts[4] = {1, 1, 1, 1};
-      for (std::size_t i = 1; ok && i < s.size(); i += 2) {
-        int hi = hex(s[i]), lo = hex(s[i + 1]);
-        ok = hi >= 0 && lo >= 0;
-        if (ok) parts[(i - 1) / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
-      }
-      if (!ok) fail(ptr, "field " + fieldName + " is a colour \"#rrggbb\" or \"#rrggbbaa\", found " + inQuotes(s));
-      return {parts[0], parts[1], parts[2], parts[3]};
+      Color c;
+      if (!Color::fromHex(s, c)) fail(ptr, "field " + fieldName + " is a colour \"#rrggbb\" or \"#rrggbbaa\", found " + inQuotes(s));
+      return c;
     }
     if (!j.is_array() || (j.size() != 3 && j.size() != 4))
       fail(ptr, "field " + fieldName + " is a colour [r, g, b] or [r, g, b, a], found " +

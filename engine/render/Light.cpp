@@ -13,6 +13,12 @@ void RenderSettings::describe(ClassBuilder<RenderSettings>& c) {
   c.field("fogColor", &RenderSettings::fogColor);
   c.field("fogStartDistance", &RenderSettings::fogStartDistance);
   c.field("fogEndDistance", &RenderSettings::fogEndDistance);
+  c.field("sky", &RenderSettings::sky);
+  c.field("skyTopColor", &RenderSettings::skyTopColor);
+  c.field("skyHorizonColor", &RenderSettings::skyHorizonColor);
+  c.field("sunSize", &RenderSettings::sunSize);
+  c.field("shadows", &RenderSettings::shadows);
+  c.field("shadowDistance", &RenderSettings::shadowDistance);
 }
 
 ENGINE_REGISTER_COMPONENT(Light)

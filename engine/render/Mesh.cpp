@@ -8,7 +8,7 @@
 namespace engine {
 
 std::uint32_t Mesh::addVertex(const Vector3& p, const Vector3& n) {
-  vertices.push_back({p, n});
+  vertices.push_back({p, n, Color::white(), 0.0f, 0.0f});
   return static_cast<std::uint32_t>(vertices.size() - 1);
 }
 

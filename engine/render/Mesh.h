@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 
 namespace engine {
@@ -11,6 +12,8 @@ namespace engine {
 struct MeshVertex {
   Vector3 position;
   Vector3 normal;
+  Color color;          ///< multiplies the material's colour
+  float u = 0, v = 0;   ///< texture coordinates, v down from the image's top row
 };
 
 struct Mesh {

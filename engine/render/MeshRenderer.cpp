@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/render/ModelCache.h"
+
 namespace engine {
 
 void MeshRenderer::describe(ClassBuilder<MeshRenderer>& c) {
@@ -13,7 +15,10 @@ void MeshRenderer::describe(ClassBuilder<MeshRenderer>& c) {
            {"Torus", static_cast<int>(TMesh::Torus)},
            {"Plane", static_cast<int>(TMesh::Plane)},
            {"Capsule", static_cast<int>(TMesh::Capsule)},
-           {"Terrain", static_cast<int>(TMesh::Terrain)}});
+           {"Terrain", static_cast<int>(TMesh::Terrain)},
+           {"Model", static_cast<int>(TMesh::Model)}});
+  c.asset("model", &MeshRenderer::model, AssetType::Model);
+  c.asset("material", &MeshRenderer::material, AssetType::Material);
   c.field("size", &MeshRenderer::size);
   c.field("radius", &MeshRenderer::radius);
   c.field("height", &MeshRenderer::height);
@@ -22,6 +27,7 @@ void MeshRenderer::describe(ClassBuilder<MeshRenderer>& c) {
   c.field("terrainResolution", &MeshRenderer::terrainResolution);
   c.field("terrainHeights", &MeshRenderer::terrainHeights);
   c.field("color", &MeshRenderer::color);
+  c.field("castShadows", &MeshRenderer::castShadows);
 }
 
 float MeshRenderer::terrainHeight(int ix, int iz) const {
@@ -42,6 +48,16 @@ float MeshRenderer::terrainHeightAt(float x, float z) const {
   float a = terrainHeight(i0, k0) + (terrainHeight(i1, k0) - terrainHeight(i0, k0)) * fu;
   float b = terrainHeight(i0, k1) + (terrainHeight(i1, k1) - terrainHeight(i0, k1)) * fu;
   return a + (b - a) * fv;
+}
+
+std::shared_ptr<const ModelAsset> MeshRenderer::modelAsset() const {
+  if (model.empty()) return nullptr;
+  if (!modelLooked_ || modelAssetName_ != model.name) {
+    modelAsset_ = ModelCache::find(model.name);
+    modelAssetName_ = model.name;
+    modelLooked_ = true;
+  }
+  return modelAsset_;
 }
 
 ENGINE_REGISTER_COMPONENT(MeshRenderer)

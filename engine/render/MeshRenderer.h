@@ -1,21 +1,30 @@
 #pragma once
-// A primitive mesh drawn at its node: which shape, its size parameters and its colour. Data only;
-// the renderer reads it, and Component::enabled switches the drawing on and off.
+// A mesh drawn at its node: a primitive shape with its size parameters, or a model by asset name
+// (content/models, see ModelCache); its material by name and its colour. Data only; the renderer
+// reads it, and Component::enabled switches the drawing on and off.
+#include <memory>
 #include <vector>
 
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
+#include "engine/scene/ClassInfo.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
+
+struct ModelAsset;
 
 class MeshRenderer : public Component {
   ENGINE_COMPONENT(MeshRenderer)
  public:
   /// Every shape is centred on the node's origin in its local space.
-  enum class TMesh { Cube, Sphere, Cylinder, Cone, Torus, Plane, Capsule, Terrain };
+  enum class TMesh { Cube, Sphere, Cylinder, Cone, Torus, Plane, Capsule, Terrain, Model };
 
   TMesh mesh = TMesh::Cube;
+  /// Model: the asset name, e.g. "planes/Trainer"; drawn at the node's origin, scaled by the node.
+  AssetRef model;
+  /// By name (Material::find); empty is "Lit".
+  AssetRef material;
   /// Cube: edge lengths; Plane: x by z (facing +Y); Terrain: x by z extent, y height of a 1.0 sample. m
   Vector3 size{1.0f, 1.0f, 1.0f};
   /// Sphere, Cylinder, Cone (base), Capsule; Torus: ring radius from the centre to the tube's axis. m
@@ -32,6 +41,8 @@ class MeshRenderer : public Component {
   /// Terrain: terrainResolution² heights, each scaled by size.y. Empty or short: flat.
   std::vector<float> terrainHeights;
   Color color = Color::white();
+  /// Casts a shadow unless its material says no.
+  bool castShadows = true;
 
   static void describe(ClassBuilder<MeshRenderer>& c);
 
@@ -39,6 +50,13 @@ class MeshRenderer : public Component {
   float terrainHeight(int ix, int iz) const;
   /// Terrain height in local space at local (x, z), bilinear between samples; 0 off the grid.
   float terrainHeightAt(float x, float z) const;
+  /// The model named by `model`, looked up once per name; null when none or unreadable.
+  std::shared_ptr<const ModelAsset> modelAsset() const;
+
+ private:
+  mutable std::shared_ptr<const ModelAsset> modelAsset_;
+  mutable std::string modelAssetName_;
+  mutable bool modelLooked_ = false;
 };
 
 }  // namespace engine

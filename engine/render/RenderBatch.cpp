@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/gui/Texture.h"
+#include "engine/render/ModelAsset.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/scene/Scene.h"
 
@@ -18,6 +20,12 @@ void RenderBatch::collect(const Scene& scene, std::vector<DrawItem>& out) {
     if (!r) continue;
     DrawItem d;
     d.source = r;
+    std::shared_ptr<const Material> mat = Material::find(r->material.name);
+    d.material = mat.get();  // the material cache keeps every material for good
+    d.texture = mat->texture.empty() ? nullptr : Texture::find(mat->texture);
+    d.color = {r->color.r * mat->color.r, r->color.g * mat->color.g, r->color.b * mat->color.b, r->color.a * mat->color.a};
+    d.unlit = mat->shader == Material::Shader::Unlit;
+    d.castsShadow = r->castShadows && mat->castsShadow;
     d.key.shape = static_cast<int>(r->mesh);
     d.key.segments = std::clamp(r->segments, 3, 256);
     switch (r->mesh) {
@@ -40,19 +48,44 @@ void RenderBatch::collect(const Scene& scene, std::vector<DrawItem>& out) {
         d.key.terrainSize = r->terrainHeights.size();
         d.key.segments = 0;
         break;
+      case MeshRenderer::TMesh::Model: d.key.segments = 0; break;
     }
     const Transform& t = r->transform();
     d.model = t.localToWorldMatrix();
     Vector3 s = t.lossyScale();
     d.maxScale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
     d.mirrored = s.x * s.y * s.z < 0.0f;
-    d.color = r->color;
-    out.push_back(d);
+    d.blend = mat->alpha == Material::Alpha::Blend || d.color.a < 0.999f;
+    if (r->mesh != MeshRenderer::TMesh::Model) {
+      out.push_back(d);
+      continue;
+    }
+    std::shared_ptr<const ModelAsset> model = r->modelAsset();
+    if (!model) continue;
+    Matrix4x4 nodeWorld = d.model;
+    Color tint = d.color;
+    for (std::size_t i = 0; i < model->parts.size(); ++i) {
+      const ModelPart& part = model->parts[i];
+      DrawItem p = d;
+      p.key.model = model.get();  // the cache keeps every model it read
+      p.key.part = static_cast<int>(i);
+      p.model = nodeWorld * model->nodes[static_cast<std::size_t>(part.node)].world;
+      if (part.material >= 0) {
+        const ModelMaterial& m = model->materials[static_cast<std::size_t>(part.material)];
+        p.color = {tint.r * m.baseColor.r, tint.g * m.baseColor.g, tint.b * m.baseColor.b, tint.a * m.baseColor.a};
+        if (m.image >= 0) p.image = &model->images[static_cast<std::size_t>(m.image)];
+        p.unlit = p.unlit || m.unlit;
+        p.doubleSided = m.doubleSided;
+        p.blend = p.blend || m.alpha == ModelMaterial::Alpha::Blend || p.color.a < 0.999f;
+      }
+      out.push_back(p);
+    }
   }
 }
 
 Mesh RenderBatch::build(const DrawItem& d) const {
   const MeshKey& k = d.key;
+  if (k.model) return k.model->parts[static_cast<std::size_t>(k.part)].mesh;
   switch (static_cast<MeshRenderer::TMesh>(k.shape)) {
     case MeshRenderer::TMesh::Cube: return primitives::cube({k.sx, k.sy, k.sz});
     case MeshRenderer::TMesh::Sphere: return primitives::sphere(k.radius, k.segments);
@@ -64,6 +97,7 @@ Mesh RenderBatch::build(const DrawItem& d) const {
     case MeshRenderer::TMesh::Terrain:
       if (d.source) return primitives::terrain({k.sx, k.sy, k.sz}, k.resolution, d.source->terrainHeights);
       return primitives::terrain({k.sx, k.sy, k.sz}, k.resolution, {});
+    case MeshRenderer::TMesh::Model: break;
   }
   return {};
 }

@@ -8,12 +8,16 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
 
 class Scene;
 class MeshRenderer;
+struct ModelAsset;
+struct ModelImage;
+struct Texture;
 
 /// Identifies one generated mesh: shape and parameters; terrains by their data.
 struct MeshKey {
@@ -23,6 +27,8 @@ struct MeshKey {
   int resolution = 0;
   const void* terrain = nullptr;  ///< the height array; a terrain's mesh is its own
   std::size_t terrainSize = 0;
+  const ModelAsset* model = nullptr;  ///< a model's part is uploaded once for every instance
+  int part = -1;
   auto operator<=>(const MeshKey&) const = default;
 };
 
@@ -33,6 +39,13 @@ struct DrawItem {
   float maxScale = 1.0f;  ///< largest axis scale, for the bounds
   bool mirrored = false;  ///< negative scale flips the triangle order
   const MeshRenderer* source = nullptr;
+  const Material* material = nullptr;  ///< never null once collected
+  const ModelImage* image = nullptr;   ///< a model's base-colour texture
+  const Texture* texture = nullptr;    ///< the material's texture
+  bool blend = false;                  ///< drawn after the opaque ones, without depth writes
+  bool unlit = false;
+  bool doubleSided = false;
+  bool castsShadow = true;
 };
 
 struct FxVertex {

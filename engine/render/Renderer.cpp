@@ -13,6 +13,9 @@
 #include "engine/render/GL.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/ModelAsset.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/gui/Texture.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/PngWriter.h"
 #include "engine/render/RenderBatch.h"
@@ -26,40 +29,157 @@ namespace {
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
 uniform mat4 uMvp;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
+uniform mat4 uShadowMat;
 out vec3 vNormal;
 out vec3 vWorld;
+out vec4 vColor;
+out vec2 vUv;
+out vec4 vShadow;
 void main() {
   vWorld = (uModel * vec4(aPos, 1.0)).xyz;
   vNormal = uNormalMat * aNormal;
+  vColor = aColor;
+  vUv = aUv;
+  vShadow = uShadowMat * vec4(vWorld, 1.0);
   gl_Position = uMvp * vec4(aPos, 1.0);
 }
 )";
 
+// uShader: 0 lit, 1 unlit, 2 terrain (colour by height and slope), 3 water.
 const char* kLitFragment = R"(#version 330 core
 precision mediump float;
 in vec3 vNormal;
 in vec3 vWorld;
+in vec4 vColor;
+in vec2 vUv;
+in vec4 vShadow;
 uniform vec4 uColor;
+uniform int uShader;
+uniform int uUseTex;
+uniform sampler2D uTex;
+uniform int uShadows;
+uniform mediump sampler2DShadow uShadowMap;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
+uniform vec3 uSkyTop;
+uniform float uTime;
 out vec4 fragColor;
+
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);
+}
+float shadowAt() {
+  if (uShadows == 0) return 1.0;
+  vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  // One tap: linear filtering of a depth texture already blends the four nearest comparisons.
+  return 0.35 + 0.65 * texture(uShadowMap, p);
+}
 void main() {
+  vec4 base = uColor * vColor;
+  if (uUseTex != 0) base *= texture(uTex, vUv);
+  if (base.a < 0.02) discard;
   vec3 n = normalize(vNormal);
-  float diffuse = max(dot(n, -uLightDir), 0.0);
-  float sky = 0.75 + 0.25 * n.y;
-  vec3 c = uColor.rgb * (uAmbient * sky + uLightColor * diffuse);
+  if (!gl_FrontFacing) n = -n;
+  vec3 toCam = uCamPos - vWorld;
+  float dist = length(toCam);
+  if (uShader == 2) {
+    float h = vWorld.y + (noise(vWorld.xz * 0.05) - 0.5) * 6.0;
+    float slope = n.y;
+    float grain = noise(vWorld.xz * 0.35) * 0.5 + noise(vWorld.xz * 0.04) * 0.5;
+    vec3 grass = mix(vec3(0.30, 0.52, 0.20), vec3(0.44, 0.64, 0.26), grain);
+    vec3 sand = vec3(0.86, 0.79, 0.56);
+    vec3 rock = mix(vec3(0.47, 0.44, 0.40), vec3(0.58, 0.55, 0.50), grain);
+    vec3 snow = vec3(0.95, 0.96, 0.98);
+    vec3 c = mix(sand, grass, smoothstep(0.6, 2.2, h));
+    c = mix(c, rock, smoothstep(0.82, 0.68, slope) * smoothstep(1.0, 4.0, h));
+    c = mix(c, rock, smoothstep(90.0, 130.0, h));
+    c = mix(c, snow, smoothstep(170.0, 190.0, h) * smoothstep(0.55, 0.75, slope));
+    base.rgb *= c;
+  }
+  vec3 c;
+  if (uShader == 1) {
+    c = base.rgb;
+  } else if (uShader == 3) {
+    vec2 q = vWorld.xz * 0.08;
+    vec3 wn = normalize(vec3(sin(q.x * 3.1 + uTime * 1.3) * 0.06 + (noise(q * 4.0 + uTime * 0.4) - 0.5) * 0.12, 1.0,
+                             cos(q.y * 2.7 + uTime * 1.1) * 0.06 + (noise(q * 4.0 - uTime * 0.3) - 0.5) * 0.12));
+    vec3 v = toCam / max(dist, 0.001);
+    float fres = pow(1.0 - max(dot(wn, v), 0.0), 3.0);
+    vec3 deep = base.rgb * vec3(0.10, 0.32, 0.45);
+    vec3 sky = mix(uFogColor, uSkyTop, 0.5);
+    vec3 h = normalize(v - uLightDir);
+    float spec = pow(max(dot(wn, h), 0.0), 120.0) * shadowAt();
+    c = mix(deep * (uAmbient + uLightColor * 0.5), sky, 0.25 + 0.65 * fres) + uLightColor * spec;
+  } else {
+    float diffuse = max(dot(n, -uLightDir), 0.0) * shadowAt();
+    vec3 hemi = mix(uAmbient * vec3(0.80, 0.78, 0.70), uAmbient * mix(vec3(1.0), uSkyTop * 1.6, 0.25), n.y * 0.5 + 0.5);
+    c = base.rgb * (hemi + uLightColor * diffuse);
+  }
   if (uFog.y > uFog.x) {
-    float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    float f = clamp((dist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
     c = mix(c, uFogColor, f);
   }
-  fragColor = vec4(c, uColor.a);
+  fragColor = vec4(c, base.a);
+}
+)";
+
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uMvp;
+void main() { gl_Position = uMvp * vec4(aPos, 1.0); }
+)";
+
+const char* kDepthFragment = R"(#version 330 core
+precision mediump float;
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// A triangle over the whole screen; each pixel looks up its view direction.
+const char* kSkyVertex = R"(#version 330 core
+uniform mat4 uInvViewProj;
+out vec3 vDir;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+  vec4 near = uInvViewProj * vec4(p, -1.0, 1.0);
+  vDir = far.xyz / far.w - near.xyz / near.w;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+precision mediump float;
+in vec3 vDir;
+uniform vec3 uHorizon;
+uniform vec3 uTop;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uSunSize;
+out vec4 fragColor;
+void main() {
+  vec3 d = normalize(vDir);
+  float up = d.y;
+  vec3 c = mix(uHorizon, uTop, pow(clamp(up, 0.0, 1.0), 0.55));
+  c = mix(c, uHorizon * 0.92, clamp(-up * 4.0, 0.0, 1.0));
+  float s = max(dot(d, -uSunDir), 0.0);
+  float disc = smoothstep(1.0 - 0.0006 * uSunSize, 1.0 - 0.0003 * uSunSize, s);
+  float glow = pow(s, 64.0 / max(uSunSize, 0.05)) * 0.45 + pow(s, 8.0) * 0.12;
+  c += uSunColor * (disc + glow);
+  fragColor = vec4(c, 1.0);
 }
 )";
 
@@ -150,33 +270,61 @@ struct Plane4 {
 
 void setMat4(GLint loc, const Matrix4x4& m) { glUniformMatrix4fv(loc, 1, GL_TRUE, &m.m[0][0]); }
 
+/// The largest axis scale of a matrix's linear part.
+float maxAxisScale(const Matrix4x4& m) {
+  float best = 0.0f;
+  for (int j = 0; j < 3; ++j)
+    best = std::max(best, std::sqrt(m.m[0][j] * m.m[0][j] + m.m[1][j] * m.m[1][j] + m.m[2][j] * m.m[2][j]));
+  return best;
+}
+
+float determinant3x3(const Matrix4x4& a) {
+  const auto& m = a.m;
+  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+constexpr int kShadowSize = 1024;
+
 }  // namespace
 
 struct Renderer::Impl {
-  GLuint lit = 0, fx = 0;
+  GLuint lit = 0, fx = 0, depth = 0, sky = 0;
   struct {
-    GLint mvp, model, normalMat, color, lightDir, lightColor, ambient, camPos, fogColor, fog;
+    GLint mvp, model, normalMat, color, lightDir, lightColor, ambient, camPos, fogColor, fog, shader, useTex, tex, shadows,
+        shadowMap, shadowMat, skyTop, time;
   } litU{};
   struct {
     GLint viewProj, soft, camPos, fogColor, fog;
   } fxU{};
-  GLuint fxVao = 0, fxVbo = 0;
+  struct {
+    GLint invViewProj, horizon, top, sunDir, sunColor, sunSize;
+  } skyU{};
+  GLint depthMvp = -1;
+  GLuint fxVao = 0, fxVbo = 0, emptyVao = 0;
+  GLuint shadowFbo = 0, shadowTex = 0;
   std::size_t fxCapacity = 0;
   std::map<MeshKey, GpuMesh> meshes;
+  std::map<const void*, GLuint> textures;
   std::vector<DrawItem> items;
   std::vector<FxVertex> fxVerts;
   RenderBatch batch;
 
   Impl() {
     lit = link(kLitVertex, kLitFragment);
-    litU = {glGetUniformLocation(lit, "uMvp"),      glGetUniformLocation(lit, "uModel"),
-            glGetUniformLocation(lit, "uNormalMat"), glGetUniformLocation(lit, "uColor"),
-            glGetUniformLocation(lit, "uLightDir"),  glGetUniformLocation(lit, "uLightColor"),
-            glGetUniformLocation(lit, "uAmbient"),   glGetUniformLocation(lit, "uCamPos"),
-            glGetUniformLocation(lit, "uFogColor"),  glGetUniformLocation(lit, "uFog")};
+    auto u = [&](const char* n) { return glGetUniformLocation(lit, n); };
+    litU = {u("uMvp"),      u("uModel"),  u("uNormalMat"), u("uColor"),   u("uLightDir"), u("uLightColor"),
+            u("uAmbient"),  u("uCamPos"), u("uFogColor"),  u("uFog"),     u("uShader"),   u("uUseTex"),
+            u("uTex"),      u("uShadows"), u("uShadowMap"), u("uShadowMat"), u("uSkyTop"), u("uTime")};
     fx = link(kFxVertex, kFxFragment);
     fxU = {glGetUniformLocation(fx, "uViewProj"), glGetUniformLocation(fx, "uSoft"), glGetUniformLocation(fx, "uCamPos"),
            glGetUniformLocation(fx, "uFogColor"), glGetUniformLocation(fx, "uFog")};
+    depth = link(kDepthVertex, kDepthFragment);
+    depthMvp = glGetUniformLocation(depth, "uMvp");
+    sky = link(kSkyVertex, kSkyFragment);
+    auto k = [&](const char* n) { return glGetUniformLocation(sky, n); };
+    skyU = {k("uInvViewProj"), k("uHorizon"), k("uTop"), k("uSunDir"), k("uSunColor"), k("uSunSize")};
+    glGenVertexArrays(1, &emptyVao);
     glGenVertexArrays(1, &fxVao);
     glGenBuffers(1, &fxVbo);
     glBindVertexArray(fxVao);
@@ -192,10 +340,16 @@ struct Renderer::Impl {
 
   ~Impl() {
     for (auto& [k, m] : meshes) release(m);
+    for (auto& [k, t] : textures) glDeleteTextures(1, &t);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (shadowTex) glDeleteTextures(1, &shadowTex);
     glDeleteBuffers(1, &fxVbo);
     glDeleteVertexArrays(1, &fxVao);
+    glDeleteVertexArrays(1, &emptyVao);
     glDeleteProgram(lit);
     glDeleteProgram(fx);
+    glDeleteProgram(depth);
+    glDeleteProgram(sky);
   }
 
   static void release(GpuMesh& m) {
@@ -218,11 +372,64 @@ struct Renderer::Impl {
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, u)));
     glBindVertexArray(0);
     g.count = static_cast<GLsizei>(mesh.indices.size());
     g.centre = mesh.boundsCentre;
     g.radius = mesh.boundsRadius;
     return meshes.emplace(key, g).first->second;
+  }
+
+  GpuMesh* meshFor(const DrawItem& d, long long frame) {
+    auto it = meshes.find(d.key);
+    GpuMesh* g = it != meshes.end() ? &it->second : &upload(d.key, batch.build(d));
+    g->lastUsed = frame;
+    return g;
+  }
+
+  /// One GL texture for each image, made at first use.
+  GLuint textureFor(const void* owner, int w, int h, const std::uint8_t* rgba) {
+    auto it = textures.find(owner);
+    if (it != textures.end()) return it->second;
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    textures.emplace(owner, t);
+    return t;
+  }
+
+  void ensureShadowMap() {
+    if (shadowFbo) return;
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      Log::warning("render: no shadow map on this GL; drawing without shadows");
+      glDeleteFramebuffers(1, &shadowFbo);
+      shadowFbo = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
   void drawFx(const std::vector<FxVertex>& verts, GLenum mode, bool soft) {
@@ -264,7 +471,7 @@ void Renderer::render(Scene& scene) {
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   ++stats_.frames;
-  stats_.meshesDrawn = stats_.meshesCulled = stats_.lineVertices = stats_.particles = 0;
+  stats_.meshesDrawn = stats_.meshesCulled = stats_.lineVertices = stats_.particles = stats_.shadowCasters = 0;
   if (!cam) {
     if (!warnedNoCamera_) Log::warning("render: no enabled camera in scene \"" + scene.name() + "\"; nothing to show");
     warnedNoCamera_ = true;
@@ -289,7 +496,7 @@ void Renderer::render(Scene& scene) {
     }
   }
 
-  // Lighting and fog of the scene.
+  // Lighting, fog and sky of the scene.
   Vector3 lightDir = Vector3{0.35f, -0.8f, 0.5f}.normalized();
   Color lightColor{1.0f, 0.96f, 0.88f, 1.0f};
   if (Light* l = scene.findFirst<Light>()) {
@@ -300,17 +507,95 @@ void Renderer::render(Scene& scene) {
   Color ambient{0.42f, 0.45f, 0.52f, 1.0f};
   float fogStart = 0.0f, fogEnd = 0.0f;
   Color fogColor = sky;
-  if (RenderSettings* rs = scene.findFirst<RenderSettings>()) {
+  Color skyTop = sky;
+  const RenderSettings* rs = scene.findFirst<RenderSettings>();
+  bool drawSky = false, shadows = false;
+  float shadowDistance = 90.0f;
+  if (rs) {
     ambient = rs->ambientLight;
     if (rs->fog && std::isfinite(rs->fogStartDistance) && std::isfinite(rs->fogEndDistance)) {
       fogStart = rs->fogStartDistance;
       fogEnd = rs->fogEndDistance;
       fogColor = rs->fogColor;
+    } else if (rs->sky) {
+      fogColor = rs->skyHorizonColor;
     }
+    drawSky = rs->sky;
+    if (drawSky) skyTop = rs->skyTopColor;
+    shadows = rs->shadows && QualitySettings::shadows();
+    if (std::isfinite(rs->shadowDistance)) shadowDistance = std::clamp(rs->shadowDistance, 10.0f, 400.0f);
   }
 
-  // Meshes: gather, cull, then opaque before transparent.
   im.batch.collect(scene, im.items);
+
+  // The shadow map: an orthographic view along the light over the part of the scene nearest the
+  // camera, so the plane and what it flies over get crisp shadows and far things none.
+  Matrix4x4 shadowMat;
+  if (shadows) im.ensureShadowMap();
+  shadows = shadows && im.shadowFbo;
+  if (shadows) {
+    float half = shadowDistance * 0.5f;
+    Vector3 centre = camPos + cam->transform().forward() * half;
+    Vector3 up = std::fabs(lightDir.y) > 0.95f ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
+    Matrix4x4 lightView = Matrix4x4::Rotate(Quaternion::Inverse(Quaternion::LookRotation(lightDir, up))) *
+                          Matrix4x4::Translate(-centre);
+    // Snap to whole shadow texels so the edges do not crawl as the camera moves.
+    float texel = 2.0f * half / static_cast<float>(kShadowSize);
+    lightView.m[0][3] = std::floor(lightView.m[0][3] / texel) * texel;
+    lightView.m[1][3] = std::floor(lightView.m[1][3] / texel) * texel;
+    float depthRange = half * 4.0f;
+    Matrix4x4 ortho;
+    ortho.m[0][0] = 1.0f / half;
+    ortho.m[1][1] = 1.0f / half;
+    ortho.m[2][2] = 1.0f / depthRange;  // view z in [-range, range] to clip [-1, 1]
+    ortho.m[2][3] = 0.0f;
+    Matrix4x4 lightViewProj = ortho * lightView;
+    glBindFramebuffer(GL_FRAMEBUFFER, im.shadowFbo);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(im.depth);
+    for (const DrawItem& d : im.items) {
+      if (!d.castsShadow || d.blend) continue;
+      GpuMesh* g = im.meshFor(d, stats_.frames);
+      if (g->count == 0) continue;
+      Vector3 c = d.model.multiplyPoint3x4(g->centre);
+      float r = g->radius * maxAxisScale(d.model);
+      // Only what lies near the covered box; big things (the ground) receive but do not cast.
+      if (r > half || (c - centre).magnitude() > half * 1.5f + r) continue;
+      setMat4(im.depthMvp, lightViewProj * d.model);
+      glBindVertexArray(g->vao);
+      glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+      ++stats_.shadowCasters;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    Matrix4x4 bias;  // identity: the shader maps clip space to texture space itself
+    shadowMat = bias * lightViewProj;
+  }
+
+  if (drawSky) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(im.sky);
+    setMat4(im.skyU.invViewProj, viewProj.inverse());
+    glUniform3f(im.skyU.horizon, fogColor.r, fogColor.g, fogColor.b);
+    glUniform3f(im.skyU.top, skyTop.r, skyTop.g, skyTop.b);
+    glUniform3f(im.skyU.sunDir, lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(im.skyU.sunColor, lightColor.r, lightColor.g, lightColor.b);
+    glUniform1f(im.skyU.sunSize, std::isfinite(rs->sunSize) ? std::clamp(rs->sunSize, 0.0f, 10.0f) : 1.0f);
+    glBindVertexArray(im.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+  }
+
+  // Meshes: cull, then opaque before transparent.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -322,21 +607,23 @@ void Renderer::render(Scene& scene) {
   glUniform3f(im.litU.camPos, camPos.x, camPos.y, camPos.z);
   glUniform3f(im.litU.fogColor, fogColor.r, fogColor.g, fogColor.b);
   glUniform2f(im.litU.fog, fogStart, fogEnd);
-  std::stable_partition(im.items.begin(), im.items.end(), [](const DrawItem& d) { return d.color.a >= 0.999f; });
+  glUniform3f(im.litU.skyTop, skyTop.r, skyTop.g, skyTop.b);
+  glUniform1f(im.litU.time, static_cast<float>(static_cast<double>(stats_.frames % 360000) / 60.0));
+  glUniform1i(im.litU.tex, 0);
+  glUniform1i(im.litU.shadowMap, 1);
+  glUniform1i(im.litU.shadows, shadows ? 1 : 0);
+  setMat4(im.litU.shadowMat, shadowMat);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadows ? im.shadowTex : 0);
+  glActiveTexture(GL_TEXTURE0);
+  std::stable_partition(im.items.begin(), im.items.end(), [](const DrawItem& d) { return !d.blend; });
   bool blending = false;
+  int shaderNow = -1, texNow = -1;
   for (const DrawItem& d : im.items) {
-    auto it = im.meshes.find(d.key);
-    GpuMesh* g = nullptr;
-    if (it != im.meshes.end()) {
-      g = &it->second;
-    } else {
-      Mesh mesh = im.batch.build(d);
-      g = &im.upload(d.key, mesh);
-    }
-    g->lastUsed = stats_.frames;
+    GpuMesh* g = im.meshFor(d, stats_.frames);
     if (g->count == 0) continue;
     Vector3 c = d.model.multiplyPoint3x4(g->centre);
-    float r = g->radius * d.maxScale;
+    float r = g->radius * (d.key.model ? maxAxisScale(d.model) : d.maxScale);
     bool outside = false;
     for (const Plane4& p : planes)
       if (p.a * c.x + p.b * c.y + p.c * c.z + p.d < -r) {
@@ -347,11 +634,25 @@ void Renderer::render(Scene& scene) {
       ++stats_.meshesCulled;
       continue;
     }
-    if (d.color.a < 0.999f && !blending) {
+    if (d.blend && !blending) {
       blending = true;
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
+    }
+    int shader = d.unlit ? 1 : static_cast<int>(d.material ? d.material->shader : Material::Shader::Lit);
+    if (shader == static_cast<int>(Material::Shader::Unlit)) shader = 1;
+    else if (shader == static_cast<int>(Material::Shader::Terrain)) shader = 2;
+    else if (shader == static_cast<int>(Material::Shader::Water)) shader = 3;
+    else shader = 0;
+    if (shader != shaderNow) glUniform1i(im.litU.shader, shaderNow = shader);
+    GLuint tex = 0;
+    if (d.image) tex = im.textureFor(d.image, d.image->width, d.image->height, d.image->rgba.data());
+    else if (d.texture && !d.texture->rgba.empty()) tex = im.textureFor(d.texture, d.texture->width, d.texture->height, d.texture->rgba.data());
+    if (static_cast<int>(tex) != texNow) {
+      texNow = static_cast<int>(tex);
+      glUniform1i(im.litU.useTex, tex ? 1 : 0);
+      glBindTexture(GL_TEXTURE_2D, tex);
     }
     Matrix4x4 mvp = viewProj * d.model;
     Matrix4x4 inv = d.model.inverse();
@@ -361,11 +662,15 @@ void Renderer::render(Scene& scene) {
     setMat4(im.litU.model, d.model);
     glUniformMatrix3fv(im.litU.normalMat, 1, GL_TRUE, nm);
     glUniform4f(im.litU.color, d.color.r, d.color.g, d.color.b, d.color.a);
-    glFrontFace(d.mirrored ? GL_CCW : GL_CW);
+    bool mirrored = d.key.model ? determinant3x3(d.model) < 0.0f : d.mirrored;
+    glFrontFace(mirrored ? GL_CCW : GL_CW);
+    if (d.doubleSided) glDisable(GL_CULL_FACE);
     glBindVertexArray(g->vao);
     glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+    if (d.doubleSided) glEnable(GL_CULL_FACE);
     ++stats_.meshesDrawn;
   }
+  glBindTexture(GL_TEXTURE_2D, 0);
   glFrontFace(GL_CW);
   // Terrain and other meshes of renderers that went away are dropped after a while.
   if (stats_.frames % 300 == 0) {

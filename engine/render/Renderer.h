@@ -1,6 +1,7 @@
 #pragma once
-// Draws the scene through the view camera with OpenGL: primitive meshes lit by one directional
-// light with fog, line renderers, particles; then leaves the frame to the GUI and the swap.
+// Draws the scene through the view camera with OpenGL: the sky, primitive meshes and models lit
+// by one directional light with its shadow map, ambient light from the sky and fog, line
+// renderers, particles; then leaves the frame to the GUI and the swap.
 // An engine module of window mode; headless runs have no renderer.
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@ struct RenderStats {
   int meshesCulled = 0;
   int lineVertices = 0;
   int particles = 0;
+  int shadowCasters = 0;
   long long frames = 0;
 };
 

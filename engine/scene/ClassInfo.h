@@ -27,7 +27,7 @@ class Node;
 using MessageArg = std::variant<std::monostate, float, int, bool, std::string>;
 
 enum class FieldKind { Float, Int, Bool, String, Vector3, Color, Enum, NodeRef, ComponentRef, Asset, Array };
-enum class AssetType { AudioClip, Texture, Material, Other };
+enum class AssetType { AudioClip, Texture, Material, Model, Other };
 
 /// A reference to an asset by name (an audio clip, a texture, a material).
 struct AssetRef {

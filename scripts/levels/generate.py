@@ -15,6 +15,7 @@ LevelContent {level, planeStart} for its rings, strips, zones, finish and flight
 """
 import json
 import math
+import re
 import sys
 from pathlib import Path
 
@@ -195,7 +196,7 @@ def flat_world(size=6000, center=(0, 0, 1500)):
 
 def clock_for(path_m, slack):
     """Seconds: the start countdown, the take-off, the course at cruise and the level's slack."""
-    return int(5 + 25 + path_m / 29.0 + slack)
+    return int(5 + 20 + path_m / 29.0 + slack)
 
 
 def path_length(points, start=(0, 0, 0)):
@@ -211,46 +212,46 @@ def path_length(points, start=(0, 0, 0)):
 def mission():
     levels, clocks = [], []
 
-    def add(content, cps=(), landing=None, path=1000, slack=60):
+    def add(content, cps=(), landing=None, path=1000):
         lv = {"content": content, "checkpoints": list(cps)}
         if landing:
             lv["landing"] = landing
         levels.append(lv)
-        clocks.append(clock_for(path, slack))
+        clocks.append(clock_for(path, 45 - 3 * (len(levels) - 1)))
 
     area = lambda: boundary((0, 150, 1500), [3000, 400, 4000])
 
     # 0: take-off and three checkpoints straight ahead.
     pts = [(0, 40, 500), (0, 60, 800), (0, 60, 1100)]
-    add(start(0, (0, 0, 0), 0) + [area()], checkpoints(pts, "mission", 11), path=path_length(pts), slack=90)
+    add(start(0, (0, 0, 0), 0) + [area()], checkpoints(pts, "mission", 11), path=path_length(pts))
 
     # 1: a ring course, gentle bends.
     pts = [(0, 40, 500), (30, 50, 750), (80, 55, 1000), (80, 50, 1250), (30, 45, 1500)]
     add(start(1, (0, 0, 0), 0) + [area()] + ring_chain(pts, 10, last_shows="../Finish", last_hides="../NotYet")
-        + finish((0, 50, 1750), 0), path=path_length(pts) + 250, slack=80)
+        + finish((0, 50, 1750), 0), path=path_length(pts) + 250)
 
     # 2: a checkpoint chain with turns.
     pts = [(0, 40, 500), (150, 60, 800), (350, 70, 1000), (400, 60, 1300), (200, 50, 1550)]
-    add(start(2, (0, 0, 0), 0) + [area()], checkpoints(pts, "mission", 10), path=path_length(pts), slack=70)
+    add(start(2, (0, 0, 0), 0) + [area()], checkpoints(pts, "mission", 10), path=path_length(pts))
 
     # 3: two checkpoints, then land on a long strip.
     pts = [(0, 50, 600), (120, 50, 1100)]
     strip = ((200, 0, 1900), 0, 500)
     add(start(3, (0, 0, 0), 0) + [area(), runway("Strip", *strip)], checkpoints(pts, "landing", 11),
         landing_group("Landing3", *strip, hint="Gear down to slow, and land gently on the strip", level=3),
-        path=path_length(pts) + 900, slack=80)
+        path=path_length(pts) + 900)
 
     # 4: rings up and down, with a climb.
     pts = [(0, 35, 450), (-60, 60, 700), (-120, 100, 950), (-100, 120, 1200), (-20, 80, 1450), (60, 40, 1700), (80, 30, 1950)]
     add(start(4, (0, 0, 0), 0) + [area()] + ring_chain(pts, 8, last_shows="../Finish", last_hides="../NotYet")
-        + finish((60, 40, 2200), 0), path=path_length(pts) + 250, slack=60)
+        + finish((60, 40, 2200), 0), path=path_length(pts) + 250)
 
     # 5: a chain across to a medium strip that lies across the course.
     pts = [(0, 50, 600), (-200, 60, 1000), (-500, 60, 1300)]
     strip = ((-1200, 0, 1500), -90, 350)
     add(start(5, (0, 0, 0), 0) + [area(), runway("Strip", *strip)], checkpoints(pts, "landing", 10),
         landing_group("Landing5", *strip, hint="Line up with the strip and keep below 33 m/s", level=5),
-        path=path_length(pts) + 800, slack=70)
+        path=path_length(pts) + 800)
 
     # 6: the rescue: plane 7 only; a drop over the fire, a cut-scene at the camp, then land at it.
     pts = [(0, 60, 700), (250, 50, 1200), (500, 40, 1600)]
@@ -277,26 +278,26 @@ def mission():
     campsite = node("Camp", (720, 0, 2250), active=False, visual={"mesh": "Cube", "size": [12, 6, 12], "color": "#c8b070"})
     add(start(6, (0, 0, 0), 0) + [area(), runway("Strip", *strip), rescue, fire, camp, campsite],
         checkpoints(pts, "landing", 10), landing_group("Landing6", *strip, hint="Land at the camp", level=6),
-        path=path_length(pts) + 900, slack=70)
+        path=path_length(pts) + 900)
 
     # 7: a narrow corridor: the flight area is in play.
     pts = [(0, 50, 600), (120, 60, 1000), (-120, 60, 1400), (120, 60, 1800), (0, 50, 2200)]
     add(start(7, (0, 0, 0), 0) + [boundary((0, 120, 1300), [420, 260, 3000])],
-        checkpoints(pts, "mission", 9), path=path_length(pts), slack=45)
+        checkpoints(pts, "mission", 9), path=path_length(pts))
 
     # 8: vanishing rings, then land on a short strip.
     pts = [(0, 40, 500), (60, 45, 800), (150, 40, 1100), (220, 35, 1400)]
     strip = ((300, 0, 2000), 0, 260)
     land = landing_group("Landing", *strip, hint="Short strip: slow down early")
     add(start(8, (0, 0, 0), 0) + [area(), runway("Strip", *strip), land]
-        + ring_chain(pts, 8, vanish=(1, 2, 3), last_shows="../Landing"), path=path_length(pts) + 700, slack=55)
+        + ring_chain(pts, 8, vanish=(1, 2, 3), last_shows="../Landing"), path=path_length(pts) + 700)
 
     # 9: the long one: a chain around to a short strip behind the start.
     pts = [(0, 60, 700), (300, 80, 1200), (700, 80, 1400), (900, 70, 1000), (800, 60, 400)]
     strip = ((500, 0, -300), 180, 240)
     add(start(9, (0, 0, 0), 0) + [area(), runway("Strip", *strip), solid("Hangar", (500, 10, -560), [80, 20, 30], "#8a8a90")],
         checkpoints(pts, "landing", 9), landing_group("Landing9", *strip, hint="Short strip behind the hangar: land slowly", level=9),
-        path=path_length(pts) + 900, slack=50)
+        path=path_length(pts) + 900)
 
     world = flat_world() + [solid("Tower", (60, 15, 300), [10, 30, 10], "#9a9aa5"),
                             solid("Hangar0", (-70, 8, 100), [40, 16, 30], "#8a8a90")]
@@ -316,7 +317,7 @@ def airshow():
         for k in range(n):
             z = 450 + k * (300 - i * 8)
             x = (90 + i * 8) * math.sin(k * 0.9 + i)
-            y = 45 + (15 + i * 3) * math.sin(k * 0.7 + i * 0.5)
+            y = max(28, 55 + (12 + i * 2.5) * math.sin(k * 0.7 + i * 0.5))
             pts.append((round(x, 1), round(y, 1), z))
         kinds = ["Slide", "Bob", "Circle", "Spin"]
         movers = {}
@@ -330,7 +331,7 @@ def airshow():
             ring_chain(pts, radius, movers=movers, vanish=tuple(k for k in range(n) if i >= 8 and k % 3 == 2),
                        last_shows="../Finish", last_hides="../NotYet") + finish(fin, 0)
         levels.append({"content": content})
-        clocks.append(clock_for(path_length(pts) + 280, 50 - i * 3))
+        clocks.append(clock_for(path_length(pts) + 280, 30 - i * 2))
     world = flat_world(8000, (0, 0, 3000)) + [
         solid("Grandstand", (-80, 6, 200), [20, 12, 120], "#b0b0c0"),
         solid("Pylon", (60, 20, 320), [6, 40, 6], "#e04040")]
@@ -418,19 +419,19 @@ def mountain():
     levels, clocks = [], []
     N, NW, E, W, SHELF = VALLEYS
     courses = [
-        # (waypoints, kind, size, height above the floor, strip at the end or None, slack)
-        (along(N, 3), "mission", 12, 45, None, 90),
-        (along(N, 3) + along(N[2:]), "rings", 11, 40, None, 80),
-        (along(W), "mission", 11, 45, None, 75),
-        (along(N, 2) + along(NW, 3), "landing", 11, 45, (NW[3], 350), 80),
-        (along(E, 4), "rings", 10, 40, None, 70),
-        (along(E), "landing", 10, 45, (E[4], 320), 70),
-        (along(N) , "rings", 9, 35, None, 60),
-        (along(N, 4) + along(SHELF), "landing", 9, 40, (SHELF[2], 300), 60),
-        (along(W, 3) + [(-1500, 90, -380)], "rings", 8, 35, None, 50),
-        (along(N, 2) + along(NW), "landing", 8, 35, (NW[3], 260), 45),
+        # (waypoints, kind, ring or checkpoint radius, height above the floor, strip at the end or None)
+        (along(N, 3), "mission", 12, 45, None),
+        (along(N, 3) + along(N[2:]), "rings", 11, 40, None),
+        (along(W), "mission", 11, 45, None),
+        (along(N, 2) + along(NW, 3), "landing", 11, 45, (NW[3], 350)),
+        (along(E, 4), "rings", 10, 40, None),
+        (along(E), "landing", 10, 45, (E[4], 320)),
+        (along(N) , "rings", 9, 35, None),
+        (along(N, 4) + along(SHELF), "landing", 9, 40, (SHELF[2], 300)),
+        (along(W, 3) + [(-1500, 90, -380)], "rings", 8, 35, None),
+        (along(N, 2) + along(NW), "landing", 8, 35, (NW[3], 260)),
     ]
-    for i, (pts, kind, size, above, strip, slack) in enumerate(courses):
+    for i, (pts, kind, size, above, strip) in enumerate(courses):
         wps = []
         for p in pts:
             wps.append((round(p[0], 1), round(p[1] + above, 1), round(p[2], 1)))
@@ -446,20 +447,21 @@ def mountain():
             content += [pad, runway("Strip", (sx, sy + 0.2, sz), hdg, length)]
             lv["landing"] = landing_group(f"Landing{i}", (sx, sy + 0.2, sz), hdg, length,
                                           hint="A high strip: come in low and slow", level=i)
-            wps = wps[:-1]
+            # The last checkpoint is the approach: on the strip's line, where the glide down begins.
+            r = math.radians(hdg)
+            back = length / 2 + 450
+            fix = (sx - math.sin(r) * back, sy + 40, sz - math.cos(r) * back)
+            wps = [w for w in wps[:-1] if math.dist((w[0], w[2]), (sx, sz)) > back + 150] + [fix]
             lv["checkpoints"] = checkpoints(wps, "landing", size)
             path += 500
         elif kind == "rings":
-            end, before = wps[-1], wps[-2]
-            hdg = heading(before, end)
-            r = math.radians(hdg)
-            fin = (end[0] + math.sin(r) * 200, end[1], end[2] + math.cos(r) * 200)
-            content += ring_chain(wps, size, last_shows="../Finish", last_hides="../NotYet") + finish(fin, hdg, (160, 100, 40))
-            path += 200
+            # The finish stands at the course's last point: a valley's end is a dead end.
+            fin, before = wps[-1], wps[-2]
+            content += ring_chain(wps[:-1], size, last_shows="../Finish", last_hides="../NotYet") + finish(fin, heading(before, fin), (160, 100, 40))
         else:
             lv["checkpoints"] = checkpoints(wps, "mission", size)
         levels.append(lv)
-        clocks.append(clock_for(path, slack))
+        clocks.append(clock_for(path, 45 - 3 * i))
     world = [terrain(), runway("Runway", (0, 0, 370), 0, 300)]
     return scene(levels, world, clocks)
 
@@ -477,14 +479,14 @@ def testflight():
     for i, pts in enumerate(courses):
         levels.append({"content": start(i, (0, 0, 0), 0) + [boundary((0, 150, 1000), [2400, 400, 3000])],
                        "checkpoints": checkpoints(pts, "mission", 12 - i)})
-        clocks.append(clock_for(path_length(pts), 90 - i * 10))
+        clocks.append(clock_for(path_length(pts), 45 - i * 5))
     # The last test flight: once round and down on the strip.
     pts = [(0, 50, 600), (200, 50, 1000)]
     strip = ((400, 0, 1700), 0, 450)
     levels.append({"content": start(4, (0, 0, 0), 0) + [boundary((0, 150, 1000), [2400, 400, 3000]), runway("Strip", *strip)],
                    "checkpoints": checkpoints(pts, "landing", 11),
                    "landing": landing_group("Landing4", *strip, hint="Gear down and land on the strip", level=4)})
-    clocks.append(clock_for(path_length(pts) + 800, 80))
+    clocks.append(clock_for(path_length(pts) + 800, 25))
     world = flat_world(5000, (0, 0, 1000))
     return scene(levels, world, clocks, complete_panel="TestFlightCompletePanel")
 
@@ -495,6 +497,8 @@ SCENE_MAKERS = {"Mission": mission, "AirShow": airshow, "Mountain": mountain, "T
 def write(name):
     doc = SCENE_MAKERS[name]()
     text = json.dumps(doc, indent=1)
+    # Number lists (positions, colours, the terrain's heights) on one line each.
+    text = re.sub(r"\[\s*(-?[\d.e+-]+(?:,\s*-?[\d.e+-]+)*)\s*\]", lambda m: "[" + re.sub(r"\s+", " ", m.group(1)) + "]", text)
     (SCENES / f"{name}.json").write_text(text + "\n")
     print(f"content/scenes/{name}.json: {len(doc['nodes']) - 4} levels, {len(text) // 1024} KiB")
 

@@ -24,8 +24,11 @@ TEST(MeshRenderer, MeshKindsAreDesignerFieldsByName) {
   const engine::FieldInfo* f = engine::MeshRenderer::staticClass().findField("mesh");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->kind(), engine::FieldKind::Enum);
-  EXPECT_EQ(f->value.enumNames.size(), 8u);
-  EXPECT_EQ(f->value.enumNames.back().first, "Terrain");
+  EXPECT_EQ(f->value.enumNames.size(), 9u);
+  EXPECT_EQ(f->value.enumNames.back().first, "Model");
+  const engine::FieldInfo* model = engine::MeshRenderer::staticClass().findField("model");
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->value.assetType, engine::AssetType::Model);
 }
 
 }  // namespace
