@@ -47,11 +47,13 @@ PhysicsWorld::~PhysicsWorld() {
     }
     rb->state_.reset();
     rb->world_ = nullptr;
+    rb->node().transform().watch(-1);
   }
   for (Collider* c : s.colliders) {
     if (c->state_->object) s.world.removeCollisionObject(c->state_->object.get());
     c->state_.reset();
     c->world_ = nullptr;
+    c->node().transform().watch(-1);
   }
 }
 
@@ -73,6 +75,7 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
   if (rb.world_) rb.world_->removeBody(rb);
   WorldState& s = *state_;
   rb.world_ = this;
+  rb.node().transform().watch(1);
   rb.state_ = std::make_unique<BodyState>();
   BodyState& bs = *rb.state_;
   bs.owner = &rb;
@@ -109,6 +112,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
   std::erase(s.bodies, &rb);
   rb.state_.reset();
   rb.world_ = nullptr;
+  rb.node().transform().watch(-1);
   s.structureDirty = true;
   s.aabbsDirty = true;
 }
@@ -118,6 +122,7 @@ void PhysicsWorld::addCollider(Collider& c) {
   if (c.world_) c.world_->removeCollider(c);
   WorldState& s = *state_;
   c.world_ = this;
+  c.node().transform().watch(1);
   c.state_ = std::make_unique<ColliderState>();
   c.state_->owner = &c;
   c.state_->tag.collider = &c;
@@ -156,6 +161,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
   if (auto* w = dynamic_cast<WheelCollider*>(&c)) std::erase(s.wheels, w);
   c.state_.reset();
   c.world_ = nullptr;
+  c.node().transform().watch(-1);
   s.structureDirty = true;
   s.aabbsDirty = true;
   for (const PairRec& p : gone) deliverExitNow(s, p, c);
@@ -303,60 +309,64 @@ void buildShapeUnchecked(Collider& c, ColliderState& cs) {
 
 void setDiagonalFromTensor(const btMatrix3x3& m, Vector3& out) { out = {m[0][0], m[1][1], m[2][2]}; }
 
+// Versions only grow, so the sum over a chain changes whenever a transform on it does: a pose
+// push checks it instead of working out the node's pose in the world.
+unsigned long long chainVersion(const Node& n, const Node* stop) {
+  unsigned long long v = 0;
+  for (const Node* p = &n; p && p != stop; p = p->parent()) v += p->transform().version() + 1;
+  return v;
+}
+
 }  // namespace
 
 void PhysicsWorld::refresh() {
   WorldState& s = *state_;
+  // Taken first: a callback below that switches something off makes the next query look again.
+  const unsigned long long activityBefore = Node::activityChangeCount();
   // Destruction is deferred to the end of the frame; a collider being destroyed or switched off
-  // leaves the world now.
-  for (std::size_t i = 0; i < s.colliders.size();) {
-    Collider* c = s.colliders[i];
-    if (c->isDestroying() || !c->isActiveAndEnabled()) {
-      removeCollider(*c);
-      continue;
+  // leaves the world now. Nothing can have left while the activity count holds.
+  if (s.activityAt != activityBefore) {
+    for (std::size_t i = 0; i < s.colliders.size();) {
+      Collider* c = s.colliders[i];
+      if (c->isDestroying() || !c->isActiveAndEnabled()) {
+        removeCollider(*c);
+        continue;
+      }
+      ++i;
     }
-    ++i;
-  }
-  for (std::size_t i = 0; i < s.bodies.size();) {
-    Rigidbody* rb = s.bodies[i];
-    if (rb->isDestroying() || !rb->isActiveAndEnabled()) {
-      removeBody(*rb);
-      continue;
+    for (std::size_t i = 0; i < s.bodies.size();) {
+      Rigidbody* rb = s.bodies[i];
+      if (rb->isDestroying() || !rb->isActiveAndEnabled()) {
+        removeBody(*rb);
+        continue;
+      }
+      ++i;
     }
-    ++i;
   }
   // A change of scale rebuilds the shape.
-  for (Collider* c : s.colliders) {
-    ColliderState& cs = *c->state_;
-    if (!cs.dirty && !(c->node().transform().lossyScale() == cs.lastScale)) {
-      colliderChanged(*c);
+  const unsigned long long scaledBefore = Transform::watchedScaleChangeCount();
+  if (s.scaledAt != scaledBefore) {
+    s.scaledAt = scaledBefore;
+    for (Collider* c : s.colliders) {
+      ColliderState& cs = *c->state_;
+      if (!cs.dirty && !(c->node().transform().lossyScale() == cs.lastScale)) {
+        colliderChanged(*c);
+      }
     }
   }
   ensureBuilt();
   pushPoses();
-  s.refreshedAt = Transform::changeCount();
+  s.refreshedAt = Transform::watchedChangeCount();
+  s.activityAt = activityBefore;
 }
 
 void PhysicsWorld::refreshForQuery() {
   WorldState& s = *state_;
-  // Aircraft probe the ground every step; a full refresh per ray made a scene of N of them cost N².
-  // Layer changes matter only to contact pairs (rays read the node's layer), so the step's full
-  // refresh handles them.
-  if (!s.structureDirty && s.refreshedAt == Transform::changeCount()) {
-    bool leaving = false;
-    for (const Collider* c : s.colliders)
-      if (c->isDestroying() || !c->isActiveAndEnabled()) {
-        leaving = true;
-        break;
-      }
-    if (!leaving)
-      for (const Rigidbody* rb : s.bodies)
-        if (rb->isDestroying() || !rb->isActiveAndEnabled()) {
-          leaving = true;
-          break;
-        }
-    if (!leaving) return;
-  }
+  // Aircraft probe the ground every step; any walk over the world per ray made a scene of N of
+  // them cost N². Layer changes matter only to contact pairs (rays read the node's layer), so the
+  // step's full refresh handles them.
+  if (!s.structureDirty && s.refreshedAt == Transform::watchedChangeCount() && s.activityAt == Node::activityChangeCount())
+    return;
   refresh();
 }
 
@@ -537,6 +547,9 @@ void PhysicsWorld::setInertiaNow(Rigidbody& rb) {
 
 void PhysicsWorld::pushPoses() {
   WorldState& s = *state_;
+  // Only what moved is posed again; a re-parenting since the last push makes every pose checked.
+  const bool trustVersions = s.pushedActivityAt == Node::activityChangeCount();
+  s.pushedActivityAt = Node::activityChangeCount();
   for (Rigidbody* rb : s.bodies) {
     BodyState& bs = *rb->state_;
     if (bs.layer != rb->node().layer()) {
@@ -547,9 +560,13 @@ void PhysicsWorld::pushPoses() {
       }
       bs.layer = rb->node().layer();
     }
+    const unsigned long long version = chainVersion(rb->node(), nullptr);
+    const bool bodyStill = trustVersions && bs.poseKnown && version == bs.chainVersion;
+    bs.chainVersion = version;
+    if (bodyStill && !bs.compound) continue;
     const Transform& t = rb->node().transform();
-    const Vector3 p = t.position();
-    const Quaternion q = t.rotation();
+    const Vector3 p = bodyStill ? bs.lastPos : t.position();
+    const Quaternion q = bodyStill ? bs.lastRot : t.rotation();
     if (!bs.poseKnown || !(p == bs.lastPos) || !(q == bs.lastRot)) {
       btTransform pose(toBt(q), toBt(p + q * bs.com));
       bs.body->setWorldTransform(pose);
@@ -569,6 +586,9 @@ void PhysicsWorld::pushPoses() {
       Collider* c = bs.children[i];
       if (&c->node() == &rb->node()) continue;
       ColliderState& cs = *c->state_;
+      const unsigned long long childVersion = chainVersion(c->node(), &rb->node());
+      if (trustVersions && childVersion == cs.chainVersion) continue;  // same pose in the body's frame
+      cs.chainVersion = childVersion;
       const Transform& ct = c->node().transform();
       const Vector3 cp = ct.position();
       const Quaternion cq = ct.rotation();
@@ -607,6 +627,9 @@ void PhysicsWorld::pushPoses() {
       }
       cs.layer = c->node().layer();
     }
+    const unsigned long long version = chainVersion(c->node(), nullptr);
+    if (trustVersions && cs.poseKnown && version == cs.chainVersion) continue;
+    cs.chainVersion = version;
     const Transform& t = c->node().transform();
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
@@ -636,6 +659,7 @@ void PhysicsWorld::pullPoses() {
     t.setPositionAndRotation(p, q);
     bs.lastPos = t.position();
     bs.lastRot = t.rotation();
+    bs.chainVersion = chainVersion(rb->node(), nullptr);
   }
 }
 

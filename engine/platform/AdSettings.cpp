@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 
 #include "engine/content/ContentFolder.h"
+#include "engine/content/JsonReader.h"
 
 namespace engine {
 
@@ -171,17 +171,16 @@ bool AdSettings::parse(const json& doc, const std::string& fileName, AdSettings&
 }
 
 bool AdSettings::load(const std::string& path, AdSettings& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
+  constexpr std::uintmax_t kMaxFileBytes = 1 << 20;  // a settings file is a few hundred bytes
+  std::string text, why;
+  if (!JsonReader::readText(path, kMaxFileBytes, text, why)) {
+    error = path + ": " + why;
     return false;
   }
   json doc;
-  try {
-    doc = json::parse(in);
-  } catch (const json::exception& e) {
-    error = path + ": /: not valid JSON";
-    if (const auto* pe = dynamic_cast<const json::parse_error*>(&e)) error += " (byte " + std::to_string(pe->byte) + ")";
+  JsonReadError bad;
+  if (!JsonReader::parse(text, doc, bad)) {
+    error = path + ": " + bad.message();
     return false;
   }
   return parse(doc, path, out, error);

@@ -10,12 +10,19 @@ Scene& Component::scene() const { return node_->scene(); }
 const std::string& Component::name() const { return node_->name(); }
 
 bool Component::isActiveAndEnabled() const {
-  return enabled_ && !destroyRequested_ && node_ && node_->activeInHierarchy();
+  if (!enabled_ || destroyRequested_ || !node_) return false;
+  const unsigned long long now = Node::activityChangeCount();
+  if (activeAt_ != now) {
+    activeCached_ = node_->activeInHierarchy();
+    activeAt_ = now;
+  }
+  return activeCached_;
 }
 
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  Node::noteActivityChange();
   if (destroyRequested_ || !node_->activeInHierarchy() || node_->scene().building()) return;
   if (on)
     node_->scene().activateComponent(*this);

@@ -82,6 +82,10 @@ class Component : public Object {
   bool started_ = false;
   bool startQueued_ = false;
   bool destroyRequested_ = false;
+  // The node's activeInHierarchy as of Node::activityChangeCount() == activeAt_: every frame phase
+  // asks each component, and walking the parents each time was a good part of a big scene's frame.
+  mutable bool activeCached_ = false;
+  mutable unsigned long long activeAt_ = ~0ull;
 };
 
 }  // namespace engine

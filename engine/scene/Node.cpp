@@ -23,6 +23,11 @@ void Node::setLayer(int layer) {
   layer_ = layer;
 }
 
+void Node::setName(std::string name) {
+  name_ = std::move(name);
+  scene_->noteNodesChanged();
+}
+
 bool Node::activeInHierarchy() const {
   for (const Node* n = this; n; n = n->parent_)
     if (!n->active_) return false;
@@ -31,6 +36,7 @@ bool Node::activeInHierarchy() const {
 
 void Node::setActive(bool active) {
   if (active_ == active) return;
+  noteActivityChange();
   bool was = activeInHierarchy();
   active_ = active;
   bool now = activeInHierarchy();
@@ -68,11 +74,16 @@ void Node::setParent(Node* parent, bool worldPositionStays) {
   Quaternion rot = transform_.rotation();
   Vector3 scale = transform_.lossyScale();
   bool was = activeInHierarchy();
+  // The watchers below move with the subtree.
+  scene_->noteNodesChanged();
+  const int watched = transform_.watchedBelow_;
+  if (watched && parent_) parent_->transform_.watch(-watched);
   std::unique_ptr<Node> self = detach();
   if (parent)
     parent->attach(std::move(self));
   else
     scene_->roots_.push_back(std::move(self));
+  if (watched && parent) parent->transform_.watch(watched);
   if (worldPositionStays) {
     transform_.setPosition(pos);
     transform_.setRotation(rot);
@@ -81,6 +92,8 @@ void Node::setParent(Node* parent, bool worldPositionStays) {
     transform_.setLocalScale({safeDiv(scale.x, ps.x), safeDiv(scale.y, ps.y), safeDiv(scale.z, ps.z)});
   }
   transform_.touch();
+  transform_.touchScale();
+  noteActivityChange();
   bool now = activeInHierarchy();
   if (scene_->building() || destroyRequested_) return;
   if (!was && now)

@@ -1,5 +1,6 @@
 #pragma once
 // A scene-graph node: name, tag, layer, active flag, transform, ordered children and components.
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,7 +25,7 @@ class Node : public Object {
   ~Node() override;
 
   const std::string& name() const { return name_; }
-  void setName(std::string name) { name_ = std::move(name); }
+  void setName(std::string name);
   const std::string& tag() const { return tag_; }
   void setTag(std::string tag) { tag_ = std::move(tag); }
   bool compareTag(std::string_view tag) const { return tag_ == tag; }
@@ -37,6 +38,11 @@ class Node : public Object {
   /// Activation reaches the whole subtree: OnEnable or OnDisable of every component below.
   void setActive(bool active);
   bool isDestroying() const { return destroyRequested_; }
+  /// Bumped whenever a node or component may have been switched on or off, re-parented or marked
+  /// for destruction: a cheap "did anything leave" check for world caches. Only ever compared for
+  /// equality, so it needs no reset.
+  static unsigned long long activityChangeCount() { return activityChanges_.load(std::memory_order_relaxed); }
+  static void noteActivityChange() { activityChanges_.fetch_add(1, std::memory_order_relaxed); }
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -95,6 +101,7 @@ class Node : public Object {
   int layer_ = 0;
   bool active_ = true;
   bool destroyRequested_ = false;
+  static inline std::atomic<unsigned long long> activityChanges_{0};
   bool surviveLoads_ = false;
   Node* parent_ = nullptr;
   Transform transform_;

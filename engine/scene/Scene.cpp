@@ -37,6 +37,8 @@ Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIn
 Scene::~Scene() { destroyAll(); }
 
 void Scene::destroyAll() {
+  noteNodesChanged();
+  Node::noteActivityChange();
   scratch_ = components_;
   for (Component* c : scratch_)
     if (c->enabledState_) {
@@ -55,6 +57,7 @@ void Scene::destroyAll() {
 }
 
 Node* Scene::createNode(std::string name, Node* parent) {
+  noteNodesChanged();
   auto node = std::make_unique<Node>(*this, std::move(name));
   Node* raw = node.get();
   if (parent)
@@ -136,17 +139,20 @@ void Scene::destroy(Node* node) {
   }
   pendingNodeDestroy_.push_back(node);
   markDestroy(*node);
+  Node::noteActivityChange();
 }
 
 void Scene::destroy(Component* c) {
   if (!c || c->destroyRequested_) return;
   c->destroyRequested_ = true;
   pendingComponentDestroy_.push_back(c);
+  Node::noteActivityChange();
 }
 
 void Scene::flushDestroyed() {
   // OnDestroy may destroy more; loop until nothing is pending.
   while (!pendingNodeDestroy_.empty() || !pendingComponentDestroy_.empty()) {
+    noteNodesChanged();
     std::vector<Ref<Component>> comps;
     for (Component* c : pendingComponentDestroy_) comps.emplace_back(c);
     pendingComponentDestroy_.clear();
@@ -249,12 +255,24 @@ void Scene::onGUI() {
 }
 
 Node* Scene::findNode(std::string_view name, bool includeInactive) const {
+  if (foundAt_ == nodesVersion_ && foundActivityAt_ == Node::activityChangeCount() &&
+      foundIncludeInactive_ == includeInactive && foundName_ == name)
+    return found_;
+  Node* found = nullptr;
   for (const auto& r : roots_) {
     if (r->destroyRequested_ || (!includeInactive && !r->active_)) continue;
-    if (r->name_ == name) return r.get();
-    if (Node* f = r->findDescendant(name, includeInactive)) return f;
+    if (r->name_ == name) {
+      found = r.get();
+      break;
+    }
+    if ((found = r->findDescendant(name, includeInactive))) break;
   }
-  return nullptr;
+  foundName_ = name;
+  foundIncludeInactive_ = includeInactive;
+  foundAt_ = nodesVersion_;
+  foundActivityAt_ = Node::activityChangeCount();
+  found_ = found;
+  return found;
 }
 
 void Scene::forEachNode(const std::function<void(Node&)>& fn) const {
@@ -334,6 +352,7 @@ Node* Scene::instantiate(const Node& original, Node* parent) {
     n->tag_ = src.tag_;
     n->layer_ = src.layer_;
     n->active_ = isRoot ? false : src.active_;  // the root stays off until its copy is complete
+    Node::noteActivityChange();
     n->transform_.setLocalPosition(src.transform_.localPosition());
     n->transform_.setLocalRotation(src.transform_.localRotation());
     n->transform_.setLocalScale(src.transform_.localScale());
@@ -370,6 +389,8 @@ Node* Scene::instantiate(const Node& original, Node* parent) {
 }
 
 std::unique_ptr<Node> Scene::release(Node& root) {
+  noteNodesChanged();
+  Node::noteActivityChange();
   std::vector<Component*> moved;
   std::function<void(Node&)> collect = [&](Node& x) {
     for (auto& c : x.components_) moved.push_back(c.get());
@@ -384,6 +405,8 @@ std::unique_ptr<Node> Scene::release(Node& root) {
 }
 
 void Scene::adopt(std::unique_ptr<Node> root) {
+  noteNodesChanged();
+  Node::noteActivityChange();
   Node* r = root.get();
   roots_.push_back(std::move(root));
   std::function<void(Node&)> walk = [&](Node& x) {

@@ -89,6 +89,7 @@ class Scene {
   void adopt(std::unique_ptr<Node> root);
   std::unique_ptr<Node> release(Node& root);
   void destroyAll();
+  void noteNodesChanged() { ++nodesVersion_; }
 
   std::string name_;
   int buildIndex_;
@@ -101,6 +102,14 @@ class Scene {
   std::vector<Component*> pendingComponentDestroy_;
   bool building_ = false;
   bool componentsDirty_ = false;
+  // Bumped when a node is made, renamed, moved in the tree or deleted. With the activity count it
+  // keeps findNode's last answer: a thousand aircraft starting together ask for the same name.
+  unsigned long long nodesVersion_ = 0;
+  mutable std::string foundName_;
+  mutable bool foundIncludeInactive_ = false;
+  mutable unsigned long long foundAt_ = ~0ull;
+  mutable unsigned long long foundActivityAt_ = ~0ull;
+  mutable Node* found_ = nullptr;
   std::unique_ptr<ScenePhysics> physics_;
 };
 

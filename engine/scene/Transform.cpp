@@ -6,6 +6,10 @@ namespace engine {
 
 Transform* Transform::parent() const { return node_->parent() ? &node_->parent()->transform() : nullptr; }
 
+void Transform::watch(int delta) {
+  for (Transform* t = this; t; t = t->parent()) t->watchedBelow_ += delta;
+}
+
 void Transform::setLocalPosition(const Vector3& p) {
   if (!p.isFinite()) return;
   localPosition_ = p;
@@ -20,6 +24,7 @@ void Transform::setLocalScale(const Vector3& s) {
   if (!s.isFinite()) return;
   localScale_ = s;
   touch();
+  touchScale();
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {

@@ -61,17 +61,28 @@ class Transform {
 
   /// Bumped on every change of this transform or an ancestor's re-parenting, for caches.
   unsigned long long version() const { return version_; }
-  /// Bumped on every change of any transform: a cheap "did anything move" check for world caches.
-  /// Only ever compared for equality, so it needs no reset.
-  static unsigned long long changeCount() { return changes_.load(std::memory_order_relaxed); }
+  /// Counts a watcher (a physics member) on this node: a change of this transform or of an
+  /// ancestor's then bumps watchedChangeCount(). `delta` is +1 or −1, in pairs.
+  void watch(int delta);
+  /// Bumped on every change of a transform that has a watcher at or below it: a cheap "did
+  /// anything that matters move" check for world caches, blind to cameras, gauges and moving
+  /// parts without colliders. Only ever compared for equality, so it needs no reset.
+  static unsigned long long watchedChangeCount() { return watchedChanges_.load(std::memory_order_relaxed); }
+  /// The same for changes of scale (and re-parenting, which changes the scale in the world).
+  static unsigned long long watchedScaleChangeCount() { return watchedScaleChanges_.load(std::memory_order_relaxed); }
 
  private:
   void touch() {
     ++version_;
-    changes_.fetch_add(1, std::memory_order_relaxed);
+    if (watchedBelow_ > 0) watchedChanges_.fetch_add(1, std::memory_order_relaxed);
   }
-  static inline std::atomic<unsigned long long> changes_{0};
+  void touchScale() {
+    if (watchedBelow_ > 0) watchedScaleChanges_.fetch_add(1, std::memory_order_relaxed);
+  }
+  static inline std::atomic<unsigned long long> watchedChanges_{0};
+  static inline std::atomic<unsigned long long> watchedScaleChanges_{0};
   Node* node_;
+  int watchedBelow_ = 0;  // watchers on this node and below
   Vector3 localPosition_{};
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};

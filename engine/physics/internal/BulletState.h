@@ -41,6 +41,7 @@ struct BodyState {
   Vector3 lastPos;                       // node pose as last written or read
   Quaternion lastRot;
   bool poseKnown = false;
+  unsigned long long chainVersion = ~0ull;  // transform versions of the node and its ancestors, summed
   int layer = -1;                        // node layer the broadphase last filtered with
   Vector3 preStepVelocity;               // m/s, for the relative velocity of contacts
 };
@@ -65,6 +66,8 @@ struct ColliderState {
   Quaternion lastRot;
   Vector3 lastScale{1, 1, 1};
   bool poseKnown = false;
+  // Transform versions summed from the node up to its body's node (own objects: to the root).
+  unsigned long long chainVersion = ~0ull;
   int layer = -1;
   int childIndex = -1;                   // in the body's compound
   btTransform childPose = btTransform::getIdentity();  // body frame -> shape frame

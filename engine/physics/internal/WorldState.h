@@ -132,8 +132,16 @@ struct WorldState {
   std::vector<Collider*> colliders;
   std::vector<WheelCollider*> wheels;
   bool structureDirty = true;
-  // Transform::changeCount() when poses were last pushed; a query needs no refresh while it holds.
+  // Transform::watchedChangeCount() when poses were last pushed; a query needs no refresh while
+  // it holds (every member's node is watched).
   unsigned long long refreshedAt = ~0ull;
+  // Node::activityChangeCount() at the last refresh: nothing can have left the world while it holds.
+  unsigned long long activityAt = ~0ull;
+  // Node::activityChangeCount() at the last pose push: re-parenting since then makes it compare
+  // poses instead of trusting the transform versions.
+  unsigned long long pushedActivityAt = ~0ull;
+  // Transform::watchedScaleChangeCount() at the last refresh: no shape to rebuild while it holds.
+  unsigned long long scaledAt = ~0ull;
   bool aabbsDirty = true;
   bool adopted = false;
   long long steps = 0;

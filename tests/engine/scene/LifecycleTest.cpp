@@ -226,6 +226,19 @@ TEST(Lifecycle, MessagesAndLookups) {
   EXPECT_EQ(f.scene().findFirst<Recorder>(), nullptr);
   EXPECT_EQ(a->getComponentInChildren<Recorder>(), nullptr);
   EXPECT_EQ(a->getComponentInChildren<Recorder>(true), r);
+  // The same question again after each kind of change to the tree gets the new answer.
+  b->setActive(true);
+  EXPECT_EQ(f.scene().findNode("Tip"), c);
+  c->setName("Nib");
+  EXPECT_EQ(f.scene().findNode("Tip"), nullptr);
+  Node* d = f.scene().createNode("Tip");
+  EXPECT_EQ(f.scene().findNode("Tip"), d);
+  c->setName("Tip");
+  EXPECT_EQ(f.scene().findNode("Tip"), c);  // depth first from the first root
+  f.scene().destroy(a);
+  EXPECT_EQ(f.scene().findNode("Tip"), d);
+  f.scene().flushDestroyed();
+  EXPECT_EQ(f.scene().findNode("Tip"), d);
 }
 
 TEST(Lifecycle, InstantiateCopiesFieldsAndRemapsInnerReferences) {
