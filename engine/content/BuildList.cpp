@@ -14,10 +14,8 @@
 namespace engine {
 
 bool BuildList::load(const std::filesystem::path& root, std::string& error) {
-  using nlohmann::json;
   contentRoot = root;
   scenes.clear();
-  const std::string display = "build.json";
   // A build list names a few dozen scenes; anything near this size is not one.
   constexpr std::uintmax_t kMaxBytes = 1u << 20;
   std::string text, why;
@@ -25,6 +23,14 @@ bool BuildList::load(const std::filesystem::path& root, std::string& error) {
     error = (root / "build.json").string() + ": " + why;
     return false;
   }
+  return loadText(text, root, error);
+}
+
+bool BuildList::loadText(std::string_view text, const std::filesystem::path& root, std::string& error) {
+  using nlohmann::json;
+  contentRoot = root;
+  scenes.clear();
+  const std::string display = "build.json";
   json doc;
   JsonReadError bad;
   if (!JsonReader::parse(text, doc, bad)) {

@@ -4,6 +4,7 @@
 // A scene "X" is the file scenes/X.json. Scenes are found by name or position in this list only.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -17,6 +18,8 @@ class BuildList {
 
   /// Reads build.json of `contentRoot` and defines its layer names; false with `error`.
   bool load(const std::filesystem::path& contentRoot, std::string& error);
+  /// The same for the text of a build.json in memory.
+  bool loadText(std::string_view text, const std::filesystem::path& contentRoot, std::string& error);
   /// The file of a listed scene; empty for a name not in the list.
   std::filesystem::path sceneFile(const std::string& name) const;
   /// Registers every scene: parsed off the main thread in asynchronous loads, built on it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/log/Log.h"
@@ -53,13 +54,13 @@ void WheelCollider::Awake() {
   Collider::Awake();
   // Values from a scene file arrive unchecked: each unusable one takes its default.
   bool fixed = false;
-  auto keep = [&](float& v, float fallback, float min) {
-    if (std::isfinite(v) && v >= min) return;
+  auto keep = [&](float& v, float fallback, float min, float max = std::numeric_limits<float>::max()) {
+    if (std::isfinite(v) && v >= min && v <= max) return;
     v = fallback;
     fixed = true;
   };
-  keep(radius_, 0.5f, 0.0f);
-  keep(suspensionDistance_, 0.1f, 0.0f);
+  keep(radius_, 0.5f, 0.0f, kMaxReach);
+  keep(suspensionDistance_, 0.1f, 0.0f, kMaxReach);
   keep(spring_, 35000.0f, 0.0f);
   keep(damper_, 4500.0f, 0.0f);
   keep(mass_, 20.0f, 1e-4f);
@@ -90,8 +91,9 @@ WheelFrictionCurve WheelCollider::sidewaysFriction() const {
 }
 
 namespace {
-bool usable(const WheelCollider& w, const char* what, float v, float min) {
-  if (std::isfinite(v) && v >= min) return true;
+bool usable(const WheelCollider& w, const char* what, float v, float min,
+            float max = std::numeric_limits<float>::max()) {
+  if (std::isfinite(v) && v >= min && v <= max) return true;
   Log::warning(std::string("WheelCollider.") + what + " on " + w.node().path() + ": not a usable value, ignored");
   return false;
 }
@@ -104,10 +106,10 @@ bool usable(const WheelCollider& w, const WheelFrictionCurve& c) {
 }  // namespace
 
 void WheelCollider::setRadius(float m) {
-  if (usable(*this, "radius", m, 0.0f)) radius_ = m;
+  if (usable(*this, "radius", m, 0.0f, kMaxReach)) radius_ = m;
 }
 void WheelCollider::setSuspensionDistance(float m) {
-  if (usable(*this, "suspensionDistance", m, 0.0f)) suspensionDistance_ = m;
+  if (usable(*this, "suspensionDistance", m, 0.0f, kMaxReach)) suspensionDistance_ = m;
 }
 void WheelCollider::setSuspension(float springNPerM, float damperNsPerM) {
   if (usable(*this, "spring", springNPerM, 0.0f) && usable(*this, "damper", damperNsPerM, 0.0f)) {

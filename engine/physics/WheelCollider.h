@@ -33,6 +33,9 @@ class WheelCollider : public Collider {
   using BaseComponent = Collider;
   static void describe(ClassBuilder<WheelCollider>& c);
 
+  /// m: the largest radius and suspension travel taken; a wheel beyond it (1e30) is a mistake
+  /// whose ray and forces would overflow.
+  static constexpr float kMaxReach = 100.0f;
   float radius() const { return radius_; }
   void setRadius(float m);
   /// m of travel below the wheel's rest at the node.

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/input/TouchStick.h"
-#include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/content/LayerNames.h"
 #include "engine/scene/Engine.h"
@@ -45,7 +44,6 @@ void groundtrigger::OnTriggerExit(engine::Collider& collider) {
   const engine::Node& other = collider.node();
   PlaneController* p = pctrl.get();
   if (onLayer(other, "AirField")) {
-    engine::Log::info("ccc=" + std::to_string(other.layer()));
     PlaneController::isAirField = false;
     PlaneController::isTakeOff = true;
     if (engine::TouchStick* arrow = arrowOf(p)) arrow->setAxisEnabled(engine::TouchStick::Axis::Horizontal, true);

@@ -290,10 +290,6 @@ json AssemblyReport::inspect(engine::Node& root) {
                               "with a default one"}});
   }
   report["added"] = added;
-  if (!(g->globalSimulationScale > 0.0f) || !std::isfinite(g->globalSimulationScale))
-    notes.push_back({{"path", root.path()},
-                     {"note", "globalSimulationScale is " + GAircraft::floatText(g->globalSimulationScale) +
-                                  ": part sizes and forces need a positive scale (world units per metre)"}});
 
   AssemblyTrace trace;
   AssemblyTrace* previousTrace = GAircraft::assemblyTrace;
@@ -311,6 +307,7 @@ json AssemblyReport::inspect(engine::Node& root) {
   GAircraft::assemblyTrace = previousTrace;
   GAircraft::singleton = previousSingleton;
   report["assembled"] = g->assembled();
+  for (const std::string& n : g->settingNotes) notes.push_back({{"path", root.path()}, {"note", n}});
 
   // The log keeps a bounded tail in memory: take this assembly's lines from its end.
   json log = json::array();

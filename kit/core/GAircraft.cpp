@@ -1,5 +1,6 @@
 #include "kit/core/GAircraft.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/log/Log.h"
@@ -84,6 +85,37 @@ engine::Rigidbody* GAircraft::rigidbody() const {
   return body_.get();
 }
 
+// Numbers a file gave that would drive the body to infinity: each is brought into range at start,
+// with a log line that the inspector shows as a note.
+void GAircraft::boundSettings() {
+  settingNotes.clear();
+  auto note = [&](std::string text) {
+    engine::Log::warning("GAircraft on " + node().path() + ": " + text);
+    settingNotes.push_back(std::move(text));
+  };
+  if (!(globalSimulationScale >= kMinSimulationScale && globalSimulationScale <= kMaxSimulationScale)) {
+    note("globalSimulationScale " + floatText(globalSimulationScale) +
+         " is outside 0.001 to 1000 world units per metre; using 1");
+    globalSimulationScale = 1.0f;
+  }
+  // The kit's filters weigh the new value by f and the old by 1 - f: outside 0..1 they grow.
+  struct Filter {
+    const char* name;
+    float* value;
+    float fallback;
+  };
+  for (const Filter& f : {Filter{"kineticsDragFilter", &kineticsDragFilter, 1.0f},
+                          Filter{"kineticsLiftFilter", &kineticsLiftFilter, 1.0f},
+                          Filter{"kineticsAngularVelocityFilter", &kineticsAngularVelocityFilter, 1.0f},
+                          Filter{"kineticsSurfaceDeltaFilter", &kineticsSurfaceDeltaFilter, 0.0f},
+                          Filter{"speed_filter", &speed_filter, 0.05f}}) {
+    if (*f.value >= 0.0f && *f.value <= 1.0f) continue;
+    const float used = std::isnan(*f.value) ? f.fallback : std::clamp(*f.value, 0.0f, 1.0f);
+    note(std::string(f.name) + " " + floatText(*f.value) + " is outside 0 to 1; using " + floatText(used));
+    *f.value = used;
+  }
+}
+
 void GAircraft::Start() { runStartSequence(); }
 
 void GAircraft::Restart() { runStartSequence(); }
@@ -103,6 +135,7 @@ void GAircraft::runStartSequence() {
     nitroSound.reset(n->getComponent<engine::AudioSource>());
 
   tmp_lineRenderer_material = engine::LineMaterial{"", "Particles/Additive", {1.0f, 1.0f}, engine::Color::white()};
+  boundSettings();
 
   center = rb->centerOfMass();
   speed_lastPosition = transform().position();

@@ -58,7 +58,13 @@ class GAircraft : public engine::Component,
   bool globalRenderForceVectors = true;
   bool globalApplyForceVectors = true;     ///< off: lift and drag computed but not applied
   float height = 0.0f;                     ///< m, altitude offset for air density and the altimeter
-  float globalSimulationScale = 1.0f;      ///< world units per simulation metre
+  float globalSimulationScale = 1.0f;      ///< world units per simulation metre, 0.001 to 1000
+  static constexpr float kMinSimulationScale = 0.001f;
+  static constexpr float kMaxSimulationScale = 1000.0f;
+  /// m, local: a centre-of-mass marker farther out on any axis is ignored.
+  static constexpr float kMaxCenterOffset = 10000.0f;
+  /// What the last start sequence brought into range (settings a file gave out of bounds).
+  std::vector<std::string> settingNotes;
   bool globalDebugNodes = true;            ///< assembly diagnostics in the engine log
   bool globalDebugMore = true;
   bool initializeLineRenderers = true;     ///< discovery adds line-drawing components, trails exist
@@ -269,6 +275,7 @@ class GAircraft : public engine::Component,
 
  private:
   void runStartSequence();
+  void boundSettings();
   void extendBodyBox(engine::Node& n);
   void setSurfaceScales(GSurfaceFields& s, engine::Node& n);
   engine::LineRenderer* lineRendererFor(engine::Node& n);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "kit/core/GAircraft.h"
@@ -216,8 +217,17 @@ void GAircraft::FindNodes(engine::Node& e, int r) {
     // Centre of mass: the last marker in walk order wins.
     bool centerComponent = n.getComponent<GCenter>() != nullptr;
     if (centerComponent || hasLabel(name, "_center_")) {
-      if (engine::Rigidbody* rb = rigidbody()) {
-        center = transform().inverseTransformPoint(n.transform().position());
+      const engine::Vector3 marked = transform().inverseTransformPoint(n.transform().position());
+      engine::Rigidbody* rb = rigidbody();
+      // A marker far out (1e30) would put the body's mass where no force balances it.
+      if (!(marked.isFinite() && std::fabs(marked.x) <= kMaxCenterOffset && std::fabs(marked.y) <= kMaxCenterOffset &&
+            std::fabs(marked.z) <= kMaxCenterOffset)) {
+        const std::string text = "centre marker " + n.path() + " lies beyond " + floatText(kMaxCenterOffset) +
+                                 " m of the aircraft; ignored";
+        engine::Log::warning("GAircraft on " + node().path() + ": " + text);
+        settingNotes.push_back(text);
+      } else if (rb) {
+        center = marked;
         rb->setCenterOfMass(center);
       }
       if (assemblyTrace) {

@@ -31,3 +31,32 @@ TEST(AdsRun, ABadSettingsFileStopsTheRunWithItsPlace) {
   EXPECT_NE(r.out.find(path + ": /fill/video: unknown ad state \"sometimes\""), std::string::npos) << r.out;
   std::filesystem::remove(path);
 }
+
+TEST(AdsRun, TheScreensShowAndHideTheBanners) {
+  struct Row {
+    const char* scene;
+    bool rectangle;  // the medium rectangle is on screen
+  };
+  const Row rows[] = {
+      {"StartMenu", true},  // the start menu holds it
+      {"Main", false},      // the mode menu hides it
+      {"Mission", false},   // and so does a level's start
+  };
+  const std::string dir = apptest::uniqueTempPath("ads-banners-data");
+  for (const Row& r : rows) {
+    std::filesystem::remove_all(dir);
+    apptest::Result run =
+        apptest::runProgram("run --frames 30 --quiet --scene " + std::string(r.scene) + " --data-dir " + dir);
+    ASSERT_EQ(run.status, 0) << run.out;
+    auto j = nlohmann::json::parse(run.out);
+    bool main = false, rectangle = false;
+    for (const auto& b : j["houseAds"]["banners"]) {
+      if (b["unit"] == "house-banner-main") main = b["shown"].get<bool>();
+      if (b["unit"] == "house-banner-rectangle") rectangle = b["shown"].get<bool>();
+    }
+    EXPECT_TRUE(main) << r.scene;
+    EXPECT_EQ(rectangle, r.rectangle) << r.scene;
+    EXPECT_EQ(j["ads"]["isShowingRectangle"], r.rectangle) << r.scene;
+  }
+  std::filesystem::remove_all(dir);
+}

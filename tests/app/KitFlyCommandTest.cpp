@@ -6,6 +6,8 @@
 #include <sstream>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/KitFlyCommand.h"
 #include "KitCommandRun.h"
 
@@ -82,6 +84,27 @@ TEST(KitFly, AnAircraftWithoutCollidersGetsANote) {
   EXPECT_NE(r.out.find("no collider"), std::string::npos) << r.out;
   EXPECT_EQ(fly({glider(), "--seconds", "1"}).out.find("no collider"), std::string::npos);
   fs::remove(file);
+}
+
+// The numbers that used to fly to "-nan m/s" with exit 0: each is brought into range when read.
+TEST(KitFly, NumbersThatWouldOverflowAreBoundedAndTheFlightStaysFinite) {
+  nlohmann::json plane = nlohmann::json::parse(readFile(glider()));
+  for (auto& c : plane["root"]["components"]) {
+    if (c["class"] == "Rigidbody") c["mass"] = 1e-45;
+    if (c["class"] == "GAircraft") {
+      c["globalSimulationScale"] = -3;
+      c["kineticsDragFilter"] = 7;
+      c["kineticsLiftFilter"] = -2;
+    }
+  }
+  plane["root"]["children"].push_back({{"name", "far_center_"}, {"transform", {{"position", {1e30, 0, 0}}}}});
+  const fs::path file = fs::temp_directory_path() / "airborne_kit_fly_bounds.json";
+  std::ofstream(file) << plane.dump();
+  const apptest::CommandRun r = fly({file.string(), "--seconds", "5"});
+  fs::remove(file);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.find("nan"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("inf"), std::string::npos) << r.out;
 }
 
 TEST(KitFly, AnInputScriptAndAControlSchemeFlyTheAircraft) {

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
 #include "engine/input/TouchStick.h"
+#include "engine/log/Log.h"
 #include "game/level/BrakeGUIControl.h"
 #include "tests/game/level/MissionRun.h"
 #include "tests/game/level/ScriptText.h"
@@ -50,6 +51,7 @@ TEST(PlaneFlight, AirGearsReachTwoPointTwoTimesTheirTableSpeeds) {
     MissionRun run(0, script(ev));
     ASSERT_TRUE(run.runUntil([] { return !PlaneController::isAirField; }, 40.0)) << "no take-off";
     EXPECT_TRUE(PlaneController::isTakeOff);
+    EXPECT_FALSE(engine::Log::contains("ccc=")) << "a leftover debug line on every take-off";
     double t = run.time();
     for (int i = 0; i < 4 - r.gear; ++i) {
       engine::Input::setKey(engine::KeyCode::End, true);

@@ -132,8 +132,9 @@ TEST_F(Inspector, DroppedPartsAndTheRootComponents) {
   EXPECT_EQ(report["lists"]["labeled_surfacedrives"]["count"], 100);
   EXPECT_TRUE(noted("/plane/d100_engine_", "labeled_surfacedrives is full (100 entries): this drive is dropped"));
   EXPECT_FALSE(noted("/plane/d99_engine_", "full"));
-  EXPECT_TRUE(noted("/plane", "globalSimulationScale is 0"));
-  EXPECT_EQ(report["lists"]["labeled_surfaces"]["parts"][0]["size"][0], "inf");  // not a silent 0
+  // A scale of 0 would make every part infinite: brought back to 1, and noted.
+  EXPECT_TRUE(noted("/plane", "globalSimulationScale 0 is outside 0.001 to 1000 world units per metre; using 1"));
+  EXPECT_TRUE(report["lists"]["labeled_surfaces"]["parts"][0]["size"][0].is_number());
 
   // An aircraft without its rigid body is inspected all the same, and the report says so.
   engine::Node* bare = scene.createNode("bare");
