@@ -496,6 +496,11 @@ SCENE_MAKERS = {"Mission": mission, "AirShow": airshow, "Mountain": mountain, "T
 
 def write(name):
     doc = SCENE_MAKERS[name]()
+    # The look (scenery prefab, ground material, runway markings, building models) is the look
+    # issue's: content/tools/make_scenery.py, applied to every scene written here.
+    sys.path.insert(0, str(ROOT / "content" / "tools"))
+    from make_scenery import dress
+    dress(name, doc)
     text = json.dumps(doc, indent=1)
     # Number lists (positions, colours, the terrain's heights) on one line each.
     text = re.sub(r"\[\s*(-?[\d.e+-]+(?:,\s*-?[\d.e+-]+)*)\s*\]", lambda m: "[" + re.sub(r"\s+", " ", m.group(1)) + "]", text)
