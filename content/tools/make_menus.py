@@ -110,8 +110,9 @@ def ad_manager():
     return {"prefab": "prefabs/services/AdManager"}
 
 
-def title(value, y=-40, font=44):
-    return label_node("Title", value, font, True, pos=(0, y), size=(760, 60), anchor=(0.5, 1))
+def title(value, y=-40, font=44, x=20, width=450):
+    # Left of the main banner's slot (the top right 320 x 50).
+    return label_node("Title", value, font, True, pos=(x, y), size=(width, 60), anchor=(0, 1), pivot=(0, 1))
 
 
 def loading_bar(y=70, fill=0.0):
@@ -144,7 +145,8 @@ def start_menu():
         return button(name, label, method, T, C, color, font, pos=pos, size=size, **kw)
 
     menu = panel("MenuPanel", [
-        title("AIRBORNE", -50, 64),
+        title("AIRBORNE", -30, 52, x=180, width=290),
+        # Right of the middle: the bottom left is the medium-rectangle ad's slot.
         b("PlayButton", "Play", "play", (100, 60), (300, 70), GREEN, 32),
         b("SettingsButton", "Settings", "settings", (100, -20)),
         b("QuitButton", "Quit", "quit", (100, -90), color=GREY),
@@ -189,16 +191,17 @@ def main_menu(scene, after_level):
         return button(name, label, method, T, C, color, font, pos=pos, size=size, **kw)
 
     # Below the main banner's slot at the top right.
-    # Top left: the top right holds the banner.
-    coins = node("CoinBar", [image([0, 0, 0, 0.45], raycast=False, pos=(16, -14), size=(190, 40), anchor=(0, 1), pivot=(0, 1))], [
-        label_node("Caption", "Coins", 18, pos=(26, -14), size=(70, 40), anchor=(0, 1), pivot=(0, 1)),
-        node("Value", [text("0", 22, True, "MiddleRight", color="#ffd040", pos=(196, -14), size=(110, 40), anchor=(0, 1), pivot=(1, 1))]),
+    # Under the main banner's slot at the top right; the title holds the top left.
+    coins = node("CoinBar", [image([0, 0, 0, 0.45], raycast=False, pos=(-10, -58), size=(190, 38), anchor=(1, 1), pivot=(1, 1))], [
+        # Inside the box: a child's place is measured in its parent's rectangle.
+        label_node("Caption", "Coins", 18, pos=(-120, 0), size=(60, 38), anchor=(1, 1), pivot=(1, 1)),
+        node("Value", [text("0", 22, True, "MiddleRight", color="#ffd040", pos=(-12, 0), size=(100, 38), anchor=(1, 1), pivot=(1, 1))]),
     ])
     tiles = []
     for i, (label, method, color) in enumerate(MODES):
         x, y = (-230 + 230 * (i % 3)), (50 - 120 * (i // 3))
         tiles.append(b(label.replace(" ", "") + "Button", label, method, (x, y), (210, 100), color, 28))
-    modes = panel("ModeSelection", [title("Choose a mode")] + tiles + [
+    modes = panel("ModeSelection", [title("Choose a mode", -10)] + tiles + [
         b("GarageButton", "Garage", "Garage", (20, 20), (160, 46), GREY, 20, anchor=(0, 0), pivot=(0, 0)),
         b("HomeButton", "Start menu", "Home", (200, 20), (160, 46), GREY, 20, anchor=(0, 0), pivot=(0, 0)),
     ], color=[0.06, 0.09, 0.16, 1])
@@ -208,7 +211,7 @@ def main_menu(scene, after_level):
         levels.append(b("Level%d" % (i + 1), str(i + 1), "LevelSelect", (x, y), (110, 96), BLUE, 34,
                         arg=i + 1, sprite="white"))
     level_panel = panel("LevelSelectPanel", [
-        node("ModeTitle", [text("Choose a level", 40, True, pos=(0, -40), size=(760, 60), anchor=(0.5, 1))]),
+        node("ModeTitle", [text("Choose a level", 40, True, pos=(20, -10), size=(450, 60), anchor=(0, 1), pivot=(0, 1))]),
     ] + levels + [
         b("BackButton", "Back", "Reseting", (20, 20), (140, 46), GREY, 20, anchor=(0, 0), pivot=(0, 0)),
         b("GarageButton", "Garage", "Garage", (180, 20), (160, 46), GREY, 20, anchor=(0, 0), pivot=(0, 0)),
@@ -223,7 +226,7 @@ def main_menu(scene, after_level):
         ], active=i == 0))
     select_method = "SelectCarAfterMissionCpmplete" if after_level else "SelectCar"
     garage = node("GaragePanel", [], [
-        title("Garage", -30, 40),
+        title("Garage", -10, 40),
         b("PrevButton", "<", "PrevBtn", (20, 60), (70, 90), GREY, 40, anchor=(0, 0.5), pivot=(0, 0.5)),
         b("NextButton", ">", "NextBtn", (-20, 60), (70, 90), GREY, 40, anchor=(1, 0.5), pivot=(1, 0.5)),
         node("Price", [text("0", 26, True, color="#ffd040", pos=(-20, 150), size=(240, 40), anchor=(1, 0), pivot=(1, 0))]),
@@ -307,8 +310,8 @@ def settings_panel():
     for i, (label, field, buttons) in enumerate(spec):
         y = 165 - 38 * i
         name = label.replace(" ", "").replace("-", "")
-        kids = [node("Label", [text(label, 20, False, "MiddleLeft", pos=(-330, y), size=(260, 34))]),
-                node("Value", [text("", 20, True, "MiddleLeft", color="#ffd040", pos=(-60, y), size=(220, 34))])]
+        kids = [node("Label", [text(label, 20, False, "MiddleLeft", pos=(60, y), size=(260, 34), anchor=(0, 0.5), pivot=(0, 0.5))]),
+                node("Value", [text("", 20, True, "MiddleLeft", color="#ffd040", pos=(330, y), size=(220, 34), anchor=(0, 0.5), pivot=(0, 0.5))])]
         if len(buttons) == 2:
             kids += [b("Down", buttons[0][0], buttons[0][1], (190, y)), b("Up", buttons[1][0], buttons[1][1], (260, y))]
         else:

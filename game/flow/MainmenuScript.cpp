@@ -72,6 +72,9 @@ void MainmenuScript::Start() {
 }
 
 void MainmenuScript::Update() {
+  const bool settingsOpen = shown(SettingsPanel);
+  if (settingsOpen_ && !settingsOpen) showRectangle();  // ad placement: start menu, rectangle banner
+  settingsOpen_ = settingsOpen;
   if (!engine::Input::getKeyDown(engine::KeyCode::Escape)) return;
   if (shown(SettingsPanel)) {
     setActive(SettingsPanel, false);
@@ -133,6 +136,8 @@ void MainmenuScript::yes_btn() { engine::Engine::current().requestQuit(); }
 void MainmenuScript::settings() {
   if (SettingsPanel)
     if (auto* menu = SettingsPanel->getComponent<SettingsMenu>()) menu->returnTo = MenuPanel;
+  // The settings' rows take the whole screen; the rectangle banner comes back with the menu.
+  if (AdManager* ads = AdManager::Instance()) ads->HideTamarinBannerRectangle();
   setActive(MenuPanel, false);
   setActive(SettingsPanel, true);
 }

@@ -48,6 +48,9 @@ class MainmenuScript : public engine::Component {
 
   /// The panel the player sees: "menu", "exit", "loading", "settings".
   std::string openPanel() const;
+
+ private:
+  bool settingsOpen_ = false;
 };
 
 }  // namespace game
