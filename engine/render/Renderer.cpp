@@ -85,7 +85,7 @@ float shadowAt() {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   // One tap: linear filtering of a depth texture already blends the four nearest comparisons.
-  return 0.35 + 0.65 * texture(uShadowMap, p);
+  return 0.35 + 0.65 * texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
 }
 void main() {
   vec4 base = uColor * vColor;
@@ -96,17 +96,19 @@ void main() {
   vec3 toCam = uCamPos - vWorld;
   float dist = length(toCam);
   if (uShader == 2) {
-    float h = vWorld.y + (noise(vWorld.xz * 0.05) - 0.5) * 6.0;
-    float slope = n.y;
-    float grain = noise(vWorld.xz * 0.35) * 0.5 + noise(vWorld.xz * 0.04) * 0.5;
-    vec3 grass = mix(vec3(0.30, 0.52, 0.20), vec3(0.44, 0.64, 0.26), grain);
+    // Land: sand at the water's edge, grass with patches, rock on steep or high ground, snow on
+    // the peaks; the patches break up large flat areas.
+    float grain = noise(vWorld.xz * 0.045);
+    float fine = noise(vWorld.xz * 0.6);
+    float h = vWorld.y + (grain - 0.5) * 8.0;
+    vec3 grass = mix(vec3(0.33, 0.55, 0.22), vec3(0.47, 0.66, 0.28), grain) * (0.92 + 0.16 * fine);
     vec3 sand = vec3(0.86, 0.79, 0.56);
-    vec3 rock = mix(vec3(0.47, 0.44, 0.40), vec3(0.58, 0.55, 0.50), grain);
+    vec3 rock = mix(vec3(0.47, 0.44, 0.40), vec3(0.58, 0.55, 0.50), fine);
     vec3 snow = vec3(0.95, 0.96, 0.98);
-    vec3 c = mix(sand, grass, smoothstep(0.6, 2.2, h));
-    c = mix(c, rock, smoothstep(0.82, 0.68, slope) * smoothstep(1.0, 4.0, h));
-    c = mix(c, rock, smoothstep(90.0, 130.0, h));
-    c = mix(c, snow, smoothstep(170.0, 190.0, h) * smoothstep(0.55, 0.75, slope));
+    vec3 c = mix(sand, grass, smoothstep(-3.2, -1.6, vWorld.y));
+    c = mix(c, rock, smoothstep(0.84, 0.70, n.y));
+    c = mix(c, rock, smoothstep(110.0, 150.0, h));
+    c = mix(c, snow, smoothstep(190.0, 215.0, h) * smoothstep(0.45, 0.7, n.y));
     base.rgb *= c;
   }
   vec3 c;
@@ -630,6 +632,8 @@ void Renderer::render(Scene& scene) {
         outside = true;
         break;
       }
+    // Past the end of the fog everything is fog colour: not worth drawing.
+    if (!outside && fogEnd > fogStart && (c - camPos).magnitude() - r > fogEnd) outside = true;
     if (outside) {
       ++stats_.meshesCulled;
       continue;

@@ -443,7 +443,7 @@ def mountain():
             prev = wps[-2] if len(wps) > 1 else (0, 0, 0)
             hdg = heading(prev, (sx, sy, sz))
             # A plateau for the strip, flat and a little above the valley floor.
-            pad = solid("Plateau", (sx, sy - 15, sz), [90, 30, length + 120], "#7d7a6a", tag=None, rot=(0, hdg, 0))
+            pad = solid("Plateau", (sx, sy - 15, sz), [90, 30, length + 120], "#7d7a6a", rot=(0, hdg, 0))
             content += [pad, runway("Strip", (sx, sy + 0.2, sz), hdg, length)]
             lv["landing"] = landing_group(f"Landing{i}", (sx, sy + 0.2, sz), hdg, length,
                                           hint="A high strip: come in low and slow", level=i)
@@ -496,6 +496,11 @@ SCENE_MAKERS = {"Mission": mission, "AirShow": airshow, "Mountain": mountain, "T
 
 def write(name):
     doc = SCENE_MAKERS[name]()
+    # The look (scenery prefab, ground material, runway markings, building models) is the look
+    # issue's: content/tools/make_scenery.py, applied to every scene written here.
+    sys.path.insert(0, str(ROOT / "content" / "tools"))
+    from make_scenery import dress
+    dress(name, doc)
     text = json.dumps(doc, indent=1)
     # Number lists (positions, colours, the terrain's heights) on one line each.
     text = re.sub(r"\[\s*(-?[\d.e+-]+(?:,\s*-?[\d.e+-]+)*)\s*\]", lambda m: "[" + re.sub(r"\s+", " ", m.group(1)) + "]", text)
