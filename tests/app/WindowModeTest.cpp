@@ -223,3 +223,39 @@ TEST(WindowMode, TheEngineLoopIsHeardThroughOpenAL) {
   EXPECT_GT(peak, 0.02) << "the device played silence";
   std::filesystem::remove_all(wav.parent_path());
 }
+
+TEST(WindowMode, EveryModeShowsSkyAboveLandBelowAndThePlaneBetween) {
+  // The first level of each mode, flown by the validator's pilot, a few seconds after take-off.
+  for (const char* scene : {"Mission", "AirShow", "Mountain", "TestFligh"}) {
+    SCOPED_TRACE(scene);
+    auto shot = scratch(std::string(scene) + ".png");
+    bool display = false;
+    Result r = runWindowed(std::string("--scene ") + scene + " --level 0 --autopilot --frame-length 0.0166667 --screenshot " +
+                               shot.string() + " --screenshot-after 14 --data-dir " + scratch("data").string(),
+                           display);
+    if (!display) GTEST_SKIP() << "no display and no xvfb-run";
+    ASSERT_EQ(r.status, 0) << r.out;
+    Image img;
+    ASSERT_TRUE(img.load(shot)) << "no PNG at " << shot;
+    auto skyish = [](const unsigned char* p) { return (p[2] > p[0] + 15 && p[2] > p[1] && p[2] > 140) || (p[0] > 215 && p[1] > 215 && p[2] > 215); };
+    int sky = 0, skyTotal = 0, land = 0, landTotal = 0, plane = 0;
+    for (int y = 0; y < img.h; ++y)
+      for (int x = 0; x < img.w; ++x) {
+        const unsigned char* p = img.at(x, y);
+        if (y >= 60 && y < 110 && x >= 150 && x < 460) {  // between the altitude bar and the buttons
+          ++skyTotal;
+          sky += skyish(p);
+        }
+        if (y >= 330 && y < 420 && x >= 230 && x < 620) {  // above the gear track, right of the stick
+          ++landTotal;
+          land += !skyish(p);
+        }
+        // The first plane is yellow with a dark blue nose and stripe.
+        if (y >= 130 && y < 350 && x >= 230 && x < 570 && p[0] > 190 && p[1] > 150 && p[2] < 110) ++plane;
+      }
+    EXPECT_GT(sky, skyTotal * 3 / 10) << "the top of the view should be sky";
+    EXPECT_GT(land, landTotal * 7 / 10) << "the bottom of the view should be land";
+    EXPECT_GT(plane, 150) << "the yellow plane should be in the middle";
+  }
+  std::filesystem::remove_all(scratch("x").parent_path());
+}
