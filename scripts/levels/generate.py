@@ -443,7 +443,7 @@ def mountain():
             prev = wps[-2] if len(wps) > 1 else (0, 0, 0)
             hdg = heading(prev, (sx, sy, sz))
             # A plateau for the strip, flat and a little above the valley floor.
-            pad = solid("Plateau", (sx, sy - 15, sz), [90, 30, length + 120], "#7d7a6a", tag=None, rot=(0, hdg, 0))
+            pad = solid("Plateau", (sx, sy - 15, sz), [90, 30, length + 120], "#7d7a6a", rot=(0, hdg, 0))
             content += [pad, runway("Strip", (sx, sy + 0.2, sz), hdg, length)]
             lv["landing"] = landing_group(f"Landing{i}", (sx, sy + 0.2, sz), hdg, length,
                                           hint="A high strip: come in low and slow", level=i)

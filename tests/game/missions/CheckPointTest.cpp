@@ -133,3 +133,26 @@ TEST_F(BoundaryTest, ComingBackStopsTheCountdown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CheckPointTest, TheOutOfAreaWarningNeverFailsTheLevel) {
+  load(level("CheckPointsMissions", 1) + R"(,
+    {"name": "Warn", "components": [{"class": "GUIText"}]}, {"name": "Timer", "components": [{"class": "GUIText"}]},
+    {"name": "Edge", "transform": {"position": [0, 0, -300]}, "components": [
+      {"class": "BoxCollider", "isTrigger": true, "size": [100, 100, 100]},
+      {"class": "PlaneWithOutDetectedScript", "startDelay": 3,
+       "_planeBack": {"path": "/Warn", "class": "GUIText"}, "timeText": {"path": "/Timer", "class": "GUIText"}}]})");
+  fly({0, 0, -300}, {0, 0, 0});
+  node("plane").setName("groundsensor");  // the plane's part that the edge reacts to
+  run(1.0);
+  EXPECT_EQ(comp<engine::GUIText>("Warn").text, TurnBackWarning::kText);
+  const std::string left = comp<engine::GUIText>("Timer").text;
+  EXPECT_TRUE(left == "2" || left == "1") << left;
+  run(10.0);  // past its countdown and its ten seconds of warning
+  EXPECT_EQ(comp<engine::GUIText>("Warn").text, "");
+  EXPECT_EQ(state(), State::Ingame);
+  EXPECT_FALSE(node("Fail").activeSelf());
+}
+
+}  // namespace

@@ -67,7 +67,7 @@ void MissionTest::load(const std::string& nodes, bool withPlane, int level) {
   MainMenu::CurrentLevel = level;
   std::string text = "{\"nodes\": [" + nodes;
   if (withPlane)
-    text += R"(, {"name": "plane", "tag": "Plane", "components": [
+    text += R"(, {"name": "plane", "tag": "Plane", "transform": {"position": [0, 1000, 0]}, "components": [
       {"class": "Rigidbody", "mass": 1, "useGravity": false},
       {"class": "BoxCollider", "size": [1, 1, 1]}, {"class": "ProbeFlight"}]})";
   text += "]}";
