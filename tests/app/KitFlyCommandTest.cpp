@@ -135,8 +135,8 @@ TEST(KitFly, AnInputScriptAndAControlSchemeFlyTheAircraft) {
 }
 
 TEST(KitFly, ACrashAndItsCrashBrakeShowInTheSummary) {
-  const std::string trainer = (fs::path(AIRBORNE_SOURCE_DIR) / "content/aircraft/Trainer.json").string();
-  const FlyRun r = fly({trainer, "--seconds", "6", "--altitude", "40", "--speed", "0"});  // dropped flat
+  const apptest::CommandRun r =
+      fly({apptest::sampleAircraft("Trainer"), "--seconds", "6", "--altitude", "40", "--speed", "0"});  // dropped flat
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("crashed at "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("3 wheels hold the crash brake (100000 N"), std::string::npos) << r.out;
