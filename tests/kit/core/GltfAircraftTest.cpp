@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include "engine/log/Log.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelCache.h"
+#include "engine/render/RenderBatch.h"
 #include "engine/scene/Engine.h"
 #include "kit/aero/FlightRun.h"
 #include "kit/core/AssemblyReport.h"
@@ -55,6 +57,34 @@ TEST(GltfAircraft, TheGliderFliesItsFirstThousandStepsBitForBit) {
     ASSERT_EQ(a.rows[i].angularVelocity, b.rows[i].angularVelocity) << "step " << i;
     ASSERT_EQ(a.rows[i].lift, b.rows[i].lift) << "step " << i;
   }
+}
+
+TEST(GltfAircraft, TheWindowDrawsEachPartsMeshWhereItsBoxIs) {
+  engine::Log::setEcho(false);
+  engine::Engine engine;
+  std::string error;
+  engine::Node* root = kit::GltfAircraft::instantiate(sample("Glider.gltf"), engine.scene(), error);
+  ASSERT_NE(root, nullptr) << error;
+  engine::RenderBatch batch;
+  std::vector<engine::DrawItem> items;
+  batch.collect(engine.scene(), items);
+  int surfaces = 0;
+  for (const engine::DrawItem& d : items) {
+    // The mesh sits on a child of the part that undoes the box's scale: its unit cube's corners
+    // fall on the corners of the box the kit computes with.
+    const engine::Node& part = *d.source->node().parent();
+    ASSERT_TRUE(kit::GAircraft::hasLabel(part.name(), "_surface_")) << part.path();
+    ++surfaces;
+    for (const engine::Vector3 corner : {engine::Vector3{0.5f, 0.5f, 0.5f}, engine::Vector3{-0.5f, 0.5f, -0.5f}}) {
+      const engine::Vector3 drawn = d.model.multiplyPoint3x4(corner);
+      const engine::Vector3 box = part.transform().transformPoint(corner);
+      EXPECT_LT((drawn - box).magnitude(), 1e-4f) << part.path();
+    }
+    if (part.name().rfind("AileronLPanel", 0) == 0) {
+      EXPECT_GT(d.color.r, 2.0f * d.color.g) << "the aileron is red";
+    }
+  }
+  EXPECT_EQ(surfaces, 11) << "one mesh for each of the glider's surfaces";
 }
 
 // A glTF file of the given nodes (glTF's own frame) and one mesh whose box runs from -h to h.
