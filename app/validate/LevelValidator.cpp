@@ -114,6 +114,15 @@ const std::vector<Watch>& failureWatches() {
           if (a->counting() && a->secondsLeft() <= 0) return "left the flight area " + a->node().path() + " and stayed out";
         return std::nullopt;
       },
+      // A level locked for the chosen plane (the rescue without plane 7).
+      [](Flight& f) -> std::optional<std::string> {
+        std::vector<game::RescueCondition*> rescue;
+        f.engine.scene().findAll(rescue, false);
+        for (game::RescueCondition* r : rescue)
+          if (r->RescueLock && r->RescueLock->activeInHierarchy())
+            return "locked for this plane: the level needs plane " + std::to_string(game::RescueCondition::kRescuePlane);
+        return std::nullopt;
+      },
       // The level clock ran out (the extra-time offer is up).
       [](Flight& f) -> std::optional<std::string> {
         if (auto* gm = game::GameManager::Instance())

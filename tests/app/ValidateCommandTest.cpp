@@ -117,6 +117,9 @@ TEST(ValidateCommand, ShowsTheFeelOfTheFlightAndRefusesBadUsage) {
   EXPECT_GT(level["climb"].get<double>(), 12.0);
   EXPECT_LT(level["climb"].get<double>(), 30.0);
   EXPECT_GT(level["clock"].get<double>(), level["gameTime"].get<double>());
+  apptest::Result locked = apptest::runProgram("validate --scene Mission --level 6 --plane 0");
+  EXPECT_EQ(locked.status, 1);
+  EXPECT_NE(locked.out.find("locked for this plane: the level needs plane 7"), std::string::npos) << locked.out;
   EXPECT_EQ(apptest::runProgram("validate --scene NoSuchScene").status, 2);
   EXPECT_EQ(apptest::runProgram("validate --scene Mission --level 10").status, 2);
   EXPECT_EQ(apptest::runProgram("validate --plane 8").status, 2);
