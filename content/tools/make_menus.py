@@ -110,8 +110,9 @@ def ad_manager():
     return {"prefab": "prefabs/services/AdManager"}
 
 
-def title(value, y=-40, font=44):
-    return label_node("Title", value, font, True, pos=(0, y), size=(760, 60), anchor=(0.5, 1))
+def title(value, y=-40, font=44, x=20, width=450):
+    # Left of the main banner's slot (the top right 320 x 50).
+    return label_node("Title", value, font, True, pos=(x, y), size=(width, 60), anchor=(0, 1), pivot=(0, 1))
 
 
 def loading_bar(y=70, fill=0.0):
@@ -144,7 +145,7 @@ def start_menu():
         return button(name, label, method, T, C, color, font, pos=pos, size=size, **kw)
 
     menu = panel("MenuPanel", [
-        title("AIRBORNE", -50, 64),
+        title("AIRBORNE", -30, 52, x=180, width=290),
         b("PlayButton", "Play", "play", (0, 60), (300, 70), GREEN, 32),
         b("SettingsButton", "Settings", "settings", (0, -20)),
         b("QuitButton", "Quit", "quit", (0, -90), color=GREY),
@@ -197,7 +198,7 @@ def main_menu(scene, after_level):
     for i, (label, method, color) in enumerate(MODES):
         x, y = (-230 + 230 * (i % 3)), (50 - 120 * (i // 3))
         tiles.append(b(label.replace(" ", "") + "Button", label, method, (x, y), (210, 100), color, 28))
-    modes = panel("ModeSelection", [title("Choose a mode")] + tiles + [
+    modes = panel("ModeSelection", [title("Choose a mode", -10)] + tiles + [
         b("GarageButton", "Garage", "Garage", (20, 20), (160, 46), GREY, 20, anchor=(0, 0), pivot=(0, 0)),
         b("HomeButton", "Start menu", "Home", (200, 20), (160, 46), GREY, 20, anchor=(0, 0), pivot=(0, 0)),
     ], color=[0.06, 0.09, 0.16, 1])
@@ -207,7 +208,7 @@ def main_menu(scene, after_level):
         levels.append(b("Level%d" % (i + 1), str(i + 1), "LevelSelect", (x, y), (110, 96), BLUE, 34,
                         arg=i + 1, sprite="white"))
     level_panel = panel("LevelSelectPanel", [
-        node("ModeTitle", [text("Choose a level", 40, True, pos=(0, -40), size=(760, 60), anchor=(0.5, 1))]),
+        node("ModeTitle", [text("Choose a level", 40, True, pos=(20, -10), size=(450, 60), anchor=(0, 1), pivot=(0, 1))]),
     ] + levels + [
         b("BackButton", "Back", "Reseting", (20, 20), (140, 46), GREY, 20, anchor=(0, 0), pivot=(0, 0)),
         b("GarageButton", "Garage", "Garage", (180, 20), (160, 46), GREY, 20, anchor=(0, 0), pivot=(0, 0)),
@@ -222,7 +223,7 @@ def main_menu(scene, after_level):
         ], active=i == 0))
     select_method = "SelectCarAfterMissionCpmplete" if after_level else "SelectCar"
     garage = node("GaragePanel", [], [
-        title("Garage", -30, 40),
+        title("Garage", -10, 40),
         b("PrevButton", "<", "PrevBtn", (20, 0), (70, 90), GREY, 40, anchor=(0, 0.5), pivot=(0, 0.5)),
         b("NextButton", ">", "NextBtn", (-20, 0), (70, 90), GREY, 40, anchor=(1, 0.5), pivot=(1, 0.5)),
         node("Price", [text("0", 26, True, color="#ffd040", pos=(-20, 150), size=(240, 40), anchor=(1, 0), pivot=(1, 0))]),
@@ -269,8 +270,8 @@ def main_menu(scene, after_level):
             "CarPriceTxt": {"path": "GaragePanel/Price", "class": "Text"},
             "ModeTitle": {"path": "LevelSelectPanel/ModeTitle", "class": "Text"}}
     # The garage's planes are the models the level flies, turned three-quarters to the camera.
-    mission = json.loads((SCENES / "Mission.json").read_text())
-    plane = next(n for n in mission["nodes"] if n.get("name") == "plane")
+    rig = json.loads((CONTENT / "prefabs/level/LevelRig.json").read_text())["root"]
+    plane = next(n for n in rig["children"] if n.get("name") == "plane")
     models = next(c for c in plane["children"] if c["name"] == "Models")
     garage3d = node("Garage", [], [
         node("Floor", [], transform={"position": [0, -1.6, 0]},

@@ -106,6 +106,7 @@ void Text::describe(ClassBuilder<Text>& c) {
 void Text::draw(const Rect& r) {
   if (text.empty()) return;
   GuiCommand cmd;
+  GUI::reuseBuffers(cmd);
   cmd.kind = GuiCommand::Kind::Text;
   cmd.layer = 0;
   cmd.color = color;
@@ -161,6 +162,7 @@ void Image::draw(const Rect& r) {
       return GuiVertex{{r.x + u.x * r.width, r.y + u.y * r.height}, u};
     };
     GuiVertex centre{c, {0.5f, 0.5f}};
+    GUI::reuseBuffers(cmd);
     for (int i = 0; i < steps; ++i) {
       float t0 = f * static_cast<float>(i) / static_cast<float>(steps), t1 = f * static_cast<float>(i + 1) / static_cast<float>(steps);
       if (fillOrigin) t0 = -t0, t1 = -t1;

@@ -16,6 +16,18 @@ namespace {
 
 std::vector<GuiCommand> gCommands;
 long long gFrame = -1;
+// The buffers of last frame's commands, handed to this frame's: the HUD draws the same few dozen
+// commands every frame, and allocating each one's vertices and text was most of its frame's cost.
+std::vector<std::vector<GuiVertex>> gSpareVertices;
+std::vector<std::string> gSpareTexts;
+
+void dropCommands() {
+  for (GuiCommand& c : gCommands) {
+    if (c.vertices.capacity() > 0) gSpareVertices.push_back(std::move(c.vertices));
+    if (c.text.capacity() > std::string().capacity()) gSpareTexts.push_back(std::move(c.text));
+  }
+  gCommands.clear();
+}
 const GUISkin* gSkin = nullptr;
 
 std::map<std::string, GUISkin, std::less<>>& skins() {
@@ -61,7 +73,7 @@ void trackTouches() {
 void startFrameIfNew() {
   long long f = Time::frameCount();
   if (f != gFrame) {
-    gCommands.clear();
+    dropCommands();
     gFrame = f;
   }
 }
@@ -150,7 +162,21 @@ GuiMatrix GuiMatrix::rotation(float degrees, Vector2 p) {
 
 GuiMatrix GuiMatrix::scale(Vector2 s, Vector2 p) { return {s.x, 0, 0, s.y, p.x - s.x * p.x, p.y - s.y * p.y}; }
 
+void GUI::reuseBuffers(GuiCommand& c) {
+  if (c.vertices.capacity() == 0 && !gSpareVertices.empty()) {
+    c.vertices = std::move(gSpareVertices.back());
+    gSpareVertices.pop_back();
+    c.vertices.clear();
+  }
+  if (c.text.empty() && !gSpareTexts.empty()) {
+    c.text = std::move(gSpareTexts.back());
+    gSpareTexts.pop_back();
+    c.text.clear();
+  }
+}
+
 void GUI::addQuad(GuiCommand& c, const Rect& r, const Rect& uv, const GuiMatrix& m) {
+  reuseBuffers(c);
   Vector2 p[4] = {m.apply({r.x, r.y}), m.apply({r.x + r.width, r.y}), m.apply({r.x + r.width, r.y + r.height}),
                   m.apply({r.x, r.y + r.height})};
   Vector2 t[4] = {{uv.x, uv.y}, {uv.x + uv.width, uv.y}, {uv.x + uv.width, uv.y + uv.height}, {uv.x, uv.y + uv.height}};
@@ -163,7 +189,7 @@ void GUI::record(GuiCommand command) {
 }
 
 void GUI::beginPass() {
-  gCommands.clear();
+  dropCommands();
   gFrame = Time::frameCount();
   color = Color::white();
   contentColor = Color::white();
@@ -205,10 +231,11 @@ void GUI::Label(const Rect& r, std::string_view text, const GUIStyle& style) {
   fill(r, style.background);
   if (text.empty()) return;
   GuiCommand cmd;
+  reuseBuffers(cmd);
   cmd.kind = GuiCommand::Kind::Text;
   cmd.layer = layer;
   cmd.color = mul(mul(style.textColor, contentColor), color);
-  cmd.text = std::string(text);
+  cmd.text.assign(text);
   cmd.rect = r;
   cmd.style = style;
   cmd.matrix = matrix;

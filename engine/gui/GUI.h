@@ -137,6 +137,9 @@ class GUI {
 
   /// A quad of `texture` (or a fill) with uv rectangle `uv`, through `m`.
   static void addQuad(GuiCommand& c, const Rect& r, const Rect& uv, const GuiMatrix& m);
+  /// Gives a new command the vertex and text buffers of one of last frame's, so a frame that
+  /// draws what the last one drew allocates nothing (addQuad does it itself).
+  static void reuseBuffers(GuiCommand& c);
 };
 
 class GUIUtility {

@@ -92,10 +92,10 @@ void TouchStick::setHeldValue(Vector2 value) {
 ENGINE_REGISTER_COMPONENT(TouchController)
 
 float TouchController::getAxis(const std::string& name) const {
-  std::vector<TouchStick*> sticks;
-  node().getComponentsInChildren<TouchStick>(sticks);
+  sticks_.clear();
+  node().getComponentsInChildren<TouchStick>(sticks_);
   float best = 0.0f;
-  for (TouchStick* s : sticks) {
+  for (TouchStick* s : sticks_) {
     if (!s->isActiveAndEnabled()) continue;
     float v = s->axisValue(name);
     if (std::fabs(v) > std::fabs(best)) best = v;
@@ -104,9 +104,9 @@ float TouchController::getAxis(const std::string& name) const {
 }
 
 TouchStick* TouchController::getStick(const std::string& stickName) const {
-  std::vector<TouchStick*> sticks;
-  node().getComponentsInChildren<TouchStick>(sticks, true);
-  for (TouchStick* s : sticks)
+  sticks_.clear();
+  node().getComponentsInChildren<TouchStick>(sticks_, true);
+  for (TouchStick* s : sticks_)
     if (s->stickName == stickName) return s;
   return nullptr;
 }

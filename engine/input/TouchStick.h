@@ -63,6 +63,9 @@ class TouchController : public Component {
   float getAxis(const std::string& name) const;
   /// The stick of that name below this node (active or not); null if there is none.
   TouchStick* getStick(const std::string& stickName) const;
+
+ private:
+  mutable std::vector<TouchStick*> sticks_;  // kept between calls: the plane asks every step
 };
 
 }  // namespace engine

@@ -42,12 +42,13 @@ void fill(const Rect& r, Color c, const char* texture = nullptr) {
   GUI::record(std::move(cmd));
 }
 
-void label(const Rect& r, std::string text, float size, TextAnchor align = TextAnchor::MiddleCenter, bool bold = false,
-           Color color = Color::white()) {
+void label(const Rect& r, std::string_view text, float size, TextAnchor align = TextAnchor::MiddleCenter,
+           bool bold = false, Color color = Color::white()) {
   GuiCommand cmd;
+  GUI::reuseBuffers(cmd);
   cmd.kind = GuiCommand::Kind::Text;
   cmd.layer = kLayer;
-  cmd.text = std::move(text);
+  cmd.text.assign(text);
   cmd.rect = r;
   cmd.style.fontSize = std::max(6, static_cast<int>(std::lround(size)));
   cmd.style.bold = bold;

@@ -334,6 +334,13 @@ const Prefs::Entry* lookup(std::string_view key) {
   return it == s.cache.end() ? nullptr : &it->second;
 }
 
+const Prefs::Entry* peek(std::string_view key) {
+  State& s = state();
+  if (!s.cacheValid && !refresh(s)) return nullptr;
+  auto it = s.cache.find(key);
+  return it == s.cache.end() ? nullptr : &it->second;
+}
+
 /// One statement as its own committed transaction: Done, Busy (the lock was not had within the
 /// operation's deadline) or Failed (logged).
 enum class WriteResult { Done, Busy, Failed };
@@ -452,6 +459,16 @@ Prefs::Entry entry(std::string_view key, Prefs::Type type) {
 int Prefs::getInt(std::string_view key, int defaultValue) {
   const Entry* e = lookup(key);
   return e && e->type == Type::Int ? e->intValue : defaultValue;
+}
+
+int Prefs::peekInt(std::string_view key, int defaultValue) {
+  const Entry* e = peek(key);
+  return e && e->type == Type::Int ? e->intValue : defaultValue;
+}
+
+bool Prefs::peekStringEquals(std::string_view key, std::string_view value) {
+  const Entry* e = peek(key);
+  return e && e->type == Type::String ? e->stringValue == value : value.empty();
 }
 
 float Prefs::getFloat(std::string_view key, float defaultValue) {

@@ -26,6 +26,11 @@ class Prefs {
   static int getInt(std::string_view key, int defaultValue = 0);
   static float getFloat(std::string_view key, float defaultValue = 0.0f);
   static std::string getString(std::string_view key, std::string_view defaultValue = {});
+  /// The same reads without asking the file whether another process changed it since the last
+  /// read above: this process's own writes show at once, another's at the next get. For values
+  /// the game reads every frame.
+  static int peekInt(std::string_view key, int defaultValue = 0);
+  static bool peekStringEquals(std::string_view key, std::string_view value);
   /// False (with a log line) when the write could not be committed: the store is unchanged then,
   /// and the value waits in memory if only a lock stood in the way.
   static bool setInt(std::string_view key, int value);

@@ -348,6 +348,7 @@ void readNodes(const tinygltf::Model& gm, const AccessorReader& r, ModelAsset& o
     ModelNode n;
     n.name = g.name;
     n.parent = parent;
+    n.extras = g.extras_json_string;
     Matrix4x4 local;
     if (g.matrix.size() == 16) {
       for (int i = 0; i < 4; ++i)
@@ -429,6 +430,7 @@ bool GltfLoader::load(const std::filesystem::path& file, const std::string& disp
   tinygltf::TinyGLTF reader;
   reader.SetFsCallbacks({&fileExists, &expandPath, &readFile, &writeFile, &box});
   reader.SetImageLoader(&decodeImage, nullptr);
+  reader.SetStoreOriginalJSONForExtrasAndExtensions(true);  // extras in their own key order
   tinygltf::Model gm;
   std::string err, warn;
   bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;

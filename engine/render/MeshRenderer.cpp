@@ -18,6 +18,7 @@ void MeshRenderer::describe(ClassBuilder<MeshRenderer>& c) {
            {"Terrain", static_cast<int>(TMesh::Terrain)},
            {"Model", static_cast<int>(TMesh::Model)}});
   c.asset("model", &MeshRenderer::model, AssetType::Model);
+  c.field("modelNode", &MeshRenderer::modelNode);
   c.asset("material", &MeshRenderer::material, AssetType::Material);
   c.field("size", &MeshRenderer::size);
   c.field("radius", &MeshRenderer::radius);
@@ -50,7 +51,16 @@ float MeshRenderer::terrainHeightAt(float x, float z) const {
   return a + (b - a) * fv;
 }
 
+void MeshRenderer::setModelAsset(std::shared_ptr<const ModelAsset> asset, int node) {
+  mesh = TMesh::Model;
+  model = AssetRef{};
+  modelNode = node;
+  modelAsset_ = std::move(asset);
+  modelSet_ = true;
+}
+
 std::shared_ptr<const ModelAsset> MeshRenderer::modelAsset() const {
+  if (modelSet_) return modelAsset_;
   if (model.empty()) return nullptr;
   if (!modelLooked_ || modelAssetName_ != model.name) {
     modelAsset_ = ModelCache::find(model.name);

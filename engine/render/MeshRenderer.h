@@ -23,6 +23,9 @@ class MeshRenderer : public Component {
   TMesh mesh = TMesh::Cube;
   /// Model: the asset name, e.g. "planes/Trainer"; drawn at the node's origin, scaled by the node.
   AssetRef model;
+  /// Model: -1 draws every node of the model in its place; a node's index draws only that node's
+  /// meshes, in the renderer's own space (a part that moves on its own).
+  int modelNode = -1;
   /// By name (Material::find); empty is "Lit".
   AssetRef material;
   /// Cube: edge lengths; Plane: x by z (facing +Y); Terrain: x by z extent, y height of a 1.0 sample. m
@@ -52,11 +55,14 @@ class MeshRenderer : public Component {
   float terrainHeightAt(float x, float z) const;
   /// The model named by `model`, looked up once per name; null when none or unreadable.
   std::shared_ptr<const ModelAsset> modelAsset() const;
+  /// Draws `asset` (kept alive by ModelCache) in place of a model by name.
+  void setModelAsset(std::shared_ptr<const ModelAsset> asset, int node);
 
  private:
   mutable std::shared_ptr<const ModelAsset> modelAsset_;
   mutable std::string modelAssetName_;
   mutable bool modelLooked_ = false;
+  bool modelSet_ = false;  ///< setModelAsset gave the model
 };
 
 }  // namespace engine

@@ -50,6 +50,9 @@ struct ModelNode {
   Matrix4x4 local;  ///< parent space from this node's space
   Matrix4x4 world;  ///< model space from this node's space
   std::vector<int> parts;
+  /// The node's extras (Blender's custom properties) as the file wrote them, JSON text with the
+  /// keys in their order; empty when it has none.
+  std::string extras;
 };
 
 struct ModelAsset {

@@ -73,6 +73,25 @@ std::shared_ptr<const ModelAsset> ModelCache::find(std::string_view name) {
   return it->second.model;
 }
 
+bool ModelCache::loadFile(const std::filesystem::path& file, std::shared_ptr<const ModelAsset>& out, std::string& error) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::weakly_canonical(file, ec);
+  // Keys of files start with a character no asset name has.
+  const std::string key = "/" + (ec ? file : full).string();
+  std::lock_guard lock(gMutex);
+  auto it = gCache.find(key);
+  if (it == gCache.end()) {
+    Entry e;
+    auto model = std::make_shared<ModelAsset>();
+    ++gFilesRead;
+    if (GltfLoader::load(file, file.string(), *model, e.error)) e.model = std::move(model);
+    it = gCache.emplace(key, std::move(e)).first;
+  }
+  out = it->second.model;
+  error = it->second.error;
+  return out != nullptr;
+}
+
 int ModelCache::filesRead() {
   std::lock_guard lock(gMutex);
   return gFilesRead;

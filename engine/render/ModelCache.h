@@ -3,6 +3,7 @@
 // content/models/planes/Trainer.glb, else .gltf), once each, shared by every renderer that draws
 // them. Names are checked like every asset name, so nothing outside the content folder is read.
 // A model that cannot be read is remembered as missing, with one log line.
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ class ModelCache {
   static bool load(std::string_view name, std::shared_ptr<const ModelAsset>& out, std::string& error);
   /// How many files were actually read (each name once).
   static int filesRead();
+  /// A model file outside the models folder (a glTF aircraft), read once per path like the rest;
+  /// false with a message naming the file.
+  static bool loadFile(const std::filesystem::path& file, std::shared_ptr<const ModelAsset>& out, std::string& error);
   static void resetStatics();
 };
 

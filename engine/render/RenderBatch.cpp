@@ -66,10 +66,11 @@ void RenderBatch::collect(const Scene& scene, std::vector<DrawItem>& out) {
     Color tint = d.color;
     for (std::size_t i = 0; i < model->parts.size(); ++i) {
       const ModelPart& part = model->parts[i];
+      if (r->modelNode >= 0 && part.node != r->modelNode) continue;
       DrawItem p = d;
       p.key.model = model.get();  // the cache keeps every model it read
       p.key.part = static_cast<int>(i);
-      p.model = nodeWorld * model->nodes[static_cast<std::size_t>(part.node)].world;
+      p.model = r->modelNode >= 0 ? nodeWorld : nodeWorld * model->nodes[static_cast<std::size_t>(part.node)].world;
       if (part.material >= 0) {
         const ModelMaterial& m = model->materials[static_cast<std::size_t>(part.material)];
         p.color = {tint.r * m.baseColor.r, tint.g * m.baseColor.g, tint.b * m.baseColor.b, tint.a * m.baseColor.a};

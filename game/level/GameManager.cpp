@@ -113,7 +113,8 @@ void GameManager::Start() {
 }
 
 void GameManager::Update() {
-  Coins = Prefs::getInt(PrefKeys::kCoins);
+  // Every frame: the cached view, which the level's start brought up to date with the file.
+  Coins = Prefs::peekInt(PrefKeys::kCoins);
   RemainingCoinsText = std::to_string(Coins);
   CheckPointCounterText = " " + std::to_string(static_cast<int>(checkPoint.size()) - checkpointIndex);
   if (RemainingCoins) RemainingCoins->text = RemainingCoinsText;

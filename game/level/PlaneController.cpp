@@ -154,10 +154,11 @@ void PlaneController::SetupPlane(engine::Node* startPos, engine::Node*) {
 }
 
 void PlaneController::Update() {
-  bool damage = gameMode() == "PlaneDamage";
+  // Every frame: the cached view, which the level's start brought up to date with the file.
+  bool damage = engine::Prefs::peekStringEquals(PrefKeys::kGameMode, "PlaneDamage");
   show(DamageCube, !damage);
   show(DamageButton, !damage);
-  int tilt = engine::Prefs::getInt(PrefKeys::kTiltAR);
+  int tilt = engine::Prefs::peekInt(PrefKeys::kTiltAR);
   if (tilt == 1 || tilt == 0) {
     show(TiltOnCube, tilt == 0);
     show(TiltButtonOn, tilt == 0);

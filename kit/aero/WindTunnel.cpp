@@ -493,7 +493,8 @@ bool WindTunnel::run(const TunnelOptions& o, TunnelResult& result, std::string& 
   if (result.reference.wing.empty())
     result.notes.push_back("no flat surface to take for the wing: coefficients are on 1 m², moments on 1 m");
   if (aircraft->labeled_surfacedrives_count + aircraft->surfacedrives_count > 0)
-    result.notes.push_back("the drives do not run in the tunnel: no thrust, no propeller wash");
+    result.notes.push_back("the drives do not run in the tunnel: no thrust, no propeller wash, no rotor lift (the "
+                           "figures are the airframe's)");
   if (!result.reference.hasElevator)
     result.notes.push_back("no pivot follows the elevator channel: the trims are at the held controls");
   return true;

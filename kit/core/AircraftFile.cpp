@@ -3,6 +3,7 @@
 #include "engine/content/SceneFiles.h"
 #include "engine/scene/Scene.h"
 #include "kit/core/GAircraft.h"
+#include "kit/core/GltfAircraft.h"
 
 namespace kit {
 
@@ -12,7 +13,8 @@ GAircraft* AircraftFile::instantiate(const std::filesystem::path& file, engine::
     error = file.string() + ": a folder, not an aircraft file";
     return nullptr;
   }
-  engine::Node* root = engine::SceneFiles::instantiate(file, error, nullptr, &scene);
+  engine::Node* root = GltfAircraft::isGltf(file) ? GltfAircraft::instantiate(file, scene, error)
+                                                  : engine::SceneFiles::instantiate(file, error, nullptr, &scene);
   if (!root) return nullptr;
   GAircraft* aircraft = root->getComponentInChildren<GAircraft>();
   if (!aircraft) {

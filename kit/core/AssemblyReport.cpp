@@ -17,6 +17,7 @@
 #include "kit/core/GAircraft.h"
 #include "kit/core/DesignChecks.h"
 #include "kit/core/GCenter.h"
+#include "kit/core/GltfAircraft.h"
 
 namespace kit {
 namespace {
@@ -468,6 +469,15 @@ bool AssemblyReport::inspectFile(const std::filesystem::path& file, json& report
     error = file.string() + ": no such file";
     return false;
   }
+  engine::Scene scene("AssemblyReport");
+  std::vector<engine::Node*> roots;
+  if (GltfAircraft::isGltf(file)) {
+    engine::Node* root = GltfAircraft::instantiate(file, scene, error);
+    if (!root) return false;
+    report = inspect(*root);
+    report["file"] = file.string();
+    return true;
+  }
   // An aircraft or prefab file ({"root": ...}), or a scene file ({"nodes": [...]}) holding one.
   // Unreadable or faulty text reads as an aircraft file, whose reading then says what is wrong.
   const bool sceneFile = [&] {
@@ -483,8 +493,6 @@ bool AssemblyReport::inspectFile(const std::filesystem::path& file, json& report
     error = prepared->error;
     return false;
   }
-  engine::Scene scene("AssemblyReport");
-  std::vector<engine::Node*> roots;
   if (!engine::SceneFiles::build(scene, *prepared, nullptr, &roots, error)) return false;
   if (roots.empty()) {
     error = file.string() + ": the file holds no node";

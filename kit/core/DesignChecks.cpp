@@ -296,6 +296,17 @@ void stabilityChecks(GAircraft& g, const std::vector<Pivot>& pivots, json& out) 
             " surfaces, first " + ref.wing.front() +
             ") has no aileron: no pivot follows the ailerons channel, so nothing rolls the aircraft");
 
+  // A rotorcraft's rotor holds its attitude; its airframe's neutral point says little.
+  using Type = GDrive::TDriveType;
+  auto rotor = [](Type t) {
+    return t == Type::rotor || t == Type::rotor_basic || t == Type::forward_rotor2 || t == Type::up_rotor2 ||
+           t == Type::right_rotor2;
+  };
+  for (int i = 0; i < g.surfacedrives_count; ++i)
+    if (GDrive* d = g.surfacedrives[static_cast<std::size_t>(i)].get(); d && rotor(d->type)) return;
+  for (int i = 0; i < g.labeled_surfacedrives_count; ++i)
+    if (g.labeled_surfacedrives[static_cast<std::size_t>(i)].gameObject && rotor(g.labeled_surfacedrives[static_cast<std::size_t>(i)].type))
+      return;
   std::vector<TunnelPoint> sweep;
   tunnel.sweep({-10.0f, 20.0f, 1.0f}, {0.0f, 0.0f, 1.0f}, sweep);
   const TunnelFigures f = tunnel.figures(sweep);

@@ -259,6 +259,8 @@ class GAircraft : public engine::Component,
   void checkBreakOnFixedUpdate();
   /// Brings every drive to `throttle` at once (placement with a start throttle).
   void SetDrives(float throttle);
+  /// A main rotor's gyroscopic lag: the aircraft turns towards the rotor's previous axis.
+  void gyroscopicLag(GDriveFields& d, engine::Node& rotor);
   // Start hooks of the stages, run at the end of the start sequence, after discovery.
   void StartInput();
   void StartDrives();

@@ -1,7 +1,10 @@
-// Pipeline stage: engines, propellers and turbofans. Each drive's rpm follows its power value,
-// its output pushes along the drive's forward axis, and its shaft and rpm are published in the
-// registry. The rotor models (rotor, tailrotor, rotor_basic) turn their shafts but push nothing yet.
+// Pipeline stage: engines, propellers, turbofans and rotors. Each drive's rpm follows its power
+// value (rotors are governed), its output pushes along the drive's forward axis (a main rotor
+// lifts at four blade sectors along its up axis, a tail rotor pushes sideways), and its shaft
+// and rpm are published in the registry. The arcade rotor model rotor_basic turns its shaft but
+// pushes nothing yet.
 #include <cmath>
+#include <cstdio>
 
 #include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
@@ -30,6 +33,33 @@ float power(const GAircraft& a, const GDriveFields& d) {
     default:
       return d.type == Type::tailrotor || d.type == Type::right_rotor2 ? a.inputRudder_output : a.inputThrottle_output;
   }
+}
+
+float cyclicForward(const GAircraft& a, const GDriveFields& d) {
+  switch (d.powerCyclicForwardControlBy) {
+    case By::throttle: return a.inputThrottle_output;
+    case By::pivot: return GPivot::getAnyPivot(d.powerCyclicForwardControlByPivot);
+    case By::ailerons: return a.inputAilerons_output;
+    case By::rudder: return a.inputRudder_output;
+    default: return a.inputElevator_output;
+  }
+}
+
+float cyclicSide(const GAircraft& a, const GDriveFields& d) {
+  switch (d.powerCyclicSideControlBy) {
+    case By::throttle: return a.inputThrottle_output;
+    case By::pivot: return GPivot::getAnyPivot(d.powerCyclicSideControlByPivot);
+    case By::elevator: return a.inputElevator_output;
+    case By::rudder: return a.inputRudder_output;
+    default: return a.inputAilerons_output;
+  }
+}
+
+/// The blades' drag factor: the propeller's and the rotors' thrust is this times a speed².
+float bladeDragFactor(const GDriveFields& d, float kdrag) {
+  const float area = d.bladeLength * 0.5f * (d.bladeWidthMin + d.bladeWidthMax);
+  return std::cos(d.bladeAnglePitch * engine::Mathf::kDeg2Rad) * area * d.bladeShapeCoefficient * kdrag *
+         static_cast<float>(d.bladeNumber);
 }
 
 bool isEngine(Type t) {
@@ -64,6 +94,7 @@ void GAircraft::ProcessDrives() {
   const Vector3 forward = transform().forward();
   kineticsGroundEffectForce = 0.0f;
   const bool toggle = engine::Input::getKeyDown(inputThrottleKeyForEngineToggle);
+  const bool debugRotors = globalDebugNodes && globalDebugMore;
 
   auto drive = [&](GDriveFields& d, engine::Node& n, const std::string& rpmName) {
     const Vector3 p = n.transform().position();
@@ -90,10 +121,7 @@ void GAircraft::ProcessDrives() {
         const float vn = v * std::cos(a);
         const float e = Vector3::Dot(rigidbodyVelocity + air, forward);
         const float vnd = vn > e ? vn - e : vn;
-        const float area = d.bladeLength * 0.5f * (d.bladeWidthMin + d.bladeWidthMax);
-        const float o = std::cos(d.bladeAnglePitch * engine::Mathf::kDeg2Rad) * area * d.bladeShapeCoefficient * kdrag *
-                        static_cast<float>(d.bladeNumber);
-        d.drive_output = o * vnd * vnd;
+        d.drive_output = bladeDragFactor(d, kdrag) * vnd * vnd;
         d.bladeWashSpeed = vnd;
         break;
       }
@@ -102,8 +130,55 @@ void GAircraft::ProcessDrives() {
         d.drive_output = 0.0f;
         d.bladeWashSpeed = 0.0f;
         break;
-      case Type::rotor:
-      case Type::tailrotor:
+      case Type::rotor: {
+        const float v = d.drive_rpm * d.bladeLength * 0.05235988f;
+        const float k = (c - 0.5f + d.rotorCollectiveBias) * d.rotorCollectiveCoefficient;
+        const float u = cyclicForward(*this, d) - 0.5f, w = cyclicSide(*this, d) - 0.5f;
+        // Sector angles in degrees: front, back, left, right.
+        const float deg[4] = {(k + u * d.rotorCyclicForwardCoefficient) * d.bladeAngleYaw,
+                              (k - u * d.rotorCyclicForwardCoefficient) * d.bladeAngleYaw,
+                              (k + w * d.rotorCyclicSideCoefficient) * d.bladeAngleYaw,
+                              (k - w * d.rotorCyclicSideCoefficient) * d.bladeAngleYaw};
+        // cos(π/2 − a) = sin a: the blade's normal share of its speed.
+        const float mean = (deg[0] + deg[1] + deg[2] + deg[3]) * 0.25f * engine::Mathf::kDeg2Rad;
+        const float vn = v * std::sin(mean);
+        const float o = bladeDragFactor(d, kdrag);
+        d.drive_output = o * vn * std::fabs(vn);
+        const float h = p.y - yPositionOfGround;
+        if (h > 0.0f) kineticsGroundEffectForce += vn / h;
+        d.drive_rpm = (1.0f - F) * d.drive_rpm +
+                      F * (d.throttleMax * R - d.rotorAutorotationCoefficient * d.drive_output * std::sin(mean));
+        d.bladeWashSpeed = 0.0f;
+        if (debugRotors) {
+          char line[160];
+          std::snprintf(line, sizeof line,
+                        "rotor control: engine_throttle = %g; engine_forward_throttle = %g; engine_side_throttle = %g;",
+                        c, u + 0.5f, w + 0.5f);
+          log(line);
+        }
+        if (simulationForcesActive) {
+          const engine::Transform& t = n.transform();
+          const Vector3 up = t.up(), fw = t.forward(), rt = t.right();
+          const float half = d.bladeLength * 0.5f;
+          const Vector3 at[4] = {p + fw * half, p - fw * half, p - rt * half, p + rt * half};
+          for (int i = 0; i < 4; ++i) {
+            const float sv = v * std::sin(deg[i] * engine::Mathf::kDeg2Rad);
+            const Vector3 force = up * (o * 0.25f * sv * std::fabs(sv) * s);
+            if (force.isFinite()) rb->addForceAtPosition(force, at[i]);
+          }
+        }
+        gyroscopicLag(d, n);
+        break;
+      }
+      case Type::tailrotor: {
+        const float v = d.drive_rpm * d.bladeLength * 0.05235988f;
+        const float vn = v * std::sin(d.bladeAngleYaw * (0.5f - c) * engine::Mathf::kDeg2Rad);
+        d.drive_output = bladeDragFactor(d, kdrag) * vn * std::fabs(vn);
+        d.bladeWashSpeed = 0.0f;
+        const Vector3 force = n.transform().right() * (d.drive_output * s);
+        if (simulationForcesActive && force.isFinite()) rb->addForceAtPosition(force, p);
+        break;
+      }
       case Type::rotor_basic:
       case Type::forward_rotor2:
       case Type::up_rotor2:
@@ -127,7 +202,7 @@ void GAircraft::ProcessDrives() {
         GPivot::setAnyPivot(rpmName, d.drive_rpm);
       }
     }
-    if (simulationForcesActive && isEngine(d.type))
+    if (simulationForcesActive && isEngine(d.type) && d.drive_output != 0.0f)
       rb->addForceAtPosition(n.transform().forward() * (d.drive_output * s), p);
     d.lastPosition = p;
   };
@@ -149,6 +224,22 @@ void GAircraft::ProcessDrives() {
     const float rpm = GPivot::getAnyPivot(miscRpmNames[static_cast<std::size_t>(i)]);
     r->setEnabled(m.lospeed ? rpm < m.rpmThreshold : rpm >= m.rpmThreshold);
   }
+}
+
+void GAircraft::gyroscopicLag(GDriveFields& d, engine::Node& n) {
+  // The rotor's disc resists turning: the aircraft's attitude is pulled towards the rotor's
+  // previous axis by the blades' share of the mass, directly, not as a torque.
+  const engine::Rigidbody* rb = rigidbody();
+  const float blades = d.bladeMass * static_cast<float>(d.bladeNumber);
+  const float total = blades + (rb ? rb->mass() : 0.0f);
+  d.rotorGyroscopicCoefficient = total > 0.0f ? blades / total : 0.0f;
+  const Vector3 up = n.transform().up();
+  const Vector3 target = (d.rotorGyroscopicLastUp * d.rotorGyroscopicCoefficient + up * (1.0f - d.rotorGyroscopicCoefficient));
+  if (target.isFinite() && target.sqrMagnitude() > 1e-12f) {
+    const engine::Quaternion q = engine::Quaternion::FromToRotation(up, target.normalized());
+    transform().setRotation(q * transform().rotation());
+  }
+  d.rotorGyroscopicLastUp = n.transform().up();
 }
 
 void GAircraft::SetDrives(float throttle) {

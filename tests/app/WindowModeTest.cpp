@@ -223,3 +223,44 @@ TEST(WindowMode, TheEngineLoopIsHeardThroughOpenAL) {
   EXPECT_GT(peak, 0.02) << "the device played silence";
   std::filesystem::remove_all(wav.parent_path());
 }
+
+class EveryMode : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EveryMode, ShowsSkyAboveLandBelowAndThePlaneBetween) {
+  // The first level of the mode with the validator's pilot at the controls, as the run starts.
+  {
+    const std::string scene = GetParam();
+    auto shot = scratch(std::string(scene) + ".png");
+    bool display = false;
+    Result r = runWindowed("--scene " + scene + " --level 0 --autopilot --frame-length 0.0166667 --screenshot " +
+                               shot.string() + " --screenshot-after 7 --data-dir " + scratch(scene + "-data").string(),
+                           display);
+    if (!display) GTEST_SKIP() << "no display and no xvfb-run";
+    ASSERT_EQ(r.status, 0) << r.out;
+    Image img;
+    ASSERT_TRUE(img.load(shot)) << "no PNG at " << shot;
+    auto skyish = [](const unsigned char* p) { return (p[2] > p[0] + 15 && p[2] > p[1] && p[2] > 140) || (p[0] > 215 && p[1] > 215 && p[2] > 215); };
+    int sky = 0, skyTotal = 0, land = 0, landTotal = 0, plane = 0;
+    for (int y = 0; y < img.h; ++y)
+      for (int x = 0; x < img.w; ++x) {
+        const unsigned char* p = img.at(x, y);
+        if (y < 160 && (x < 330 || x >= 470) && !(x >= 470 && y < 52) && !(x >= 640 && y >= 90)) {  // the top, clear of the HUD
+          ++skyTotal;
+          sky += skyish(p);
+        }
+        if (y >= 330 && y < 420 && x >= 230 && x < 620) {  // above the gear track, right of the stick
+          ++landTotal;
+          land += !skyish(p);
+        }
+        // The first plane is yellow with a dark blue nose and stripe.
+        if (y >= 130 && y < 350 && x >= 230 && x < 570 && p[0] > 190 && p[1] > 150 && p[2] < 110) ++plane;
+      }
+    // In the Mountain valley the slopes fill much of it: some sky is enough.
+    EXPECT_GT(sky, skyTotal / 20) << "the top of the view should show sky";
+    EXPECT_GT(land, landTotal * 7 / 10) << "the bottom of the view should be land";
+    EXPECT_GT(plane, 150) << "the yellow plane should be in the middle";
+  }
+  std::filesystem::remove(scratch(GetParam() + std::string(".png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowMode, EveryMode, ::testing::Values("Mission", "AirShow", "Mountain", "TestFligh"));

@@ -74,6 +74,27 @@ TEST_F(Store, TheCacheSeesWritesOfAnotherConnection) {
   sqlite3_close(other);
 }
 
+TEST_F(Store, PeeksSeeOwnWritesAtOnceAndAnotherConnectionsAtTheNextGet) {
+  EXPECT_EQ(Prefs::peekInt("coins", 7), 7);
+  EXPECT_TRUE(Prefs::peekStringEquals("GameMode", ""));
+  Prefs::setInt("coins", 40);
+  Prefs::setString("GameMode", "PlaneDamage");
+  EXPECT_EQ(Prefs::peekInt("coins"), 40);
+  EXPECT_TRUE(Prefs::peekStringEquals("GameMode", "PlaneDamage"));
+  EXPECT_FALSE(Prefs::peekStringEquals("GameMode", "Strom"));
+  EXPECT_FALSE(Prefs::peekStringEquals("coins", "40"));  // another type reads as absent
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / Prefs::kFileName).c_str(), &other), SQLITE_OK);
+  sqlite3_busy_timeout(other, 5000);
+  ASSERT_EQ(sqlite3_exec(other, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES('coins', 0, 1350)", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_EQ(Prefs::peekInt("coins"), 40);  // not asked of the file
+  EXPECT_EQ(Prefs::getInt("coins"), 1350);
+  EXPECT_EQ(Prefs::peekInt("coins"), 1350);
+}
+
 // A damaged file is moved aside intact and a fresh store begins.
 TEST_F(Store, ADamagedFileIsMovedAsideAndAFreshStoreBegins) {
   enum class Damage { Garbage, OverwrittenPages, ForeignDatabase };

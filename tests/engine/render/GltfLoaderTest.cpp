@@ -15,37 +15,19 @@
 #include "engine/render/PngWriter.h"
 #include "engine/render/RenderBatch.h"
 #include "engine/scene/Engine.h"
+#include "tests/support/Base64.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string base64(const std::string& bytes) {
-  static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                 static_cast<unsigned char>(bytes[i + 2]);
-    out += {k[v >> 18], k[(v >> 12) & 63], k[(v >> 6) & 63], k[v & 63]};
-  }
-  if (i + 1 == bytes.size()) {
-    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-    out += {k[v >> 18], k[(v >> 12) & 63], '=', '='};
-  } else if (i + 2 == bytes.size()) {
-    unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-    out += {k[v >> 18], k[(v >> 12) & 63], k[(v >> 6) & 63], '='};
-  }
-  return out;
-}
-
 template <class T>
 void put(std::string& buf, std::initializer_list<T> values) {
   for (T v : values) buf.append(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
-std::string dataUri(const std::string& bytes) { return "data:application/octet-stream;base64," + base64(bytes); }
+using testsupport::dataUri;
 
 class GltfFiles : public ::testing::Test {
  protected:

@@ -1,13 +1,8 @@
 // The kit's physics step allocates nothing. This program replaces the global allocation
 // functions with counting ones, builds an aircraft, and counts what 1000 steps allocate.
-// GCC cannot see that the replaced operator new is malloc underneath.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "engine/content/SceneFiles.h"
@@ -21,45 +16,12 @@
 #include "kit/controls/GAircraftController.h"
 #include "engine/input/Input.h"
 #include "kit/core/GAircraft.h"
-
-namespace {
-std::atomic<long long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  ++gAllocations;
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  ++gAllocations;
-  return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/CountingAllocator.h"
 
 namespace {
 
 using engine::Vector3;
-
-/// Allocations made while `fn` runs.
-template <class Fn>
-long long allocationsDuring(Fn&& fn) {
-  const long long before = gAllocations.load();
-  fn();
-  return gAllocations.load() - before;
-}
+using testsupport::allocationsDuring;
 
 TEST(NoAllocation, TheCounterSeesAllocations) {
   EXPECT_GT(allocationsDuring([] { auto v = std::make_unique<std::vector<int>>(100); }), 0);

@@ -100,3 +100,49 @@ TEST_F(Drives, ADriveWithNoBladesOrANegativeRatioRunsSafely) {
   EXPECT_EQ(drive->drive_output, 0.0f) << "no blades, no thrust";
   EXPECT_TRUE(body->velocity().isFinite());
 }
+
+TEST_F(Drives, RotorLiftCyclicAndTheTailRotorsSideForce) {
+  build("r_drive_type:rotor_");
+  aircraft->simulationForcesActive = false;  // forces are checked through the outputs here
+  aircraft->globalDebugNodes = false;
+  drive->drive_rpm = 400.0f;
+  drive->throttleRpmConversionRatio = 400.0f;
+  drive->throttleRpmConversionFilter = 0.0f;
+  drive->bladeLength = 5.0f;
+  aircraft->kdrag = 6.0f;
+  // Collective 0.5 with bias 0.5 and yaw 20: all four sectors at 10 degrees.
+  aircraft->inputThrottle_output = 0.5f;
+  aircraft->ProcessDrives();
+  const float v = 400.0f * 5.0f * 0.05235988f;
+  const float o = std::cos(3.14159265f / 180.0f) * 5.0f * 0.5f * 0.2f * 0.9f * 6.0f * 3.0f;
+  const float vn = v * std::sin(10.0f * 3.14159265f / 180.0f);
+  EXPECT_NEAR(drive->drive_output, o * vn * vn, 1e-3f * o * vn * vn);
+  // No collective with the default bias: the blades sit flat and lift nothing; below that (the
+  // throttle's reverse range) the rotor pushes down, the output keeping its sign.
+  aircraft->inputThrottle_output = 0.0f;
+  aircraft->ProcessDrives();
+  EXPECT_NEAR(drive->drive_output, 0.0f, 1e-3f);
+  aircraft->inputThrottle_output = -0.5f;
+  aircraft->ProcessDrives();
+  EXPECT_LT(drive->drive_output, 0.0f);
+  // Gyroscopic coefficient: blade mass 1, 3 blades, a body of 997.
+  body->setMass(997.0f);
+  aircraft->ProcessDrives();
+  EXPECT_NEAR(drive->rotorGyroscopicCoefficient, 0.003f, 1e-6f);
+
+  // A tail rotor follows the rudder: centred, no force; at 0, a positive force along its right.
+  kittest::AircraftFixture f;
+  f.add("t_drive_type:tailrotor_");
+  f.restart();
+  auto& tail = f.aircraft->labeled_surfacedrives[0];
+  tail.drive_rpm = 1000.0f;
+  tail.throttleRpmConversionFilter = 0.0f;
+  f.aircraft->kdrag = 6.0f;
+  f.aircraft->inputRudderSource = kit::GAircraft::TAxisSource::user;
+  f.aircraft->inputRudder_output = 0.5f;
+  f.aircraft->ProcessDrives();
+  EXPECT_EQ(tail.drive_output, 0.0f);
+  f.aircraft->inputRudder_output = 0.0f;
+  f.aircraft->ProcessDrives();
+  EXPECT_GT(tail.drive_output, 0.0f);
+}

@@ -139,3 +139,38 @@ TEST(SchemeFlight, TheTrainerTakesOffFromAStandingStartAndStopsOnItsBrakes) {
   EXPECT_GT(at(s, 12.0).speed, 15.0f);
   EXPECT_LT(s.rows.back().speed, 0.2f) << "throttle closed and brakes on: it stops";
 }
+
+TEST(SchemeFlight, TheJetWithAfterburnerOutrunsTheTrainerAndTheHelicopterLiftsAndYaws) {
+  auto topSpeed = [](const char* file, const char* events, double seconds) {
+    const auto s = script(events);
+    kit::FlightOptions o;
+    o.file = sample(file);
+    o.seconds = seconds;
+    o.altitude = 1.4f;
+    o.speed = 0;
+    o.input = &s;
+    const kit::FlightResult r = fly(o);
+    float top = 0.0f;
+    for (const kit::FlightRow& row : r.rows) top = std::max(top, row.speed);
+    return top;
+  };
+  const float trainer = topSpeed("Trainer.json", R"({"events": [{"t": 1, "keyDown": "Alpha0"}]})", 60);
+  const float jet =
+      topSpeed("Jet.json", R"({"events": [{"t": 1, "keyDown": "Alpha0"}, {"t": 1, "keyDown": "Space"}]})", 60);
+  EXPECT_GT(jet, 2.0f * trainer) << "jet " << jet << " m/s, trainer " << trainer << " m/s";
+
+  // The helicopter: collective up from its skids, then full right rudder turns it on the spot.
+  const auto hover = script(R"({"events": [{"frame": 50, "keyDown": "R"}, {"frame": 99, "keyUp": "R"},
+      {"t": 10, "keyDown": "E"}, {"t": 14, "keyUp": "E"}]})");
+  kit::FlightOptions o;
+  o.file = sample("Helicopter.json");
+  o.seconds = 14;
+  o.altitude = 1.5f;
+  o.speed = 0;
+  o.input = &hover;
+  const kit::FlightResult r = fly(o);
+  EXPECT_GT(at(r, 10.0).position.y, 4.0f) << "it lifts off";
+  EXPECT_GT(at(r, 14.0).attitude.y - at(r, 10.0).attitude.y, 30.0f) << "and yaws right";
+  const engine::Vector3 drift = at(r, 14.0).position - at(r, 10.0).position;
+  EXPECT_LT(std::sqrt(drift.x * drift.x + drift.z * drift.z), 3.0f) << "nearly on the spot";
+}

@@ -101,14 +101,18 @@ TEST(DesignChecks, EachMistakeIsNamedAtItsNodeWithWhyItMatters) {
   }
 }
 
-TEST(DesignChecks, RotorsThatCounterEachOtherPass) {
+TEST(DesignChecks, RotorsThatCounterEachOtherPassAndHoldTheAttitude) {
   for (const char* second : {"Tail_drive_type:tailrotor_", "Rotor2_drive_type:rotor_"}) {
     Plane p;
+    p.cg = -3.0f;  // behind the neutral point: the rotor, not the tail, keeps a rotorcraft level
     p.extra = [second](kittest::AircraftFixture& f) {
       f.add("Rotor_drive_type:rotor_", nullptr, {0, 1, 0});
       f.add(second, nullptr, {0, 1, -4});
     };
-    for (const auto& f : findings(p)) EXPECT_NE(f["check"], "torque") << second << ": " << f.dump();
+    for (const auto& f : findings(p)) {
+      EXPECT_NE(f["check"], "torque") << second << ": " << f.dump();
+      EXPECT_NE(f["check"], "stability") << second << ": " << f.dump();
+    }
   }
 }
 

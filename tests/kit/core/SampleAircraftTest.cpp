@@ -128,3 +128,20 @@ TEST(SampleAircraft, AScenePicksItsFirstAircraft) {
   EXPECT_TRUE(report["added"].empty());
   EXPECT_EQ(report["lists"]["labeled_surfaces"]["count"], 1);
 }
+
+TEST(SampleAircraft, TheHelicopterAndTheJetAssembleEveryLabel) {
+  struct Row {
+    const char* file;
+    const char* driveType;
+    int drives;
+  };
+  for (const Row& row : {Row{"Helicopter.json", "rotor", 2}, Row{"Jet.json", "turbofan", 1}}) {
+    SCOPED_TRACE(row.file);
+    auto r = inspect(row.file);
+    ASSERT_TRUE(r.value("assembled", false));
+    EXPECT_EQ(r["unread"].size(), 0u) << r["unread"].dump(1);
+    EXPECT_TRUE(r["notes"].empty()) << r["notes"].dump(1);
+    EXPECT_EQ(count(r, "labeled_surfacedrives"), row.drives);
+    EXPECT_EQ(r["lists"]["labeled_surfacedrives"]["parts"][0]["fields"]["type"], row.driveType);
+  }
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Life around a level: flocks of birds that take off now and then (`BirdsBehaviour`, only at
+// quality levels above 2) and wind particles made once at each ring (`CloudyParticleClone`).
+#include <vector>
+
+#include "engine/math/Vector3.h"
+#include "engine/scene/Component.h"
+
+namespace game {
+
+class BirdsBehaviour : public engine::Component {
+  ENGINE_COMPONENT(BirdsBehaviour)
+
+ public:
+  engine::Ref<engine::Node> birdsTemplate;
+  float birdTimer = 0.0f;  ///< s of game time at which the next flock starts
+
+  static void describe(engine::ClassBuilder<BirdsBehaviour>& c);
+  void Start() override;
+  void Update() override;
+};
+
+class CloudyParticleClone : public engine::Component {
+  ENGINE_COMPONENT(CloudyParticleClone)
+
+ public:
+  engine::Ref<engine::Node> windparticle;
+  std::vector<engine::Ref<engine::Node>> ring;
+  engine::Vector3 particlePos;
+
+  static void describe(engine::ClassBuilder<CloudyParticleClone>& c);
+  void Start() override;
+};
+
+}  // namespace game
