@@ -164,7 +164,16 @@ bool LevelValidator::run(const ValidateLevelOptions& o, LevelResult& r, int& lev
   r.scene = o.scene;
   r.level = o.level;
   game::MainMenu::CurrentLevel = o.level;
+  if (o.dataDir.empty()) {
+    error = "the validator needs a preference folder of its own";
+    return false;
+  }
+  // A fresh store for each flight (reset also forgets the folder: choose it again).
   engine::Prefs::reset();
+  std::error_code ec;
+  std::filesystem::remove_all(o.dataDir, ec);
+  std::filesystem::create_directories(o.dataDir, ec);
+  engine::Prefs::setDataDir(o.dataDir);
   for (const game::GameModeInfo& m : game::GameModes::kAll)
     if (m.levelScene == o.scene) engine::Prefs::setString(game::PrefKeys::kGameMode, m.mode);
 
