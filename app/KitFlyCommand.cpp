@@ -179,6 +179,12 @@ int kitFlyCommand(const Args& args, std::ostream& out, std::ostream& err) {
     out << "attitude at the end: pitch " << last.attitude.x << ", heading " << last.attitude.y << ", roll "
         << last.attitude.z << " degrees (largest roll " << maxRoll << ", pitch " << maxPitch << ")\n";
     if (!result.controller.empty()) out << "control scheme " << result.controller << "\n";
+    if (result.crashed) {
+      out << "crashed at " << result.crashTime << " s";
+      if (result.crashBrakes > 0)
+        out << "; " << result.crashBrakes << " wheels hold the crash brake (" << result.crashBrakeTorque << " N·m)";
+      out << "\n";
+    }
   }
   return 0;
 }

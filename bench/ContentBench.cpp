@@ -6,7 +6,12 @@
 
 #include <unistd.h>
 
+#include "app/HeadlessRunner.h"
+#include "engine/content/ContentFolder.h"
 #include "engine/content/SceneFiles.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelCache.h"
+#include "engine/scene/Engine.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
 
@@ -119,3 +124,29 @@ void BM_SceneBuild(benchmark::State& state) {
 BENCHMARK(BM_SceneBuild)->Arg(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Every model a level draws, read from its files as at the level's first frame (the cache is
+// emptied each time, so each iteration reads every file once).
+void BM_LevelModelsLoad(benchmark::State& state) {
+  std::string error;
+  engine::Engine e;
+  if ((engine::ContentFolder::current().empty() && !engine::ContentFolder::select("", error)) ||
+      !app::registerScenes(e.scenes(), error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  if (!e.scenes().loadSceneNow("Mission")) {
+    state.SkipWithError("cannot load Mission");
+    return;
+  }
+  std::vector<engine::MeshRenderer*> renderers;
+  for (engine::Component* c : e.scene().allComponents())
+    if (auto* r = dynamic_cast<engine::MeshRenderer*>(c); r && !r->model.empty()) renderers.push_back(r);
+  for (auto _ : state) {
+    engine::ModelCache::resetStatics();
+    for (engine::MeshRenderer* r : renderers) benchmark::DoNotOptimize(engine::ModelCache::find(r->model.name));
+  }
+  state.counters["renderers"] = static_cast<double>(renderers.size());
+  state.counters["files"] = engine::ModelCache::filesRead();
+}
+BENCHMARK(BM_LevelModelsLoad)->Unit(benchmark::kMillisecond);

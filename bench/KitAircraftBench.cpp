@@ -255,6 +255,8 @@ void BM_GliderPipeline(benchmark::State& state) { pipeline(state, "Glider.json",
 void BM_GliderStepWithPhysics(benchmark::State& state) { withPhysics(state, "Glider.json", 0); }
 void BM_TrainerPipeline(benchmark::State& state) { pipeline(state, "Trainer.json", 0); }
 void BM_TrainerStepWithPhysics(benchmark::State& state) { withPhysics(state, "Trainer.json", 0); }
+void BM_HelicopterPipeline(benchmark::State& state) { pipeline(state, "Helicopter.json", 0); }
+void BM_HelicopterStepWithPhysics(benchmark::State& state) { withPhysics(state, "Helicopter.json", 0); }
 
 // A fleet in flight, one engine frame of one fixed step; perAircraft is the cost of each.
 void fleet(benchmark::State& state, const char* file, int surfaces) {
@@ -286,6 +288,8 @@ BENCHMARK(BM_GliderPipeline)->UseManualTime();
 BENCHMARK(BM_GliderStepWithPhysics);
 BENCHMARK(BM_TrainerPipeline)->UseManualTime();
 BENCHMARK(BM_TrainerStepWithPhysics);
+BENCHMARK(BM_HelicopterPipeline)->UseManualTime();
+BENCHMARK(BM_HelicopterStepWithPhysics);
 // Fixed iterations: building a fleet of thousands takes longer than flying it, so it is built once.
 BENCHMARK(BM_GliderFleet)->Arg(1)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GliderFleet)->Arg(10)->Iterations(5000)->Unit(benchmark::kMicrosecond);

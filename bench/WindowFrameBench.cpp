@@ -46,6 +46,7 @@ void BM_WindowFrame800x480(benchmark::State& state) {
   std::string why;
   engine::WindowOptions o;
   o.vsync = false;
+  if (state.range(1) != 0) o.width = 1280, o.height = 720;
   if (!window.open(o, why)) {
     state.SkipWithError(why.c_str());
     return;
@@ -96,8 +97,9 @@ void BM_WindowFrame800x480(benchmark::State& state) {
   engine.removeModule(&gui);
   engine.removeModule(&renderer);
 }
-// Argument: 1 with the GUI pass drawn (as the game runs), 0 the 3D frame alone.
-BENCHMARK(BM_WindowFrame800x480)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+// Arguments: 1 with the GUI pass drawn (as the game runs), 0 the 3D frame alone; then 0 for
+// 800 x 480, 1 for 1280 x 720.
+BENCHMARK(BM_WindowFrame800x480)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_HeadlessFrame(benchmark::State& state) {
   engine::Log::setEcho(false);

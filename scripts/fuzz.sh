@@ -2,14 +2,14 @@
 # Builds the libFuzzer targets (the fuzz preset: clang with the address and undefined-behaviour
 # sanitizers) and runs each on its seeds, taken from content/ and fuzz/seeds/.
 # Usage: scripts/fuzz.sh [TARGET|all] [SECONDS]   (every target, 20 s each, by default)
-# Targets: SceneFile AircraftFile NodeLabels InputScript BuildList Png.
+# Targets: SceneFile AircraftFile NodeLabels InputScript BuildList Png Gltf.
 # What a run finds is kept: new inputs in build/fuzz/corpus/TARGET (the next run starts from
 # them), a crashing input in build/fuzz/crashes/, shown in hex; the script then exits non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target="${1:-all}"
 seconds="${2:-20}"
-all=(SceneFile AircraftFile NodeLabels InputScript BuildList Png)
+all=(SceneFile AircraftFile NodeLabels InputScript BuildList Png Gltf)
 if [ "$target" = all ]; then
   targets=("${all[@]}")
 elif [[ " ${all[*]} " == *" $target "* ]]; then
@@ -41,9 +41,10 @@ seed() {
           i=$((i + 1))
           printf '%s' "$name" > "$dir/name-$i"
         done ;;
-    InputScript) cp content/examples/*.json "$dir"/ ;;
+    InputScript) cp content/examples/*.json "$dir"/ && for f in content/inputs/*.json; do if [ -e "$f" ]; then cp "$f" "$dir"/; fi; done ;;
     BuildList) cp content/build.json "$dir"/ ;;
-    Png) for f in content/textures/*.png; do [ -e "$f" ] && cp "$f" "$dir"/; done ;;
+    Png) for f in content/textures/*.png; do if [ -e "$f" ]; then cp "$f" "$dir"/; fi; done ;;
+    Gltf) for f in content/models/*.gl[tb]*; do if [ -e "$f" ]; then cp "$f" "$dir"/; fi; done ;;
   esac
   if [ -d "fuzz/seeds/$t" ]; then cp fuzz/seeds/"$t"/* "$dir"/; fi
 }

@@ -114,6 +114,15 @@ const std::vector<Watch>& failureWatches() {
           if (a->counting() && a->secondsLeft() <= 0) return "left the flight area " + a->node().path() + " and stayed out";
         return std::nullopt;
       },
+      // A level locked for the chosen plane (the rescue without plane 7).
+      [](Flight& f) -> std::optional<std::string> {
+        std::vector<game::RescueCondition*> rescue;
+        f.engine.scene().findAll(rescue, false);
+        for (game::RescueCondition* r : rescue)
+          if (r->RescueLock && r->RescueLock->activeInHierarchy())
+            return "locked for this plane: the level needs plane " + std::to_string(game::RescueCondition::kRescuePlane);
+        return std::nullopt;
+      },
       // The level clock ran out (the extra-time offer is up).
       [](Flight& f) -> std::optional<std::string> {
         if (auto* gm = game::GameManager::Instance())
@@ -155,7 +164,16 @@ bool LevelValidator::run(const ValidateLevelOptions& o, LevelResult& r, int& lev
   r.scene = o.scene;
   r.level = o.level;
   game::MainMenu::CurrentLevel = o.level;
+  if (o.dataDir.empty()) {
+    error = "the validator needs a preference folder of its own";
+    return false;
+  }
+  // A fresh store for each flight (reset also forgets the folder: choose it again).
   engine::Prefs::reset();
+  std::error_code ec;
+  std::filesystem::remove_all(o.dataDir, ec);
+  std::filesystem::create_directories(o.dataDir, ec);
+  engine::Prefs::setDataDir(o.dataDir);
   for (const game::GameModeInfo& m : game::GameModes::kAll)
     if (m.levelScene == o.scene) engine::Prefs::setString(game::PrefKeys::kGameMode, m.mode);
 

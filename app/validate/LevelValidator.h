@@ -2,6 +2,7 @@
 // Flies one level of a mode scene headless with the autopilot and says whether it can be won:
 // the outcome, the game time, the closest miss and why a failed flight failed. Failure causes
 // are watchers in one table (LevelValidator.cpp), so a new hazard adds one row.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct ValidateLevelOptions {
   int level = 0;
   int plane = -1;  ///< -1: plane 0, or the plane a level requires (the rescue's plane 7)
   float frameLength = 1.0f / 60.0f;
+  /// The flight's own preference store, emptied before it: never the player's.
+  std::filesystem::path dataDir;
 };
 
 class LevelValidator {

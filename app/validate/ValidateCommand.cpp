@@ -63,7 +63,6 @@ int validateCommand(const Args& args, std::ostream& out, std::ostream& err) {
   // The flights keep their progress, coins and choices away from the player's own store.
   const auto dir = std::filesystem::temp_directory_path() / ("airborne-validate-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  engine::Prefs::setDataDir(dir);
   struct Cleanup {
     std::filesystem::path d;
     ~Cleanup() {
@@ -85,6 +84,7 @@ int validateCommand(const Args& args, std::ostream& out, std::ostream& err) {
       o.scene = scene;
       o.level = i;
       o.plane = plane ? static_cast<int>(*plane) : -1;
+      o.dataDir = dir / "store";
       LevelResult r;
       if (!LevelValidator::run(o, r, count, error)) {
         err << "airborne validate: " << error << "\n";

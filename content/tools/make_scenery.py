@@ -331,6 +331,13 @@ def dress_rig():
     chase["components"] = [c for c in chase["components"] if c["class"] != "FolllowCamera"]
     chase["components"].append({"class": "FolllowCamera", "target": "/LevelRig/plane", "distance": 1.4, "height": 9})
     chase["transform"] = {"position": [0, 10, -25]}
+    # The screen effects, switched on above quality 2 by the EffectController.
+    main["components"] = [c for c in main["components"] if c["class"] not in ("MotionBlurEdge", "ColorCorrectionEffectPCMac_26", "EffectController")]
+    main["components"] += [
+        {"class": "MotionBlurEdge", "blurAmount": 0.6, "startRadius": 0.55, "endRadius": 1.1, "minSpeed": 25, "maxSpeed": 70},
+        {"class": "ColorCorrectionEffectPCMac_26", "textureRampPC": "ColorRampSunny", "textureRampMac": "ColorRampSunny"},
+        {"class": "EffectController", "motionBlur": {"path": ".", "class": "MotionBlurEdge"},
+         "colorCorrection": {"path": ".", "class": "ColorCorrectionEffectPCMac_26"}}]
     plane = find(rig, "plane")
     cockpit = find(plane, "CockpitCam")
     cockpit["transform"] = {"position": [0, 1.05, 0.5]}
@@ -360,7 +367,33 @@ def dress_rig():
     write(path, doc)
 
 
+def ramp_png(path):
+    """A 256 x 4 colour ramp: a gentle S-curve with warm highlights and slightly cool shadows."""
+    import struct
+    import zlib
+    rows = []
+    for _ in range(4):
+        row = bytearray([0])
+        for i in range(256):
+            x = i / 255.0
+            s = x + 0.12 * math.sin(2 * math.pi * (x - 0.5)) * -0.5 * 2 * x * (1 - x) * 4
+            s = min(max(x + 0.35 * (x - 0.5) * 4 * x * (1 - x) * 0.5, 0.0), 1.0)
+            r, g, b = s * 1.03 + 0.01, s, s * 0.96 + 0.03 * (1 - x)
+            row += bytes([min(255, round(v * 255)) for v in (r, g, b)]) + b"\xff"
+        rows.append(bytes(row))
+    raw = b"".join(rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 256, 4, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(png)
+
+
 def main(argv):
+    ramp_png(CONTENT / "textures" / "ColorRampSunny.png")
     dress_rig()
     plane_prefabs()
     scenery_prefabs()

@@ -11,6 +11,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GL.h"
+#include "engine/render/ImageEffect.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/ModelAsset.h"
@@ -226,6 +227,70 @@ void main() {
 }
 )";
 
+const char* kBlitVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kCopyFragment = R"(#version 330 core
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D _MainTex;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(_MainTex, vUv).rgb, 1.0); }
+)";
+
+// The new image (uSource) over the accumulated one (_MainTex): clear inside the start radius,
+// the accumulated image weighing up to 1 - _AccumOrig beyond the end radius.
+const char* kBlurFragment = R"(#version 330 core
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D _MainTex;
+uniform sampler2D uSource;
+uniform float _AccumOrig;
+uniform vec4 _CenterPos;
+uniform float _TransitionCurve;
+uniform vec4 _WindowsCorrection;
+uniform int uDebug;
+out vec4 fragColor;
+void main() {
+  vec2 px = vUv * _WindowsCorrection.xy;
+  float t = clamp(length(px - _CenterPos.xy) * _CenterPos.z - _CenterPos.w, 0.0, 1.0);
+  t = pow(t, max(_TransitionCurve, 0.001));
+  float keep = mix(1.0, clamp(_AccumOrig, 0.0, 1.0), t);
+  vec3 c = mix(texture(_MainTex, vUv).rgb, texture(uSource, vUv).rgb, keep);
+  if (uDebug != 0) c = mix(c, vec3(1.0, 0.0, 0.0), t * 0.5);
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* kRampFragment = R"(#version 330 core
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D _MainTex;
+uniform sampler2D _RampTex;
+uniform vec4 _RampOffset;
+uniform int uHasRamp;
+out vec4 fragColor;
+void main() {
+  vec3 c = texture(_MainTex, vUv).rgb;
+  if (uHasRamp != 0) {
+    // Texel centres only: the ramp's ends must not blend with each other.
+    float lo = 0.5 / float(textureSize(_RampTex, 0).x), hi = 1.0 - lo;
+    c = vec3(texture(_RampTex, vec2(clamp(c.r + _RampOffset.r, lo, hi), 0.5)).r,
+             texture(_RampTex, vec2(clamp(c.g + _RampOffset.g, lo, hi), 0.5)).g,
+             texture(_RampTex, vec2(clamp(c.b + _RampOffset.b, lo, hi), 0.5)).b);
+  } else {
+    c = clamp(c + _RampOffset.rgb, 0.0, 1.0);
+  }
+  fragColor = vec4(c, 1.0);
+}
+)";
+
 GLuint compile(GLenum type, const char* src) {
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &src, nullptr);
@@ -305,6 +370,11 @@ struct Renderer::Impl {
   GLint depthMvp = -1;
   GLuint fxVao = 0, fxVbo = 0, emptyVao = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
+  GLuint copyProg = 0, blurProg = 0, rampProg = 0;
+  RenderImage sceneImage, scratchImage;
+  GLuint sceneDepth = 0;
+  std::vector<ImageEffect*> effects;
+  std::unique_ptr<RenderImage> between[2];  ///< between effects of a chain
   std::size_t fxCapacity = 0;
   std::map<MeshKey, GpuMesh> meshes;
   std::map<const void*, GLuint> textures;
@@ -312,7 +382,19 @@ struct Renderer::Impl {
   std::vector<FxVertex> fxVerts;
   RenderBatch batch;
 
+  struct Backend : ImageEffectBackend {
+    Impl* im = nullptr;
+    std::unique_ptr<RenderImage> createImage(int w, int h) override {
+      auto img = std::make_unique<RenderImage>();
+      makeImage(*img, std::max(1, w), std::max(1, h));
+      return img;
+    }
+    void destroyImage(RenderImage& img) override { freeImage(img); }
+    void blit(const RenderImage& src, RenderImage& dst, const EffectMaterial* m) override { im->blit(src, dst, m); }
+  } backend;
+
   Impl() {
+    backend.im = this;
     lit = link(kLitVertex, kLitFragment);
     auto u = [&](const char* n) { return glGetUniformLocation(lit, n); };
     litU = {u("uMvp"),      u("uModel"),  u("uNormalMat"), u("uColor"),   u("uLightDir"), u("uLightColor"),
@@ -326,6 +408,9 @@ struct Renderer::Impl {
     sky = link(kSkyVertex, kSkyFragment);
     auto k = [&](const char* n) { return glGetUniformLocation(sky, n); };
     skyU = {k("uInvViewProj"), k("uHorizon"), k("uTop"), k("uSunDir"), k("uSunColor"), k("uSunSize")};
+    copyProg = link(kBlitVertex, kCopyFragment);
+    blurProg = link(kBlitVertex, kBlurFragment);
+    rampProg = link(kBlitVertex, kRampFragment);
     glGenVertexArrays(1, &emptyVao);
     glGenVertexArrays(1, &fxVao);
     glGenBuffers(1, &fxVbo);
@@ -352,6 +437,115 @@ struct Renderer::Impl {
     glDeleteProgram(fx);
     glDeleteProgram(depth);
     glDeleteProgram(sky);
+    glDeleteProgram(copyProg);
+    glDeleteProgram(blurProg);
+    glDeleteProgram(rampProg);
+    freeImage(sceneImage);
+    freeImage(scratchImage);
+    for (auto& b : between)
+      if (b) freeImage(*b);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+  }
+
+  static void makeImage(RenderImage& img, int w, int h) {
+    img.width = w;
+    img.height = h;
+    glGenTextures(1, &img.texture);
+    glBindTexture(GL_TEXTURE_2D, img.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &img.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, img.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, img.texture, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  static void freeImage(RenderImage& img) {
+    if (img.framebuffer) glDeleteFramebuffers(1, &img.framebuffer);
+    if (img.texture) glDeleteTextures(1, &img.texture);
+    img = RenderImage{};
+  }
+
+  /// The off-screen image the scene is drawn into when effects follow, with its depth buffer.
+  bool ensureSceneImage(int w, int h) {
+    if (sceneImage.width == w && sceneImage.height == h && sceneImage.framebuffer) return true;
+    freeImage(sceneImage);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+    makeImage(sceneImage, w, h);
+    glGenRenderbuffers(1, &sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneImage.framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+      Log::warning("render: no off-screen images on this GL; image effects are off");
+      freeImage(sceneImage);
+    }
+    return ok;
+  }
+
+  void bindImage(GLuint unit, GLuint texture) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+  }
+
+  void blit(const RenderImage& src, RenderImage& dst, const EffectMaterial* m) {
+    // Reading and writing one image at once is undefined: draw into a scratch image and copy.
+    bool feedback = m && std::any_of(m->images.begin(), m->images.end(), [&](const auto& kv) { return kv.second && kv.second->texture == dst.texture; });
+    if (feedback && dst.texture) {
+      if (scratchImage.width != dst.width || scratchImage.height != dst.height) {
+        freeImage(scratchImage);
+        makeImage(scratchImage, dst.width, dst.height);
+      }
+      blit(src, scratchImage, m);
+      blit(scratchImage, dst, nullptr);
+      return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, dst.framebuffer);
+    glViewport(0, 0, dst.width, dst.height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    GLuint prog = copyProg;
+    if (m && m->shader() == "MotionBlurEdge") prog = blurProg;
+    if (m && m->shader() == "ColorCorrectionRamp") prog = rampProg;
+    glUseProgram(prog);
+    auto loc = [&](const char* n) { return glGetUniformLocation(prog, n); };
+    const RenderImage* main = &src;
+    if (m)
+      if (auto it = m->images.find("_MainTex"); it != m->images.end() && it->second) main = it->second;
+    bindImage(0, main->texture);
+    glUniform1i(loc("_MainTex"), 0);
+    if (prog == blurProg) {
+      bindImage(1, src.texture);
+      glUniform1i(loc("uSource"), 1);
+      glUniform1f(loc("_AccumOrig"), m->getFloat("_AccumOrig"));
+      Vector4 c = m->getVector("_CenterPos");
+      glUniform4f(loc("_CenterPos"), c.x, c.y, c.z, c.w);
+      glUniform1f(loc("_TransitionCurve"), m->getFloat("_TransitionCurve"));
+      Vector4 wc = ImageEffect::globalVectors()["_WindowsCorrection"];
+      glUniform4f(loc("_WindowsCorrection"), wc.x, wc.y, wc.z, wc.w);
+      glUniform1i(loc("uDebug"), ImageEffect::globalKeywords().count("MOTIONBLUREDGE_DEBUG") ? 1 : 0);
+    } else if (prog == rampProg) {
+      const Texture* ramp = nullptr;
+      if (auto it = m->textures.find("_RampTex"); it != m->textures.end()) ramp = it->second;
+      GLuint rt = ramp && !ramp->rgba.empty() ? textureFor(ramp, ramp->width, ramp->height, ramp->rgba.data()) : 0;
+      bindImage(1, rt);
+      glUniform1i(loc("_RampTex"), 1);
+      glUniform1i(loc("uHasRamp"), rt ? 1 : 0);
+      Vector4 o = m->getVector("_RampOffset");
+      glUniform4f(loc("_RampOffset"), o.x, o.y, o.z, o.w);
+    }
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    bindImage(1, 0);
+    bindImage(0, 0);
   }
 
   static void release(GpuMesh& m) {
@@ -449,9 +643,13 @@ struct Renderer::Impl {
   }
 };
 
-Renderer::Renderer(Window& window) : window_(window), impl_(std::make_unique<Impl>()) { ScreenCapture::setAvailable(true); }
+Renderer::Renderer(Window& window) : window_(window), impl_(std::make_unique<Impl>()) {
+  ScreenCapture::setAvailable(true);
+  ImageEffect::setBackend(&impl_->backend);
+}
 
 Renderer::~Renderer() {
+  if (ImageEffect::backend() == &impl_->backend) ImageEffect::setBackend(nullptr);
   ScreenCapture::serve([](const std::string&, std::string& error) {
     error = "the window closed first";
     return false;
@@ -466,8 +664,17 @@ void Renderer::endFrame() {
 void Renderer::render(Scene& scene) {
   Impl& im = *impl_;
   int w = std::max(1, window_.width()), h = std::max(1, window_.height());
-  glViewport(0, 0, w, h);
   Camera* cam = Camera::current();
+  // With image effects on the camera, the scene goes to an off-screen image first.
+  im.effects.clear();
+  if (cam && QualitySettings::imageEffects())
+    for (const auto& c : cam->node().components())
+      if (auto* e = dynamic_cast<ImageEffect*>(c.get()); e && e->isActiveAndEnabled()) im.effects.push_back(e);
+  GLuint target = 0;
+  if (!im.effects.empty() && im.ensureSceneImage(w, h)) target = im.sceneImage.framebuffer;
+  else im.effects.clear();
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, w, h);
   Color sky = cam ? cam->backgroundColor : Color{0.1f, 0.1f, 0.12f, 1.0f};
   glClearColor(sky.r, sky.g, sky.b, 1.0f);
   glDepthMask(GL_TRUE);
@@ -575,7 +782,7 @@ void Renderer::render(Scene& scene) {
       ++stats_.shadowCasters;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, w, h);
     Matrix4x4 bias;  // identity: the shader maps clip space to texture space itself
     shadowMat = bias * lightViewProj;
@@ -720,6 +927,33 @@ void Renderer::render(Scene& scene) {
   glDisable(GL_BLEND);
   glBindVertexArray(0);
   glUseProgram(0);
+  if (!im.effects.empty()) applyEffects(w, h);
+}
+
+void Renderer::applyEffects(int w, int h) {
+  Impl& im = *impl_;
+  // Each effect draws the previous image into the next; the last one draws to the screen.
+  RenderImage screen{w, h, 0, 0};
+  RenderImage* src = &im.sceneImage;
+  std::unique_ptr<RenderImage>* between = im.between;
+  for (std::size_t i = 0; i < im.effects.size(); ++i) {
+    bool last = i + 1 == im.effects.size();
+    RenderImage* dst = &screen;
+    if (!last) {
+      auto& b = between[i % 2];
+      if (b && (b->width != w || b->height != h)) im.backend.destroyImage(*b), b.reset();
+      if (!b) b = im.backend.createImage(w, h);
+      dst = b.get();
+    }
+    im.effects[i]->OnRenderImage(*src, *dst);
+    src = dst;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, w, h);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glUseProgram(0);
+  glBindVertexArray(0);
 }
 
 bool Renderer::captureScreen(const std::string& path, std::string& error) const {

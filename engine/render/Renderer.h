@@ -37,6 +37,7 @@ class Renderer : public EngineModule {
   bool captureScreen(const std::string& path, std::string& error) const;
 
  private:
+  void applyEffects(int w, int h);
   struct Impl;
   Window& window_;
   std::unique_ptr<Impl> impl_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -94,8 +95,14 @@ struct MethodInfo {
 
 class ClassInfo {
  public:
+  /// The per-frame operations a class has its own code for: the frame phases call only those.
+  enum Phase : unsigned { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kOnGUI = 8, kAllPhases = 15 };
   std::string name;
   const ClassInfo* base = nullptr;
+  /// The class registered with this info; an instance of another (a subclass that did not
+  /// register itself) is called in every phase.
+  const std::type_info* type = nullptr;
+  unsigned phases = kAllPhases;
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
@@ -310,9 +317,23 @@ template <class T>
 concept HasBase = requires { typename T::BaseComponent; };
 }  // namespace detail
 
+/// The phases whose operation T (or a base between it and Component) overrides: a name that T
+/// does not redeclare is found in Component, with Component's member type.
+template <class T>
+constexpr unsigned phasesOf() {
+  unsigned p = 0;
+  if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) p |= ClassInfo::kFixedUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) p |= ClassInfo::kUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) p |= ClassInfo::kLateUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>) p |= ClassInfo::kOnGUI;
+  return p;
+}
+
 template <class T>
 const ClassInfo& ComponentRegistry::define(const char* name) {
   ClassInfo& info = add(name);
+  info.type = &typeid(T);
+  info.phases = phasesOf<T>();
   if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
     info.create = [] { return std::unique_ptr<Component>(new T()); };
   }

@@ -86,6 +86,7 @@ class Component : public Object {
   // asks each component, and walking the parents each time was a good part of a big scene's frame.
   mutable bool activeCached_ = false;
   mutable unsigned long long activeAt_ = ~0ull;
+  unsigned phases_ = 15;  // ClassInfo::Phase bits: the frame phases that call this component
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "engine/log/Log.h"
@@ -50,6 +51,7 @@ void Scene::destroyAll() {
     if (c->awoken_) guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
   }
   components_.clear();
+  for (auto& list : phaseLists_) list.clear();
   pendingStart_.clear();
   pendingNodeDestroy_.clear();
   pendingComponentDestroy_.clear();
@@ -67,7 +69,23 @@ Node* Scene::createNode(std::string name, Node* parent) {
   return raw;
 }
 
-void Scene::registerComponent(Component& c) { components_.push_back(&c); }
+void Scene::registerComponent(Component& c) {
+  const ClassInfo& info = c.classInfo();
+  c.phases_ = info.type && *info.type == typeid(c) ? info.phases : ClassInfo::kAllPhases;
+  components_.push_back(&c);
+  listComponent(c);
+}
+
+void Scene::listComponent(Component& c) {
+  for (unsigned i = 0; i < 4; ++i)
+    if (c.phases_ & (1u << i)) phaseLists_[i].push_back(&c);
+}
+
+template <class Pred>
+void Scene::unlistComponents(Pred gone) {
+  components_.erase(std::remove_if(components_.begin(), components_.end(), gone), components_.end());
+  for (auto& list : phaseLists_) list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
+}
 
 void Scene::queueStart(Component& c) {
   if (c.started_ || c.startQueued_) return;
@@ -199,7 +217,7 @@ void Scene::flushDestroyed() {
     if (!doomed.empty()) {
       std::sort(doomed.begin(), doomed.end());
       auto gone = [&](Component* c) { return std::binary_search(doomed.begin(), doomed.end(), c); };
-      components_.erase(std::remove_if(components_.begin(), components_.end(), gone), components_.end());
+      unlistComponents(gone);
       pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), gone), pendingStart_.end());
     }
     for (auto& rc : comps)
@@ -213,8 +231,10 @@ void Scene::flushDestroyed() {
 }
 
 template <class Fn>
-void Scene::dispatch(Fn fn) {
-  scratch_.assign(components_.begin(), components_.end());
+void Scene::dispatch(unsigned phase, Fn fn) {
+  const auto& list = phaseLists_[phase == ClassInfo::kFixedUpdate ? 0 : phase == ClassInfo::kUpdate ? 1
+                                                                   : phase == ClassInfo::kLateUpdate ? 2 : 3];
+  scratch_.assign(list.begin(), list.end());
   for (Component* c : scratch_)
     if (c->started_ && c->isActiveAndEnabled()) fn(*c);
 }
@@ -235,7 +255,7 @@ void Scene::runStarts() {
 }
 
 void Scene::fixedUpdate() {
-  dispatch([](Component& c) { guarded(c, "FixedUpdate", [&] { c.FixedUpdate(); }); });
+  dispatch(ClassInfo::kFixedUpdate, [](Component& c) { guarded(c, "FixedUpdate", [&] { c.FixedUpdate(); }); });
 }
 
 void Scene::stepPhysics(float seconds) {
@@ -243,15 +263,15 @@ void Scene::stepPhysics(float seconds) {
 }
 
 void Scene::update() {
-  dispatch([](Component& c) { guarded(c, "Update", [&] { c.Update(); }); });
+  dispatch(ClassInfo::kUpdate, [](Component& c) { guarded(c, "Update", [&] { c.Update(); }); });
 }
 
 void Scene::lateUpdate() {
-  dispatch([](Component& c) { guarded(c, "LateUpdate", [&] { c.LateUpdate(); }); });
+  dispatch(ClassInfo::kLateUpdate, [](Component& c) { guarded(c, "LateUpdate", [&] { c.LateUpdate(); }); });
 }
 
 void Scene::onGUI() {
-  dispatch([](Component& c) { guarded(c, "OnGUI", [&] { c.OnGUI(); }); });
+  dispatch(ClassInfo::kOnGUI, [](Component& c) { guarded(c, "OnGUI", [&] { c.OnGUI(); }); });
 }
 
 Node* Scene::findNode(std::string_view name, bool includeInactive) const {
@@ -399,7 +419,7 @@ std::unique_ptr<Node> Scene::release(Node& root) {
   collect(root);
   std::sort(moved.begin(), moved.end());
   auto gone = [&](Component* c) { return std::binary_search(moved.begin(), moved.end(), c); };
-  components_.erase(std::remove_if(components_.begin(), components_.end(), gone), components_.end());
+  unlistComponents(gone);
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), gone), pendingStart_.end());
   return root.detach();
 }
@@ -413,6 +433,7 @@ void Scene::adopt(std::unique_ptr<Node> root) {
     x.scene_ = this;
     for (auto& c : x.components_) {
       components_.push_back(c.get());
+      listComponent(*c);
       c->startQueued_ = false;
       if (!c->started_ && c->enabledState_) queueStart(*c);
     }

@@ -85,7 +85,10 @@ class Scene {
   void destroyComponentNow(Component& c);
   void queueStart(Component& c);
   template <class Fn>
-  void dispatch(Fn fn);
+  void dispatch(unsigned phase, Fn fn);
+  void listComponent(Component& c);
+  template <class Pred>
+  void unlistComponents(Pred gone);
   void adopt(std::unique_ptr<Node> root);
   std::unique_ptr<Node> release(Node& root);
   void destroyAll();
@@ -95,6 +98,8 @@ class Scene {
   int buildIndex_;
   std::vector<std::unique_ptr<Node>> roots_;
   std::vector<Component*> components_;
+  // components_ by frame phase, in the same order: only those with code for the phase.
+  std::vector<Component*> phaseLists_[4];
   std::vector<Component*> scratch_;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> startScratch_;

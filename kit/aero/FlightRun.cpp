@@ -16,6 +16,7 @@
 #include "engine/input/ScriptedInput.h"
 #include "kit/aero/GWindBasic.h"
 #include "kit/controls/GAircraftController.h"
+#include "kit/controls/GLandingGear.h"
 #include "kit/core/AircraftFile.h"
 #include "kit/core/GAircraft.h"
 
@@ -165,6 +166,10 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
     for (int i = 0; i < a.labeled_surfacepivots_count; ++i)
       if (a.labeled_surfacepivots[static_cast<std::size_t>(i)].gameObject)
         r.pivots.push_back(angleOf(a.labeled_surfacepivots[static_cast<std::size_t>(i)]));
+    if (!result.crashed && aircraft->isCrashed) {
+      result.crashed = true;
+      result.crashTime = r.time;
+    }
     result.rows.push_back(r);
     if (onRow) onRow(r);
     if (!result.touchedDown && contact->touched) {
@@ -174,6 +179,16 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
       result.touchdownSpeed = r.speed;
       if (o.stopAtTouchdown) break;
     }
+  }
+  if (result.crashed) {
+    std::vector<GLandingGear*> wheels;
+    aircraft->node().getComponentsInChildren(wheels);
+    for (const GLandingGear* w : wheels)
+      if (w->aircraft() == aircraft && w->brakeForce_unfiltered >= std::fabs(w->brakeBrokenForce) &&
+          w->brakeBrokenForce != 0.0f) {
+        ++result.crashBrakes;
+        result.crashBrakeTorque = std::max(result.crashBrakeTorque, w->brakeForce_unfiltered);
+      }
   }
   GWindBasic::reset();
   return true;

@@ -58,6 +58,10 @@ struct FlightResult {
   int colliders = 0;  ///< on the aircraft; none means no ground contact and a default inertia
   std::vector<std::string> pivotNames;  ///< components first, then labelled pivots: the node name up to its first label
   std::string controller;               ///< the scheme that flew it, if any
+  bool crashed = false;                 ///< the aircraft's crash detector fired
+  double crashTime = 0.0;               ///< s
+  int crashBrakes = 0;                  ///< wheels holding their crash brake at the end
+  float crashBrakeTorque = 0.0f;        ///< N·m, the largest of them
   /// The body's state stopped being finite numbers; the flight ended there (its row is not kept).
   bool diverged = false;
 };

@@ -290,6 +290,14 @@ void stabilityChecks(GAircraft& g, const std::vector<Pivot>& pivots, json& out) 
 
   bool rolls = false;
   for (const Pivot& p : pivots) rolls = rolls || follows(*p.fields, Src::ailerons);
+  // A main rotor rolls the aircraft with its side cyclic.
+  for (int i = 0; i < g.labeled_surfacedrives_count; ++i) {
+    const auto t = g.labeled_surfacedrives[static_cast<std::size_t>(i)].type;
+    rolls = rolls || t == GDrive::TDriveType::rotor || t == GDrive::TDriveType::rotor_basic;
+  }
+  for (int i = 0; i < g.surfacedrives_count; ++i)
+    if (const GDrive* d = g.surfacedrives[static_cast<std::size_t>(i)].get())
+      rolls = rolls || d->type == GDrive::TDriveType::rotor || d->type == GDrive::TDriveType::rotor_basic;
   if (!ref.wing.empty() && ref.span > 0.0f && !rolls)
     add(out, g.node(), "aileron",
         "the wing (" + std::to_string(ref.wing.size()) +

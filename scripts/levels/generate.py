@@ -223,7 +223,13 @@ def mission():
 
     # 0: take-off and three checkpoints straight ahead.
     pts = [(0, 40, 500), (0, 60, 800), (0, 60, 1100)]
-    add(start(0, (0, 0, 0), 0) + [area()], checkpoints(pts, "mission", 11), path=path_length(pts))
+    # A banner over the climb-out that is gone once flown through, and the finish beacon that
+    # lights up when the plane reaches the second checkpoint.
+    banner = node("Banner", (0, 32, 380), comps=[box([40, 20, 6]), {"class": "MapDisable"}],
+                  visual={"mesh": "Cube", "size": [40, 4, 1], "color": "#e8e8ff"})
+    beacon = node("BeaconTrigger", (0, 60, 800), comps=[box([60, 60, 10]), {"class": "mission13las", "last": "../Beacon"}])
+    lamp = node("Beacon", (0, 90, 1100), visual={"mesh": "Sphere", "radius": 3, "color": "#ff3030"})
+    add(start(0, (0, 0, 0), 0) + [area(), banner, beacon, lamp], checkpoints(pts, "mission", 11), path=path_length(pts))
 
     # 1: a ring course, gentle bends.
     pts = [(0, 40, 500), (30, 50, 750), (80, 55, 1000), (80, 50, 1250), (30, 45, 1500)]
@@ -505,7 +511,7 @@ def write(name):
     # Number lists (positions, colours, the terrain's heights) on one line each.
     text = re.sub(r"\[\s*(-?[\d.e+-]+(?:,\s*-?[\d.e+-]+)*)\s*\]", lambda m: "[" + re.sub(r"\s+", " ", m.group(1)) + "]", text)
     (SCENES / f"{name}.json").write_text(text + "\n")
-    print(f"content/scenes/{name}.json: {len(doc['nodes']) - 4} levels, {len(text) // 1024} KiB")
+    print(f"content/scenes/{name}.json: {sum(1 for n in doc['nodes'] if n.get('name', '').startswith('Course'))} levels, {len(text) // 1024} KiB")
 
 
 if __name__ == "__main__":

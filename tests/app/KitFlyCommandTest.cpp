@@ -133,3 +133,12 @@ TEST(KitFly, AnInputScriptAndAControlSchemeFlyTheAircraft) {
   EXPECT_LT(v[9], -20.0f) << "roll";
   fs::remove_all(dir);
 }
+
+TEST(KitFly, ACrashAndItsCrashBrakeShowInTheSummary) {
+  const apptest::CommandRun r =
+      fly({apptest::sampleAircraft("Trainer"), "--seconds", "6", "--altitude", "40", "--speed", "0"});  // dropped flat
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("crashed at "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("3 wheels hold the crash brake (100000 N"), std::string::npos) << r.out;
+  EXPECT_EQ(fly({glider(), "--seconds", "1"}).out.find("crashed"), std::string::npos);
+}

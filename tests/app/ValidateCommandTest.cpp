@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -117,10 +118,28 @@ TEST(ValidateCommand, ShowsTheFeelOfTheFlightAndRefusesBadUsage) {
   EXPECT_GT(level["climb"].get<double>(), 12.0);
   EXPECT_LT(level["climb"].get<double>(), 30.0);
   EXPECT_GT(level["clock"].get<double>(), level["gameTime"].get<double>());
+  apptest::Result locked = apptest::runProgram("validate --scene Mission --level 6 --plane 0");
+  EXPECT_EQ(locked.status, 1);
+  EXPECT_NE(locked.out.find("locked for this plane: the level needs plane 7"), std::string::npos) << locked.out;
   EXPECT_EQ(apptest::runProgram("validate --scene NoSuchScene").status, 2);
   EXPECT_EQ(apptest::runProgram("validate --scene Mission --level 10").status, 2);
   EXPECT_EQ(apptest::runProgram("validate --plane 8").status, 2);
   EXPECT_EQ(apptest::runProgram("validate --bogus").status, 2);
+}
+
+TEST(ValidateCommand, KeepsItsFlightsOutOfThePlayersStore) {
+  const fs::path mine = apptest::uniqueTempPath("validate-players-store");
+  fs::remove_all(mine);
+  fs::create_directories(mine);
+  const char* before = std::getenv("AIRBORNE_DATA_DIR");
+  const std::string saved = before ? before : "";
+  ::setenv("AIRBORNE_DATA_DIR", mine.c_str(), 1);
+  apptest::Result r = apptest::runProgram("validate --scene TestFligh");
+  if (before) ::setenv("AIRBORNE_DATA_DIR", saved.c_str(), 1);
+  else ::unsetenv("AIRBORNE_DATA_DIR");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::is_empty(mine)) << "the validator wrote into the player's store";
+  fs::remove_all(mine);
 }
 
 TEST(ValidateCommand, EveryShippedLevelCanBeWon) {
