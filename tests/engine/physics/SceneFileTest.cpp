@@ -110,8 +110,12 @@ TEST_F(SceneFileTest, BadValuesFromAFileFallBackWithALogLine) {
      "components": [{"class": "Rigidbody"}, {"class": "Rigidbody", "mass": 5}, {"class": "BoxCollider"}]},
     {"name": "Giant", "transform": {"position": [45, 2, 0]},
      "components": [{"class": "Rigidbody"}, {"class": "SphereCollider", "radius": 3e38}]},
-    {"name": "Tiny", "transform": {"position": [60, 2, 0]}, "components": [{"class": "Rigidbody", "mass": 1e-45}]}
+    {"name": "Tiny", "transform": {"position": [60, 2, 0]}, "components": [{"class": "Rigidbody", "mass": 1e-45}]},
+    {"name": "BigWheel", "transform": {"position": [70, 2, 0]}, "components": [{"class": "WheelCollider", "radius": 1e30}]}
   ]})"));
+  // A radius that would overflow the wheel's ray and forces takes the default.
+  EXPECT_EQ(scene().findNode("BigWheel")->getComponent<WheelCollider>()->radius(), 0.5f);
+  EXPECT_TRUE(Log::contains("WheelCollider on /BigWheel: unusable values replaced by defaults"));
   EXPECT_EQ(scene().findNode("Body")->getComponent<Rigidbody>()->mass(), 1.0f);
   // Above 0, yet its inverse overflows: a denormal mass falls back like a negative one.
   EXPECT_EQ(scene().findNode("Tiny")->getComponent<Rigidbody>()->mass(), 1.0f);

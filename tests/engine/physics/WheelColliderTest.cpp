@@ -87,6 +87,8 @@ TEST_F(WheelColliderTest, InTheAirTheWheelSpinsFreelyAndReportsNoGround) {
   Log::clear();
   wheels[0]->setBrakeTorque(-5.0f);
   wheels[0]->setRadius(std::nanf(""));
-  EXPECT_EQ(Log::count(), 2u);
+  wheels[0]->setRadius(1e30f);  // finite, but its ray and forces would overflow
+  wheels[0]->setSuspensionDistance(1e30f);
+  EXPECT_EQ(Log::count(), 4u);
   EXPECT_EQ(wheels[0]->radius(), 0.4f);
 }
