@@ -36,7 +36,8 @@ void enableOn(const engine::Ref<engine::Node>& n, bool on) {
 
 void CameraShake::Start() {
   shake = true;
-  startPos = transform().position();
+  // The centre is the place under the node's parent, so a shake node can ride a moving camera.
+  startPos = transform().localPosition();
   // Bounds the wrong way round would ask the random source for an empty range.
   float* lo[] = {&axisShakeMin.x, &axisShakeMin.y, &axisShakeMin.z};
   float* hi[] = {&axisShakeMax.x, &axisShakeMax.y, &axisShakeMax.z};
@@ -59,12 +60,12 @@ void CameraShake::FixedUpdate() {
   engine::Vector3 off{engine::Random::range(axisShakeMin.x, axisShakeMax.x),
                       engine::Random::range(axisShakeMin.y, axisShakeMax.y),
                       engine::Random::range(axisShakeMin.z, axisShakeMax.z)};
-  transform().setPosition(startPos + off);
+  transform().setLocalPosition(startPos + off);
   timeOfShake -= engine::Time::deltaTime();
   // Steps of 0.02 s do not sum exactly: a length of whole steps must not leave a sliver behind.
   if (timeOfShake <= kSliver) {
     shake = false;
-    transform().setPosition(startPos);
+    transform().setLocalPosition(startPos);
   }
 }
 

@@ -13,7 +13,7 @@ class Text;
 
 namespace game {
 
-/// The shared shake: random offsets around the position the node had when it first started, for
+/// The shared shake: random offsets around the place (under its parent) the node had when it first started, for
 /// `timeOfShake` seconds of enabled physics steps in the component's whole life.
 class CameraShake : public engine::Component {
  public:

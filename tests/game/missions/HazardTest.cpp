@@ -135,6 +135,20 @@ TEST_F(HazardTest, TurbulenceVolumesShareOneShakeLengthAndShakeCameraDoesNotRest
   EXPECT_FLOAT_EQ(cam.timeOfShake, 1.5f);
 }
 
+TEST_F(HazardTest, AShakeUnderAMovingCameraFollowsIt) {
+  fresh(R"({"name": "Rig", "transform": {"position": [0, 50, 0]}, "children": [{"name": "Shake",
+        "transform": {"position": [0, 0, -2]}, "components": [{"class": "Shaking",
+        "axisShakeMin": [0, 1, 0], "axisShakeMax": [0, 1, 0], "timeOfShake": 0.5}]}]})",
+        false);
+  run(0.1);
+  EXPECT_TRUE(near(at("Rig/Shake"), {0, 51, -2}));
+  node("Rig").transform().setPosition({100, 80, 0});
+  run(0.1);
+  EXPECT_TRUE(near(at("Rig/Shake"), {100, 81, -2})) << "the offset is about its parent";
+  run(0.5);
+  EXPECT_TRUE(near(at("Rig/Shake"), {100, 80, -2})) << "back at its place on the camera";
+}
+
 TEST_F(HazardTest, AShakingVolumeShakesForAJolt) {
   load(R"({"name": "Cam", "transform": {"position": [0, 50, 0]}, "components": [{"class": "Shaking", "enabled": false,
         "axisShakeMin": [1, 0, 0], "axisShakeMax": [1, 0, 0], "timeOfShake": 2}]}, )" +
