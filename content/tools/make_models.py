@@ -646,8 +646,8 @@ def arrow():
     dn = [(p[0], -t, p[2]) for p in outline]
     b.outward([up[0], up[1], up[5], up[6]], top, (0, 1, 0))
     b.outward([up[2], up[3], up[4]], top, (0, 1, 0))
-    b.outward([dn[0], dn[1], dn[5], dn[6]], side, (0, -1, 0))
-    b.outward([dn[2], dn[3], dn[4]], side, (0, -1, 0))
+    b.outward([dn[0], dn[1], dn[5], dn[6]], top, (0, -1, 0))
+    b.outward([dn[2], dn[3], dn[4]], top, (0, -1, 0))
     n = len(outline)
     for i in range(n):
         j = (i + 1) % n

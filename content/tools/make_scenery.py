@@ -78,6 +78,8 @@ def scenery_prefabs():
         root = {"name": name, "visual": model("scenery/" + name)}
         if name in ("Cloud", "Bird", "RunwayMarks", "Ring", "Checkpoint"):
             root["visual"]["castShadows"] = name in ("Ring", "Checkpoint")
+        if name == "Cloud":
+            root["visual"]["material"] = "Unlit"  # clouds glow; lit from below they look like rocks
         write(PREFABS / "scenery" / f"{name}.json", {"root": root})
     write(PREFABS / "scenery" / "Water.json", {"root": {"name": "Water", "visual": {
         "mesh": "Plane", "size": [1, 1, 1], "material": "Water", "color": "#3f88c5"}}})
@@ -346,8 +348,9 @@ def dress_rig():
     for flap in find(plane, "Flaps")["children"]:
         flap.pop("visual", None)  # the models draw the wings; the flaps only turn
     arrow = find(plane, "Arrow")
-    arrow["transform"] = {"position": [0, 2.6, 0.5]}
-    arrow["children"] = [{"prefab": "prefabs/scenery/Arrow", "name": "Model", "transform": {"scale": [0.6, 0.6, 0.6]}}]
+        # Low and ahead of the nose, where the follow camera looks down on its bright top face.
+    arrow["transform"] = {"position": [0, 1.5, 4.0]}
+    arrow["children"] = [{"prefab": "prefabs/scenery/Arrow", "name": "Model", "transform": {"scale": [0.75, 0.75, 0.75]}}]
     templates = find(rig, "Templates")
     for t in templates["children"]:
         if t["name"] == "Fire":
