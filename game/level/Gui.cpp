@@ -194,6 +194,7 @@ void Gui::SoundTime() {
 void Gui::setElapseTime(float value) { elapsedTime = value; }
 
 void Gui::pauseButtonPress() {
+  if (engine::Time::timeScale() > 0.0f) pausedTimeScale_ = engine::Time::timeScale();
   engine::Time::setTimeScale(0.0f);
   setActive(PausePanel, true);
   setActive(radar, false);
@@ -213,7 +214,8 @@ void Gui::resumeButton() {
   setActive(Touch_control, true);
   hide_state = true;
   if (EngineStarting) EngineStarting->node().setActive(true);
-  engine::Time::setTimeScale(1.0f);
+  engine::Time::setTimeScale(pausedTimeScale_);
+  pausedTimeScale_ = 1.0f;
   playEngine();
   hideRectangleBanner();
 }

@@ -87,6 +87,7 @@ class Gui : public engine::Component {
   static const char* limitedTimeText() { return "Time\x60s Up, Quick!"; }
 
  private:
+  float pausedTimeScale_ = 1.0f;  // the scale to go back to (a slow motion stays slow after a pause)
   /// What both next-level buttons do before their scene load.
   void leaveForNextLevel();
   static void setActive(const engine::Ref<engine::Node>& node, bool on);
