@@ -296,7 +296,7 @@ def settings_panel():
         return button(name, label, method, T, C, color, font, pos=pos, size=size)
 
     rows, fields = [], {}
-    spec = [  # label, value field, buttons (label, operation)
+    settings = [  # label, value field, buttons (label, operation)
         ("Master volume", "masterText", [("-", "MasterDown"), ("+", "MasterUp")]),
         ("Effects volume", "effectsText", [("-", "EffectsDown"), ("+", "EffectsUp")]),
         ("Music volume", "musicText", [("-", "MusicDown"), ("+", "MusicUp")]),
@@ -307,7 +307,7 @@ def settings_panel():
         ("Left-handed controls", "leftHandedText", [("Switch", "ToggleLeftHanded")]),
         ("Analytics", "analyticsText", [("Switch", "ToggleAnalytics")]),
     ]
-    for i, (label, field, buttons) in enumerate(spec):
+    for i, (label, field, buttons) in enumerate(settings):
         y = 165 - 38 * i
         name = label.replace(" ", "").replace("-", "")
         kids = [node("Label", [text(label, 20, False, "MiddleLeft", pos=(60, y), size=(260, 34), anchor=(0, 0.5), pivot=(0, 0.5))]),

@@ -124,8 +124,8 @@ void main() {
     vec3 deep = base.rgb * vec3(0.10, 0.32, 0.45);
     vec3 sky = mix(uFogColor, uSkyTop, 0.5);
     vec3 h = normalize(v - uLightDir);
-    float spec = pow(max(dot(wn, h), 0.0), 120.0) * shadowAt();
-    c = mix(deep * (uAmbient + uLightColor * 0.5), sky, 0.25 + 0.65 * fres) + uLightColor * spec;
+    float glint = pow(max(dot(wn, h), 0.0), 120.0) * shadowAt();
+    c = mix(deep * (uAmbient + uLightColor * 0.5), sky, 0.25 + 0.65 * fres) + uLightColor * glint;
   } else {
     float diffuse = max(dot(n, -uLightDir), 0.0) * shadowAt();
     vec3 hemi = mix(uAmbient * vec3(0.80, 0.78, 0.70), uAmbient * mix(vec3(1.0), uSkyTop * 1.6, 0.25), n.y * 0.5 + 0.5);
