@@ -187,4 +187,18 @@ bool JsonReader::readText(const std::filesystem::path& file, std::uintmax_t maxB
   return true;
 }
 
+bool JsonReader::readFile(const std::string& file, std::uintmax_t maxBytes, json& out, std::string& error) {
+  std::string text, why;
+  if (!readText(file, maxBytes, text, why)) {
+    error = file + ": " + why;
+    return false;
+  }
+  JsonReadError bad;
+  if (!parse(text, out, bad)) {
+    error = file + ": " + bad.message();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace engine

@@ -34,6 +34,9 @@ class JsonReader {
   /// The whole file as text; false with `why` ("cannot be read", "larger than N MB") when it
   /// is missing, unreadable or beyond `maxBytes`, which is checked before anything is read.
   static bool readText(const std::filesystem::path& file, std::uintmax_t maxBytes, std::string& text, std::string& why);
+
+  /// readText, then parse; `error` is "FILE: reason" or "FILE: /pointer: reason".
+  static bool readFile(const std::string& file, std::uintmax_t maxBytes, nlohmann::json& out, std::string& error);
 };
 
 }  // namespace engine

@@ -206,17 +206,8 @@ bool InputScript::parse(const json& doc, const std::string& fileName, InputScrip
 }
 
 bool InputScript::load(const std::string& path, InputScript& out, std::string& error) {
-  std::string text, why;
-  if (!JsonReader::readText(path, kMaxFileBytes, text, why)) {
-    error = path + ": " + why;
-    return false;
-  }
   json doc;
-  JsonReadError bad;
-  if (!JsonReader::parse(text, doc, bad)) {
-    error = path + ": " + bad.message();
-    return false;
-  }
+  if (!JsonReader::readFile(path, kMaxFileBytes, doc, error)) return false;
   return parse(doc, path, out, error);
 }
 

@@ -172,17 +172,8 @@ bool AdSettings::parse(const json& doc, const std::string& fileName, AdSettings&
 
 bool AdSettings::load(const std::string& path, AdSettings& out, std::string& error) {
   constexpr std::uintmax_t kMaxFileBytes = 1 << 20;  // a settings file is a few hundred bytes
-  std::string text, why;
-  if (!JsonReader::readText(path, kMaxFileBytes, text, why)) {
-    error = path + ": " + why;
-    return false;
-  }
   json doc;
-  JsonReadError bad;
-  if (!JsonReader::parse(text, doc, bad)) {
-    error = path + ": " + bad.message();
-    return false;
-  }
+  if (!JsonReader::readFile(path, kMaxFileBytes, doc, error)) return false;
   return parse(doc, path, out, error);
 }
 
