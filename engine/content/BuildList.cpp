@@ -72,9 +72,7 @@ bool BuildList::loadText(std::string_view text, const std::filesystem::path& roo
       return false;
     }
     for (auto it = layers.begin(); it != layers.end(); ++it) {
-      std::string token;
-      for (char c : it.key()) token += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
-      std::string at = display + ": /layers/" + token + ": ";
+      std::string at = display + ": /layers/" + JsonReader::pointerToken(it.key()) + ": ";
       if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 31) {
         error = at + "a layer is a whole number from 0 to 31";
         return false;

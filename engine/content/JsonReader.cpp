@@ -11,7 +11,7 @@ namespace {
 
 using nlohmann::json;
 
-std::string pointerToken(std::string_view token) {
+std::string escapeToken(std::string_view token) {
   std::string t;
   for (char c : token) {
     if (c == '~')
@@ -90,7 +90,7 @@ class Builder {
 
   std::string pointer() const {
     std::string p;
-    for (const Frame& f : frames_) p += "/" + (f.array ? std::to_string(f.index) : pointerToken(f.key));
+    for (const Frame& f : frames_) p += "/" + (f.array ? std::to_string(f.index) : escapeToken(f.key));
     return p;
   }
 
@@ -186,6 +186,8 @@ bool JsonReader::readText(const std::filesystem::path& file, std::uintmax_t maxB
   }
   return true;
 }
+
+std::string JsonReader::pointerToken(std::string_view key) { return escapeToken(key); }
 
 bool JsonReader::readFile(const std::string& file, std::uintmax_t maxBytes, json& out, std::string& error) {
   std::string text, why;

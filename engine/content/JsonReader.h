@@ -35,6 +35,9 @@ class JsonReader {
   /// is missing, unreadable or beyond `maxBytes`, which is checked before anything is read.
   static bool readText(const std::filesystem::path& file, std::uintmax_t maxBytes, std::string& text, std::string& why);
 
+  /// A key as one token of a JSON pointer ("~" and "/" escaped).
+  static std::string pointerToken(std::string_view key);
+
   /// readText, then parse; `error` is "FILE: reason" or "FILE: /pointer: reason".
   static bool readFile(const std::string& file, std::uintmax_t maxBytes, nlohmann::json& out, std::string& error);
 };

@@ -48,16 +48,7 @@ std::string inQuotes(std::string_view s) { return json(std::string(s)).dump(); }
 
 /// A JSON pointer under construction, one token per step.
 std::string child(const std::string& ptr, std::string_view token) {
-  std::string t;
-  for (char c : token) {
-    if (c == '~')
-      t += "~0";
-    else if (c == '/')
-      t += "~1";
-    else
-      t += c;
-  }
-  return ptr + "/" + t;
+  return ptr + "/" + JsonReader::pointerToken(token);
 }
 std::string child(const std::string& ptr, std::size_t index) { return ptr + "/" + std::to_string(index); }
 
