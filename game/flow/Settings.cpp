@@ -63,6 +63,7 @@ void Settings::load() {
   v.leftHanded = readInt(kLeftHanded, 0, 0, 1) == 1;
   // Analytics are on unless the player switched them off (an absent key reads 0).
   v.analytics = readInt(kAnalytics, 1, 0, 1) == 1;
+  v.ghost = readInt(kGhost, 1, 0, 1) == 1;
   gValues = v;
   gLoaded = true;
   apply(gValues);
@@ -85,6 +86,7 @@ void Settings::set(const Values& in) {
   Prefs::setInt(kInvertPitch, v.invertPitch ? 1 : 0);
   Prefs::setInt(kLeftHanded, v.leftHanded ? 1 : 0);
   Prefs::setInt(kAnalytics, v.analytics ? 1 : 0);
+  Prefs::setInt(kGhost, v.ghost ? 1 : 0);
   gValues = v;
   gLoaded = true;
   apply(gValues);

@@ -21,6 +21,7 @@ class Settings {
     bool invertPitch = false;
     bool leftHanded = false;  ///< the on-screen controls mirrored
     bool analytics = true;
+    bool ghost = true;  ///< the best run's ghost flies beside the plane
   };
 
   static constexpr std::string_view kMasterVolume = "Settings.MasterVolume";
@@ -32,6 +33,7 @@ class Settings {
   static constexpr std::string_view kInvertPitch = "Settings.InvertPitch";
   static constexpr std::string_view kLeftHanded = "Settings.LeftHanded";
   static constexpr std::string_view kAnalytics = "Settings.Analytics";
+  static constexpr std::string_view kGhost = "Settings.Ghost";
 
   /// The values in force (read from the store once, then kept).
   static const Values& current();

@@ -51,6 +51,7 @@ void SettingsMenu::describe(engine::ClassBuilder<SettingsMenu>& c) {
   c.field("invertText", &SettingsMenu::invertText);
   c.field("leftHandedText", &SettingsMenu::leftHandedText);
   c.field("analyticsText", &SettingsMenu::analyticsText);
+  c.field("ghostText", &SettingsMenu::ghostText);
   c.method("MasterDown", &SettingsMenu::MasterDown);
   c.method("MasterUp", &SettingsMenu::MasterUp);
   c.method("EffectsDown", &SettingsMenu::EffectsDown);
@@ -64,6 +65,7 @@ void SettingsMenu::describe(engine::ClassBuilder<SettingsMenu>& c) {
   c.method("ToggleInvertPitch", &SettingsMenu::ToggleInvertPitch);
   c.method("ToggleLeftHanded", &SettingsMenu::ToggleLeftHanded);
   c.method("ToggleAnalytics", &SettingsMenu::ToggleAnalytics);
+  c.method("ToggleGhost", &SettingsMenu::ToggleGhost);
   c.method("Close", &SettingsMenu::Close);
 }
 
@@ -82,6 +84,7 @@ void SettingsMenu::Update() {
   show(invertText, onOff(v.invertPitch));
   show(leftHandedText, onOff(v.leftHanded));
   show(analyticsText, onOff(v.analytics));
+  show(ghostText, onOff(v.ghost));
 }
 
 void SettingsMenu::MasterDown() { change([](Settings::Values& v) { v.masterVolume = step(v.masterVolume, -0.1f); }); }
@@ -99,6 +102,7 @@ void SettingsMenu::SensitivityUp() { change([](Settings::Values& v) { v.sensitiv
 void SettingsMenu::ToggleInvertPitch() { change([](Settings::Values& v) { v.invertPitch = !v.invertPitch; }); }
 void SettingsMenu::ToggleLeftHanded() { change([](Settings::Values& v) { v.leftHanded = !v.leftHanded; }); }
 void SettingsMenu::ToggleAnalytics() { change([](Settings::Values& v) { v.analytics = !v.analytics; }); }
+void SettingsMenu::ToggleGhost() { change([](Settings::Values& v) { v.ghost = !v.ghost; }); }
 
 void SettingsMenu::Close() {
   node().setActive(false);

@@ -1,7 +1,7 @@
 #pragma once
 // The settings screen, reached from the start menu and the level's pause panel: the player's
 // volumes, the control method, the tilt's level position, sensitivity, inverted pitch, the
-// left-handed layout and analytics. Each button changes one setting, stored and applied at once.
+// left-handed layout, analytics and the best run's ghost. Each button changes one setting, stored and applied at once.
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -18,7 +18,7 @@ class SettingsMenu : public engine::Component {
   engine::Ref<engine::Node> returnTo;
   /// The value texts of the rows, refreshed every frame.
   engine::Ref<engine::Text> masterText, effectsText, musicText, controlText, tiltText, sensitivityText, invertText,
-      leftHandedText, analyticsText;
+      leftHandedText, analyticsText, ghostText;
 
   static void describe(engine::ClassBuilder<SettingsMenu>& c);
   void Update() override;
@@ -37,6 +37,7 @@ class SettingsMenu : public engine::Component {
   void ToggleInvertPitch();
   void ToggleLeftHanded();
   void ToggleAnalytics();
+  void ToggleGhost();
   void Close();
 };
 
