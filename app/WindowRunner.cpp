@@ -150,13 +150,14 @@ int runSession(WindowRun& run, std::ostream& out, std::ostream& err) {
   game::ReplayFile watched;
   nlohmann::json replayReport;
   bool replayOver = false;
-  const bool inputLive = !scripted && !run.replay;
+  // The input a watch stands in for, and gives back after.
+  engine::EngineModule* playerInput = scripted ? static_cast<engine::EngineModule*>(&*scripted)
+                                     : run.replay ? nullptr
+                                                  : &sdl;
   auto endWatch = [&] {
     player.reset();  // gives the player's store back
-    if (inputLive) {
-      engine.removeModule(&sdl);
-      engine.addModuleFirst(&sdl);
-    }
+    if (run.autopilot) engine.addModuleFirst(&autopilot);
+    if (playerInput) engine.addModuleFirst(playerInput);
     recorder.setEnabled(true);
   };
 
@@ -208,7 +209,7 @@ int runSession(WindowRun& run, std::ostream& out, std::ostream& err) {
   double owed = 0.0;
   double holdUntil = -1.0;  // a finished replay stays on screen a moment
   while (!stop && !engine.quitRequested() && !sdl.quitRequested()) {
-    if (scripted || player) sdl.pumpWindowEvents();
+    if (scripted || player) sdl.pumpWindowEvents();  // the window's own events still come
     if (sdl.quitRequested()) break;
     Uint64 now = SDL_GetPerformanceCounter();
     double dt = run.fixedFrame ? *run.fixedFrame : std::clamp(static_cast<double>(now - last) / static_cast<double>(freq), 0.0, 0.25);
@@ -229,6 +230,8 @@ int runSession(WindowRun& run, std::ostream& out, std::ostream& err) {
           replayReport["replay"] = replayVerdict(*player, run.replayName);
           holdUntil = engine.clock().realTime + (run.shot ? 0.0 : 2.0);
         } else {
+          engine::Log::info(std::string("replay: watched to its end, ") +
+                            (player->outcomeMatches() && player->pathMatches() ? "as recorded" : "not as recorded"));
           endWatch();
           engine.scenes().loadScene(watched.scene);
         }
@@ -251,14 +254,17 @@ int runSession(WindowRun& run, std::ostream& out, std::ostream& err) {
     if (owed > tick * kMostFramesAtOnce) owed = 0.0;
     // A watch asked for from a level's panel, or the back key ending one.
     if (!run.replay) {
-      if (std::optional<std::filesystem::path> want = game::WatchRequest::take()) {
+      // One watch at a time: a request from inside a watched run (its own panels) is dropped.
+      if (std::optional<std::filesystem::path> want = game::WatchRequest::take(); want && !player) {
         std::string why;
         if (!game::ReplayFile::load(*want, watched, why)) {
           engine::Log::warning("replay: " + why);
         } else {
           recorder.finish();
           recorder.setEnabled(false);
-          if (inputLive) engine.removeModule(&sdl);
+          if (playerInput) engine.removeModule(playerInput);
+          if (run.autopilot) engine.removeModule(&autopilot);
+          engine::Log::info("replay: watching " + want->string());
           player = std::make_unique<game::ReplayPlayer>(watched);
           replayOver = false;
           if (!player->start(engine, replaySandbox(), why)) {

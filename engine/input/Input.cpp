@@ -146,10 +146,24 @@ InputAction action(InputAction::Kind kind, int i = 0, float x = 0.0f, float y = 
   return a;
 }
 
-// Every writer starts with this: a recording tape keeps the outermost call.
-#define RECORD(...)                      \
-  InputTape::Nested nested_;             \
-  if (nested_.outermost) InputTape::record(__VA_ARGS__)
+InputAction named(InputAction a, std::string_view name) {
+  a.text = std::string(name);
+  return a;
+}
+InputAction withZ(InputAction a, float z) {
+  a.z = z;
+  return a;
+}
+InputAction withJ(InputAction a, int j) {
+  a.j = j;
+  return a;
+}
+
+// Every writer starts with this: a recording tape keeps the outermost call. The action is only
+// made while a tape listens, so a frame without one allocates nothing for it.
+#define RECORD(...)                  \
+  InputTape::Nested nested_;         \
+  if (nested_.outermost && InputTape::listening()) InputTape::record(__VA_ARGS__)
 
 }  // namespace
 
@@ -213,9 +227,7 @@ void Input::setKey(KeyCode key, bool down) {
 }
 
 void Input::setAxisSource(std::string_view name, float value) {
-  InputAction rec = action(InputAction::Kind::Axis, 0, value);
-  rec.text = std::string(name);
-  RECORD(rec);
+  RECORD(named(action(InputAction::Kind::Axis, 0, value), name));
   if (!std::isfinite(value)) value = 0.0f;
   value = std::clamp(value, -1.0f, 1.0f);
   auto& m = state().axisSources;
@@ -230,9 +242,7 @@ void Input::setAxisSource(std::string_view name, float value) {
 }
 
 void Input::setAcceleration(const Vector3& g) {
-  InputAction rec = action(InputAction::Kind::Accel, 0, g.x, g.y);
-  rec.z = g.z;
-  RECORD(rec);
+  RECORD(withZ(action(InputAction::Kind::Accel, 0, g.x, g.y), g.z));
   if (std::isfinite(g.x) && std::isfinite(g.y) && std::isfinite(g.z)) state().acceleration = g;
 }
 
@@ -309,9 +319,7 @@ void Input::setMouseButton(int button, bool down) {
 }
 
 void Input::setScreenSize(int width, int height) {
-  InputAction rec = action(InputAction::Kind::ScreenSize, width);
-  rec.j = height;
-  RECORD(rec);
+  RECORD(withJ(action(InputAction::Kind::ScreenSize, width), height));
   if (width < 1 || height < 1) return;
   state().screenWidth = width;
   state().screenHeight = height;

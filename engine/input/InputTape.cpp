@@ -47,6 +47,11 @@ void InputTape::endPoll() {
   if (r.polls > 0) --r.polls;
 }
 
+bool InputTape::listening() {
+  const Recorder& r = recorder();
+  return r.tape && r.polls > 0;
+}
+
 bool InputTape::record(const InputAction& a) {
   Recorder& r = recorder();
   if (!r.tape || r.polls == 0 || r.depth > 1) return false;
@@ -81,13 +86,15 @@ void InputTape::apply(const InputAction& a, std::string& why) {
 
 std::string pressButton(const std::string& path, const std::string& component, const std::string& call,
                         const MessageArg& arg) {
-  InputAction a;
-  a.kind = InputAction::Kind::Press;
-  a.text = path;
-  a.component = component;
-  a.call = call;
-  a.arg = arg;
-  InputTape::record(a);
+  if (InputTape::listening()) {
+    InputAction a;
+    a.kind = InputAction::Kind::Press;
+    a.text = path;
+    a.component = component;
+    a.call = call;
+    a.arg = arg;
+    InputTape::record(a);
+  }
   Engine* engine = Engine::find();
   Node* node = engine ? engine->scene().findByPath(path) : nullptr;
   if (!node) return "no node \"" + path + "\"";
@@ -106,12 +113,14 @@ std::string pressButton(const std::string& path, const std::string& component, c
 }
 
 bool holdStick(const std::string& name, Vector2 value) {
-  InputAction a;
-  a.kind = InputAction::Kind::Stick;
-  a.text = name;
-  a.x = value.x;
-  a.y = value.y;
-  InputTape::record(a);
+  if (InputTape::listening()) {
+    InputAction a;
+    a.kind = InputAction::Kind::Stick;
+    a.text = name;
+    a.x = value.x;
+    a.y = value.y;
+    InputTape::record(a);
+  }
   std::vector<TouchStick*> sticks;
   if (Engine* engine = Engine::find()) engine->scene().findAll(sticks, true);
   bool found = false;

@@ -65,6 +65,8 @@ class InputTape {
   /// A backend's poll begins or ends: only what it does in between is recorded.
   static void beginPoll();
   static void endPoll();
+  /// True while a tape records and a backend's poll is open.
+  static bool listening();
   /// Records an action if a tape is recording and a poll is open; false if nothing records.
   static bool record(const InputAction& a);
   /// Writers nest (a mouse button begins a touch): only the outermost call is recorded.

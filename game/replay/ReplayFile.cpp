@@ -179,6 +179,8 @@ std::int64_t quantize(float v, float step) {
 
 }  // namespace
 
+std::uint32_t ReplayFile::checksum(std::string_view bytes) { return crc32(bytes); }
+
 const char* outcomeName(RunOutcome o) {
   switch (o) {
     case RunOutcome::Won: return "won";

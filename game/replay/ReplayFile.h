@@ -67,6 +67,9 @@ struct ReplayFile {
   /// Writes through a temporary file beside it, so a crash never leaves half a replay.
   bool save(const std::filesystem::path& path, std::string& error) const;
 
+  /// The CRC-32 that closes a file, of the bytes before it.
+  static std::uint32_t checksum(std::string_view bytes);
+
   /// The sampled path at a level time: the samples' places and turns, straight between them
   /// (held at the ends).
   PathSample pathAt(double levelTime) const;
