@@ -180,6 +180,21 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
       if (o.stopAtTouchdown) break;
     }
   }
+  auto trail = [&](const GTrailFields& t, const engine::Node* n) {
+    FlightTrail f;
+    f.name = n ? n->name() : std::string();
+    if (const engine::LineRenderer* line = t.lineRenderer.get()) {
+      f.points = line->positionCount();
+      for (int j = 1; j < f.points; ++j) f.length += (line->getPosition(j) - line->getPosition(j - 1)).magnitude();
+    }
+    result.trails.push_back(f);
+  };
+  for (int i = 0; i < aircraft->surfacetrails_count; ++i)
+    if (GTrail* t = aircraft->surfacetrails[static_cast<std::size_t>(i)].get()) trail(*t, &t->node());
+  for (int i = 0; i < aircraft->labeled_surfacetrails_count; ++i) {
+    const LabeledSurfaceTrailDesc& t = aircraft->labeled_surfacetrails[static_cast<std::size_t>(i)];
+    trail(t, t.gameObject.get());
+  }
   if (result.crashed) {
     std::vector<GLandingGear*> wheels;
     aircraft->node().getComponentsInChildren(wheels);
