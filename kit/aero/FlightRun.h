@@ -70,6 +70,7 @@ struct FlightResult {
   int crashBrakes = 0;                  ///< wheels holding their crash brake at the end
   float crashBrakeTorque = 0.0f;        ///< N·m, the largest of them
   std::vector<FlightTrail> trails;      ///< components first, then labelled trails
+  int guns = 0;                         ///< GSGunAux components on the aircraft
   int shots = 0;                        ///< projectiles launched by the aircraft's guns
   int hits = 0;                         ///< projectiles that struck something
   /// The body's state stopped being finite numbers; the flight ended there (its row is not kept).
