@@ -58,9 +58,9 @@ nlohmann::json replayVerdict(const game::ReplayPlayer& player, const std::string
   j["framesPlayed"] = got.frames;
   j["frameLength"] = rec.frameLength;
   j["recorded"] = {{"outcome", game::outcomeName(rec.outcome)}, {"levelTime", rec.levelTime}, {"pathChecksum", hex(rec.pathChecksum)},
-                   {"targets", rec.splits.size()}};
+                   {"targetTimes", rec.splits}};
   j["replayed"] = {{"outcome", game::outcomeName(got.outcome)}, {"levelTime", got.levelTime}, {"pathChecksum", hex(got.pathChecksum)},
-                   {"targets", got.splits.size()}};
+                   {"targetTimes", got.splits}};
   j["outcomeMatches"] = player.outcomeMatches();
   j["pathMatches"] = player.pathMatches();
   j["missedActions"] = player.misses();

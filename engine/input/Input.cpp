@@ -334,7 +334,7 @@ void Input::setScreenSize(int width, int height) {
 
 namespace {
 
-void putButton(ByteWriter& w, const ButtonState& b) {
+void putButtonState(ByteWriter& w, const ButtonState& b) {
   w.u8(b.held ? 1 : 0);
   for (const Edge* e : {&b.down, &b.up}) {
     w.svarint(e->frame);
@@ -342,7 +342,7 @@ void putButton(ByteWriter& w, const ButtonState& b) {
   }
 }
 
-void getButton(ByteReader& r, ButtonState& b) {
+void readButtonState(ByteReader& r, ButtonState& b) {
   b.held = r.u8() != 0;
   for (Edge* e : {&b.down, &b.up}) {
     e->frame = r.svarint();
@@ -359,8 +359,8 @@ std::string Input::saveState() {
   const State& s = state();
   ByteWriter w;
   w.varint(kKeyCodeCount);
-  for (const ButtonState& b : s.keys) putButton(w, b);
-  for (const ButtonState& b : s.mouse) putButton(w, b);
+  for (const ButtonState& b : s.keys) putButtonState(w, b);
+  for (const ButtonState& b : s.mouse) putButtonState(w, b);
   w.varint(s.axisSources.size());
   for (const auto& [name, value] : s.axisSources) {
     w.text(name);
@@ -386,8 +386,8 @@ bool Input::loadState(std::string_view bytes) {
   ByteReader r(bytes);
   State s;
   if (r.varint() != static_cast<std::uint64_t>(kKeyCodeCount)) return false;
-  for (ButtonState& b : s.keys) getButton(r, b);
-  for (ButtonState& b : s.mouse) getButton(r, b);
+  for (ButtonState& b : s.keys) readButtonState(r, b);
+  for (ButtonState& b : s.mouse) readButtonState(r, b);
   std::uint64_t axes = r.varint();
   if (axes > kMaxStateAxes) return false;
   for (std::uint64_t i = 0; i < axes && !r.failed(); ++i) {

@@ -168,7 +168,9 @@ TEST_F(ReplayCommand, FilesThatAreNotSoundReplaysExitWith2AndSayWhy) {
 
 // The same input in a window at 30 and at 144 frames a second makes the same recording, byte for
 // byte, and that recording replays the same headless and in a window.
-TEST_F(ReplayCommand, AWindowRecordingIsTheSameAt30And144FramesASecond) {
+class ReplayWindow : public ReplayCommand {};
+
+TEST_F(ReplayWindow, ARecordingIsTheSameAt30And144FramesASecond) {
   std::string prefix;
   if (!windowtest::haveDisplay(prefix)) GTEST_SKIP() << "no display and no xvfb-run";
   write(dir_ / "fly.json", R"({"events": [{"t": 1.0, "keyDown": "Home"}, {"t": 1.1, "keyUp": "Home"},
