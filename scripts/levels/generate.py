@@ -530,15 +530,16 @@ def tutorial(course, title, lines, camera_line, seen_key=None):
     """The first level's instruction panels: the mode's own, then the camera's, with a button
     that puts them away."""
     # Under the clock, above the take-off's gear notice.
-    at = (0.5, 0.785)
+    # The panel's parts are placed in the panel (their anchors are the panel's).
+    at, mid = (0.5, 0.775), (0.5, 0.5)
     me = f"/{course}/Tutorial"
     panel = ui_panel("TutorialPanel", at, (560, 94), [
-        ui_text("Title", title, 22, at, (540, 26), (0, 32), color=[1, 0.85, 0.3, 1]),
-        ui_text("Text", lines, 16, at, (540, 44), (0, 0), bold=False),
-        ui_button("OkButton", "Got it", at, (222, -32), (96, 24), me, "Tutorial", "Panalsoff")])
+        ui_text("Title", title, 22, mid, (540, 26), (0, 30), color=[1, 0.85, 0.3, 1]),
+        ui_text("Text", lines, 16, mid, (540, 44), (0, -2), bold=False),
+        ui_button("OkButton", "Got it", mid, (222, -32), (96, 24), me, "Tutorial", "Panalsoff")])
     cam = ui_panel("CameraTutorialPanel", at, (560, 64), [
-        ui_text("Text", camera_line, 18, at, (540, 30), (0, 10)),
-        ui_button("OkButton", "Got it", at, (222, -18), (96, 22), me, "Tutorial", "Panalsoff")])
+        ui_text("Text", camera_line, 18, mid, (540, 30), (0, 10)),
+        ui_button("OkButton", "Got it", mid, (222, -18), (96, 22), me, "Tutorial", "Panalsoff")])
     comp = {"class": "Tutorial", "TutorialPanel": "TutorialPanel", "CameraTutorialPanel": "CameraTutorialPanel"}
     if seen_key:
         comp["seenKey"] = seen_key
@@ -547,7 +548,7 @@ def tutorial(course, title, lines, camera_line, seen_key=None):
 
 def tutorial_done(text):
     at = (0.5, 0.86)
-    return ui_panel("TutorialDone", at, (560, 64), [ui_text("Text", text, 26, at, (540, 50), color=[0.6, 1, 0.6, 1])])
+    return ui_panel("TutorialDone", at, (560, 64), [ui_text("Text", text, 26, (0.5, 0.5), (540, 50), color=[0.6, 1, 0.6, 1])])
 
 
 def storm_cloud(rnd, size):
