@@ -563,8 +563,11 @@ def storm_cloud(rnd, size):
         shade = rnd.uniform(0.2, 0.32)
         kids.append(node(f"Mass{k}", pos, visual={"mesh": "Sphere", "radius": round(rnd.uniform(28, 46), 1),
                                                    "color": [round(shade, 2), round(shade + 0.02, 2), round(shade + 0.06, 2), 0.55]}))
-    kids.append(node("Churn", (0, 0, 0), comps=[{"class": "ParticleEmitter", "kind": "Smoke", "rate": 7, "lifetime": 6, "speed": 2,
-                                                   "spread": 85, "size": 16, "maxParticles": 50}]))
+    # Beside the way through, not on it: inside the smoke the plane would vanish from view.
+    for side in (-1, 1):
+        kids.append(node("Churn" + ("L" if side < 0 else "R"), (side * w * 0.42, h * 0.2, 0), comps=[
+            {"class": "ParticleEmitter", "kind": "Smoke", "rate": 5, "lifetime": 6, "speed": 2, "spread": 85, "size": 9,
+             "maxParticles": 36}]))
     return kids
 
 
