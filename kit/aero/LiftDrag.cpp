@@ -12,6 +12,16 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Transform.h"
 
+// Before a loop over the lanes: they never overlap, so the compiler may vectorise it without
+// checking for aliasing.
+#if defined(__clang__)
+#define KIT_LANE_LOOP _Pragma("clang loop vectorize(assume_safety)")
+#elif defined(__GNUC__)
+#define KIT_LANE_LOOP _Pragma("GCC ivdep")
+#else
+#define KIT_LANE_LOOP
+#endif
+
 namespace kit {
 
 using engine::Quaternion;
@@ -51,10 +61,6 @@ inline void axes(const Quaternion& q, Vector3& right, Vector3& up, Vector3& forw
   forward = {2.0f * (xz + wy), 2.0f * (yz - wx), 1.0f - 2.0f * (xx + yy)};
 }
 
-inline float powAbs(float v, float e, bool quadratic) {
-  const float a = std::fabs(v);
-  return quadratic ? a * a : std::pow(a, e);
-}
 
 }  // namespace
 
@@ -381,7 +387,7 @@ void LiftDragModel::poses() {
     const float tx = position.x, ty = position.y, tz = position.z;
     const float sx = scale.x, sy = scale.y, sz = scale.z;
     const float ax = rotation.x, ay = rotation.y, az = rotation.z, aw = rotation.w;
-    #pragma GCC ivdep
+    KIT_LANE_LOOP
     for (int i = 0; i < n; ++i) {
       const float vx = sx * px[i], vy = sy * py[i], vz = sz * pz[i];
       const float cx = (ay * vz - az * vy) * 2.0f, cy = (az * vx - ax * vz) * 2.0f, cz = (ax * vy - ay * vx) * 2.0f;
@@ -431,7 +437,7 @@ void LiftDragModel::wash(const LiftDragStep& in, const LiftDragSettings& st) {
     const float ux = src.up.x, uy = src.up.y, uz = src.up.z;
     const float fx = src.forward.x, fy = src.forward.y, fz = src.forward.z;
     const float speed = src.bladeWashSpeed;
-    #pragma GCC ivdep
+    KIT_LANE_LOOP
     for (int i = 0; i < n; ++i) {
       const float dx = (px[i] - ox) * s, dy = (py[i] - oy) * s, dz = (pz[i] - oz) * s;
       const float x = dx * rx + dy * ry + dz * rz;
@@ -469,7 +475,7 @@ void LiftDragModel::velocities(const LiftDragStep& in, const LiftDragSettings& s
     const float bx = in.bodyVelocity.x, by = in.bodyVelocity.y, bz = in.bodyVelocity.z;
     const float ax = in.bodyAngularVelocity.x, ay = in.bodyAngularVelocity.y, az = in.bodyAngularVelocity.z;
     const float cx = in.worldCenterOfMass.x, cy = in.worldCenterOfMass.y, cz = in.worldCenterOfMass.z;
-    #pragma GCC ivdep
+    KIT_LANE_LOOP
     for (int i = 0; i < n; ++i) {
       const float rx = px[i] - cx, ry = py[i] - cy, rz = pz[i] - cz;
       vx[i] = bx + (ay * rz - az * ry) + wx;
@@ -478,7 +484,7 @@ void LiftDragModel::velocities(const LiftDragStep& in, const LiftDragSettings& s
     }
   } else {
     const float fd = st.kineticsSurfaceDeltaFilter * s, keep = 1.0f - fd, dt = in.fixedDeltaTime;
-    #pragma GCC ivdep
+    KIT_LANE_LOOP
     for (int i = 0; i < n; ++i) {
       vx[i] = (px[i] - (lx[i] * keep + px[i] * fd)) / dt + wx;
       vy[i] = (py[i] - (ly[i] * keep + py[i] * fd)) / dt + wy;
@@ -489,7 +495,7 @@ void LiftDragModel::velocities(const LiftDragStep& in, const LiftDragSettings& s
   if (in.washCount > 0 && (method == TSurfaceMethod::rigidbodyGetPointVelocityWithPropwash ||
                            method == TSurfaceMethod::deltaFilteredWithPropwash)) {
     const float fx = in.aircraftForward.x, fy = in.aircraftForward.y, fz = in.aircraftForward.z;
-    #pragma GCC ivdep
+    KIT_LANE_LOOP
     for (int i = 0; i < n; ++i) {
       const float wash = w[i] * s;
       const float k = wash * share[i];
@@ -573,11 +579,11 @@ void LiftDragModel::localFlow(const LiftDragStep& in) {
   }
   const float s = in.globalSimulationScale;
   constexpr float kMax = std::numeric_limits<float>::max();
-  #pragma GCC ivdep
+  KIT_LANE_LOOP
   for (int i = 0; i < n; ++i) {
     // A flow that is not finite counts as none.
     const float ox = vx[i], oy = vy[i], oz = vz[i];
-    const bool finite = (std::fabs(ox) <= kMax) & (std::fabs(oy) <= kMax) & (std::fabs(oz) <= kMax);
+    const bool finite = std::fabs(ox) <= kMax && std::fabs(oy) <= kMax && std::fabs(oz) <= kMax;
     const float x = (finite ? ox : 0.0f) / s, y = (finite ? oy : 0.0f) / s, z = (finite ? oz : 0.0f) / s;
     const float a = x * rx[i] + y * ry[i] + z * rz[i];
     const float b = x * ux[i] + y * uy[i] + z * uz[i];
@@ -708,7 +714,7 @@ void LiftDragModel::forces(const LiftDragStep& in, const LiftDragSettings& st, c
   // when the surface was gathered. The drag along the axis, and the lift added to `lift`.
   auto axis = [kdrag](float u, float m, float k, float dPos, float dNeg, float lPos, float lNeg, float kl,
                       float& lift) {
-    const bool acts = (u != 0.0f) & (u == u);
+    const bool acts = std::fabs(u) > 0.0f;  // neither zero nor NaN
     const bool positive = u > 0.0f;
     const float cd = positive ? dPos : dNeg, cl = positive ? lPos : lNeg;
     const float drag = -u * m * cd * kdrag * k;
@@ -716,7 +722,7 @@ void LiftDragModel::forces(const LiftDragStep& in, const LiftDragSettings& st, c
     lift = acts ? lifted : lift;
     return acts ? drag : 0.0f;
   };
-  #pragma GCC ivdep
+  KIT_LANE_LOOP
   for (int i = 0; i < n; ++i) {
     float liftNow = 0.0f;
     const float kl = klift * ground[i];
@@ -732,8 +738,9 @@ void LiftDragModel::forces(const LiftDragStep& in, const LiftDragSettings& st, c
     dm[i] = d;
     lm[i] = l;
     // Vector3::ClampMagnitude's arithmetic, behind the length test the stage always made.
-    const bool clampDrag = (d > dragLimit) & (dsq > dragLimit * dragLimit);
-    const bool clampLift = (l > liftLimit) & (lsq > liftLimit * liftLimit);
+    // Both tests in one go (no branch between them, which would keep the loop scalar).
+    const bool clampDrag = (static_cast<int>(d > dragLimit) & static_cast<int>(dsq > dragLimit * dragLimit)) != 0;
+    const bool clampLift = (static_cast<int>(l > liftLimit) & static_cast<int>(lsq > liftLimit * liftLimit)) != 0;
     const float cx = x / d * dragLimit, cy = y / d * dragLimit, cz = z / d * dragLimit;
     const float bx = ax / l * liftLimit, by = ay / l * liftLimit, bz = az / l * liftLimit;
     x = clampDrag ? cx : x;

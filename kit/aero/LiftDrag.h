@@ -247,7 +247,7 @@ class LiftDragModel {
     kPropWash,
     kLaneCount
   };
-  /// Lanes never overlap, which the passes tell the compiler (`ivdep`) so that it vectorises them.
+  /// Lanes never overlap, which the passes tell the compiler so that it vectorises them.
   float* lane(int l) { return lanes_.data() + static_cast<std::size_t>(l) * stride_; }
   /// The lanes as a loop holds them: in locals, not reloaded after each store through a pointer.
   struct LaneView {
