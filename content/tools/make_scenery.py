@@ -20,8 +20,12 @@ calls dress() on every scene it writes, so a regenerated level keeps its look.
 import json
 import math
 import random
+import re
 import sys
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import make_models  # noqa: E402  (the mountain's collider is its model's mesh)
 
 CONTENT = Path(__file__).resolve().parents[1]
 PREFABS = CONTENT / "prefabs"
@@ -55,9 +59,17 @@ def r2(v):
     return [round(x, 2) for x in v]
 
 
-def write(path, doc):
+def dump(doc):
+    """JSON with one node a block and each list of numbers on one line."""
+    text = json.dumps(doc, indent=1)
+    return re.sub(r"\[\s*(-?[\d.e+-]+(?:,\s*-?[\d.e+-]+)*)\s*\]", lambda m: "[" + re.sub(r"\s+", " ", m.group(1)) + "]", text) + "\n"
+
+
+def write(path, doc, compact=False):
+    """compact: lists of numbers on one line (the scenery); the rig keeps the layout
+    level_gui.py writes too."""
     path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_text(json.dumps(doc, indent=1) + "\n")
+    path.write_text(dump(doc) if compact else json.dumps(doc, indent=1) + "\n")
 
 
 def plane_prefabs():
@@ -73,14 +85,51 @@ def plane_prefabs():
         write(PREFABS / "planes" / f"PlaneModel{i}.json", {"root": {"name": f"PlaneModel{i}", "children": [body]}})
 
 
+# What a plane hits: a box (size, centre) inside each solid model, so a wing that clips a roof's
+# overhang or a pine's lowest branch does not crash; the mountains collide as their own mesh. The
+# tower and hangar models carry none: they stand under the levels' own solid "wall" nodes.
+SOLID = {
+    "PineTree": ([3.0, 8.2, 3.0], [0, 4.1, 0]),
+    "RoundTree": ([3.6, 6.6, 3.6], [0, 3.3, 0]),
+    "HouseRed": ([8.0, 6.2, 6.0], [0, 3.1, 0]),
+    "HouseBlue": ([8.0, 6.2, 6.0], [0, 3.1, 0]),
+    "Rock": ([5.0, 3.0, 5.0], [0, 1.5, 0]),
+    "Windsock": ([0.6, 6.0, 3.4], [0, 3.0, 1.2]),
+}
+
+
+def mesh_collider(make):
+    """The model's own triangles (from make_models) as a static mesh collider, corners shared."""
+    b = make()
+    verts, index, tris = [], {}, []
+    for i in b.idx:
+        key = tuple(round(c, 3) for c in b.pos[i])
+        if key not in index:
+            index[key] = len(verts)
+            verts.append(list(key))
+        tris.append(index[key])
+    return {"class": "MeshCollider", "vertices": verts, "triangles": tris}
+
+
+def solid(root, name):
+    root["tag"] = "wall"
+    if name in SOLID:
+        size, centre = SOLID[name]
+        root["components"] = [{"class": "BoxCollider", "isTrigger": False, "size": size, "center": centre}]
+    elif name == "Mountain":
+        root["components"] = [mesh_collider(make_models.mountain_peak)]
+
+
 def scenery_prefabs():
     for name in SCENERY:
         root = {"name": name, "visual": model("scenery/" + name)}
+        if name in SOLID or name == "Mountain":
+            solid(root, name)
         if name in ("Cloud", "Bird", "RunwayMarks", "Ring", "Checkpoint"):
             root["visual"]["castShadows"] = name in ("Ring", "Checkpoint")
         if name == "Cloud":
             root["visual"]["material"] = "Unlit"  # clouds glow; lit from below they look like rocks
-        write(PREFABS / "scenery" / f"{name}.json", {"root": root})
+        write(PREFABS / "scenery" / f"{name}.json", {"root": root}, compact=True)
     write(PREFABS / "scenery" / "Water.json", {"root": {"name": "Water", "visual": {
         "mesh": "Plane", "size": [1, 1, 1], "material": "Water", "color": "#3f88c5"}}})
 
@@ -405,12 +454,9 @@ def main(argv):
         if not path.exists():
             continue
         doc = json.loads(path.read_text())
-        write(PREFABS / "scenery" / f"{scene}Scenery.json", decoration(scene, doc, seed=1000 + i))
+        write(PREFABS / "scenery" / f"{scene}Scenery.json", decoration(scene, doc, seed=1000 + i), compact=True)
         if "--prefabs-only" not in argv:
-            text = json.dumps(dress(scene, doc), indent=1)
-            import re
-            text = re.sub(r"\[\s*(-?[\d.e+-]+(?:,\s*-?[\d.e+-]+)*)\s*\]", lambda m: "[" + re.sub(r"\s+", " ", m.group(1)) + "]", text)
-            path.write_text(text + "\n")
+            path.write_text(dump(dress(scene, doc)))
         print(f"content/prefabs/scenery/{scene}Scenery.json")
 
 
