@@ -26,6 +26,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import make_models  # noqa: E402  (the mountain's collider is its model's mesh)
+from pngfile import write_png  # noqa: E402
 
 CONTENT = Path(__file__).resolve().parents[1]
 PREFABS = CONTENT / "prefabs"
@@ -498,27 +499,12 @@ def dress_rig():
 
 def ramp_png(path):
     """A 256 x 4 colour ramp: a gentle S-curve with warm highlights and slightly cool shadows."""
-    import struct
-    import zlib
-    rows = []
-    for _ in range(4):
-        row = bytearray([0])
-        for i in range(256):
-            x = i / 255.0
-            s = x + 0.12 * math.sin(2 * math.pi * (x - 0.5)) * -0.5 * 2 * x * (1 - x) * 4
-            s = min(max(x + 0.35 * (x - 0.5) * 4 * x * (1 - x) * 0.5, 0.0), 1.0)
-            r, g, b = s * 1.03 + 0.01, s, s * 0.96 + 0.03 * (1 - x)
-            row += bytes([min(255, round(v * 255)) for v in (r, g, b)]) + b"\xff"
-        rows.append(bytes(row))
-    raw = b"".join(rows)
+    def pixel(i, _):
+        x = i / 255.0
+        s = min(max(x + 0.35 * (x - 0.5) * 4 * x * (1 - x) * 0.5, 0.0), 1.0)
+        return (min(1.0, s * 1.03 + 0.01), s, s * 0.96 + 0.03 * (1 - x), 1.0)
 
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 256, 4, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_bytes(png)
+    write_png(path, 256, 4, pixel)
 
 
 def main(argv):

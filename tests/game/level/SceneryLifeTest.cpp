@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/ParticleEmitter.h"
+#include "game/missions/BirdsBehaviour.h"
 #include "game/missions/PatrolRoute.h"
 #include "game/missions/RingChain.h"
 #include "game/missions/TurningScenery.h"
@@ -72,6 +73,9 @@ TEST(SceneryLife, TrafficBirdsAndWindInEveryMode) {
     std::vector<TP_PropMovementScript*> flocks;
     run.scene().findAll(flocks);
     ASSERT_FALSE(flocks.empty()) << "no flock took off in 20 s";
+    std::vector<TP_PropMovementScript*> made;
+    run.scene().findAll(made, true);
+    EXPECT_EQ(made.size(), BirdsBehaviour::kFlocks + 1u) << "the copies and the template, however long the flight";
     for (TP_PropMovementScript* f : flocks) {
       EXPECT_GT(f->transform().position().y, birds->transform().position().y + 5.0f) << f->node().path();
     }
