@@ -30,6 +30,7 @@
 #include "engine/render/Window.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/PrefKeys.h"
+#include "game/flow/Settings.h"
 #include "game/replay/ReplayPlayer.h"
 #include "game/replay/ReplayRecorder.h"
 #include "game/replay/WatchRequest.h"
@@ -315,10 +316,11 @@ int runSession(WindowRun& run, std::ostream& out, std::ostream& err) {
 int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
   WindowRun run;
   run.logStart = engine::Log::count();
-  CommandLine cl(args, {"scene", "level", "screenshot", "screenshot-after", "frames", "frame-length", "input", "data-dir", "content-dir", "size", "ads", "record"},
+  CommandLine cl(args, {"scene", "level", "screenshot", "screenshot-after", "frames", "frame-length", "input", "data-dir", "content-dir", "size", "ads", "record", "quality"},
                  {"fullscreen", "no-vsync", "quiet", "autopilot"});
   run.scene = cl.value("scene");
   run.level = cl.integer("level", 0, 999);
+  auto quality = cl.integer("quality", 0, 5);
   run.shot = cl.value("screenshot");
   if (!parseShotTimes(cl, run.shotTimes)) {
     err << "airborne: --screenshot-after wants seconds, or rising seconds separated by commas (12,20.5,30)\n";
@@ -356,6 +358,14 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
     }
   }
   if (cl.has("quiet")) engine::Log::setEcho(false);
+  // The player's settings from the store, before anything is drawn; --quality chooses the
+  // graphics quality as the settings screen does (stored, so the next start keeps it).
+  game::Settings::load();
+  if (quality) {
+    game::Settings::Values v = game::Settings::current();
+    v.quality = static_cast<int>(*quality);
+    game::Settings::set(v);
+  }
   run.wo.fullscreen = cl.has("fullscreen");
   run.wo.vsync = !cl.has("no-vsync") && !run.fixedFrame;
   run.autopilot = cl.has("autopilot");
