@@ -23,6 +23,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/content/ContentFolder.h"
 #include "engine/gui/GuiRenderer.h"
+#include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInput.h"
 #include "app/validate/Autopilot.h"
@@ -314,6 +315,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* airborne_report() {
     report["realTime"] = s.engine.clock().realTime;
     report["gameTime"] = s.engine.clock().gameTime;
     report["screen"] = {{"width", s.window.width()}, {"height", s.window.height()}};
+    const engine::Vector3 a = engine::Input::acceleration();
+    report["accelerometer"] = {a.x, a.y, a.z};
     engine::RunReport::fill(s.engine, report);
   }
   text = report.dump();
