@@ -29,7 +29,6 @@
 #include "app/validate/Autopilot.h"
 #include "engine/log/Log.h"
 #include "engine/platform/AdSettings.h"
-#include "engine/platform/BrowserPage.h"
 #include "engine/platform/HouseAds.h"
 #include "engine/platform/SystemLinks.h"
 #include "engine/prefs/Prefs.h"
@@ -64,6 +63,7 @@ struct Session {
   long long maxFrames = -1;
   std::optional<double> fixedFrame;
   Uint64 freq = 1, last = 0, start = 0;
+  Uint64 busy = 0;  ///< time spent in the frames themselves (the rest is the browser's or the driver's)
   long long frames = 0;
   std::size_t shotsTaken = 0;
   int code = 0;
@@ -95,6 +95,7 @@ struct Session {
     if (frames == 0 && !fixedFrame) dt = 1.0f / 60.0f;
     last = now;
     engine.runFrame(dt);
+    busy += SDL_GetPerformanceCounter() - now;
     ++frames;
     if (shot && shotsTaken < shotTimes.size() && engine.clock().realTime + 1e-6 >= shotTimes[shotsTaken]) {
       const std::string file = shotFile(shotsTaken++);
@@ -277,7 +278,6 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
     }
   }
 
-  engine::BrowserPage::start();
   s.freq = SDL_GetPerformanceFrequency();
   s.last = s.start = SDL_GetPerformanceCounter();
 #ifdef __EMSCRIPTEN__
@@ -313,6 +313,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* airborne_report() {
     report["scene"] = s.engine.scene().name();
     report["frames"] = s.frames;
     report["realTime"] = s.engine.clock().realTime;
+    report["frameSeconds"] = static_cast<double>(s.busy) / static_cast<double>(s.freq);
     report["gameTime"] = s.engine.clock().gameTime;
     report["screen"] = {{"width", s.window.width()}, {"height", s.window.height()}};
     const engine::Vector3 a = engine::Input::acceleration();

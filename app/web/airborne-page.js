@@ -42,6 +42,14 @@ Module.preRun.push(function () {
   Module.arguments = args;
 })();
 
+// The device's orientation is the game's accelerometer, turned with the screen.
+window.addEventListener("deviceorientation", function (e) {
+  if (e.beta === null || e.gamma === null || !runtimeInitialized) return;
+  var angle = screen.orientation && typeof screen.orientation.angle === "number" ? screen.orientation.angle
+            : typeof window.orientation === "number" ? window.orientation : 0;
+  Module._airborne_orientation(e.beta, e.gamma, angle);
+});
+
 (function () {
   function resumeSound() {
     var running = true;

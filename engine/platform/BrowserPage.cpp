@@ -6,7 +6,6 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
-#include <emscripten/html5.h>
 #endif
 
 namespace engine {
@@ -32,24 +31,6 @@ Vector3 BrowserPage::gravityFromOrientation(double beta, double gamma, double sc
 
 #ifdef __EMSCRIPTEN__
 
-namespace {
-
-EM_BOOL onOrientation(int, const EmscriptenDeviceOrientationEvent* e, void*) {
-  // The angle the page is shown at: the screen's own turn, or the older window.orientation.
-  const double angle = EM_ASM_DOUBLE({
-    if (screen.orientation && typeof screen.orientation.angle === "number") return screen.orientation.angle;
-    return typeof window.orientation === "number" ? window.orientation : 0;
-  });
-  Input::setAcceleration(BrowserPage::gravityFromOrientation(e->beta, e->gamma, angle));
-  return EM_FALSE;
-}
-
-}  // namespace
-
-void BrowserPage::start() {
-  emscripten_set_deviceorientation_callback(nullptr, EM_FALSE, onOrientation);
-}
-
 void BrowserPage::persistFiles() {
   // The page's script (app/web/airborne-page.js) keeps the one save in flight and queues the next.
   EM_ASM({
@@ -59,9 +40,16 @@ void BrowserPage::persistFiles() {
 
 #else
 
-void BrowserPage::start() {}
 void BrowserPage::persistFiles() {}
 
 #endif
 
 }  // namespace engine
+
+#ifdef __EMSCRIPTEN__
+/// The page's orientation events (app/web/airborne-page.js passes only those that carry angles:
+/// a desktop without the sensor sends one with none, which is no reading at all).
+extern "C" EMSCRIPTEN_KEEPALIVE void airborne_orientation(double beta, double gamma, double screenAngle) {
+  engine::Input::setAcceleration(engine::BrowserPage::gravityFromOrientation(beta, gamma, screenAngle));
+}
+#endif

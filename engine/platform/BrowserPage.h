@@ -1,15 +1,14 @@
 #pragma once
 // What the game needs of the browser page it runs in (the WebAssembly build): the device's
-// orientation as the accelerometer, and the preference folder kept in the browser's persistent
-// storage. Elsewhere these do nothing: a desktop's files are on disk already.
+// orientation as the accelerometer (the page hands its events to airborne_orientation), and the
+// preference folder kept in the browser's persistent storage. Elsewhere saving does nothing: a
+// desktop's files are on disk already.
 #include "engine/math/Vector3.h"
 
 namespace engine {
 
 class BrowserPage {
  public:
-  /// Starts listening to the page's events (device orientation). Once, in window mode.
-  static void start();
   /// Saves the in-memory file system's persistent folders to the browser's storage; called after
   /// every committed write of the preference store. A save asked for while one runs follows it.
   static void persistFiles();

@@ -191,11 +191,12 @@ try {
   r = await report();
   check(r.screen.width === 844 && r.screen.height === 390, "the game fills a phone's landscape screen", `${r.screen.width} x ${r.screen.height}`);
   await shot("level-844x390.png");
+  // The phone held upright: the page asks to turn it (a touch screen; a mouse's page never asks).
   await page.setViewportSize({ width: 390, height: 844 });
   await sleep(300);
   const turn = await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display);
-  // A desktop browser (with hover) is never asked to turn; the rule is for touch screens.
-  check(turn === "none", "no turn-your-phone message on a screen with a mouse", turn);
+  check(turn !== "none", "held upright, the page asks to turn the phone", turn);
+  await shot("upright-390x844.png");
   check(errors.length === 0, "no errors on the page", errors.slice(0, 3).join(" | "));
 } catch (e) {
   check(false, "the run", e.message);
