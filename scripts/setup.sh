@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Airborne needs and are missing, then configures and builds.
-# Usage: scripts/setup.sh [PRESET]   (dev by default; also release, asan, fuzz, web)
+# Usage: scripts/setup.sh [PRESET]   (dev by default; also release, asan, web)
 # `web` is the browser build: Emscripten and the libraries built for it from Debian's source
 # packages (scripts/web/build-deps.sh, kept in build/web-deps), then build/web/app/index.html;
 # it also installs Chromium and ChromeDriver for the browser test (tests/web/).
@@ -15,8 +15,8 @@ packages=(
   libtinygltf-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils fonts-dejavu-core
 )
-# The fuzz targets are built with clang and its libFuzzer runtime.
-if [ "$preset" = fuzz ]; then packages+=(clang libclang-rt-14-dev); fi
+# The sanitizer build, with the fuzz targets, is clang's, with its libFuzzer runtime.
+if [ "$preset" = asan ]; then packages+=(clang libclang-rt-14-dev); fi
 if [ "$preset" = web ]; then
   packages+=(emscripten node-acorn dpkg-dev tcl chromium chromium-driver)
   command -v npm >/dev/null || packages+=(npm)
