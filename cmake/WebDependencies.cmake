@@ -1,7 +1,12 @@
 # The browser build: the same targets as the desktop's dependencies, from the libraries that
 # scripts/web/build-deps.sh builds with emcc (SDL2, Bullet, SQLite, Dear ImGui, the glTF reader)
 # and Emscripten's own OpenAL and WebGL 2.
-set(AIRBORNE_WEB_DEPS "${PROJECT_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH "Libraries built for the browser")
+if(DEFINED ENV{AIRBORNE_WEB_DEPS})
+  set(web_deps_default "$ENV{AIRBORNE_WEB_DEPS}")
+else()
+  set(web_deps_default "${PROJECT_SOURCE_DIR}/build/web-deps/prefix")
+endif()
+set(AIRBORNE_WEB_DEPS "${web_deps_default}" CACHE PATH "Libraries built for the browser")
 if(NOT EXISTS "${AIRBORNE_WEB_DEPS}/lib/libSDL2.a")
   message(FATAL_ERROR "no browser libraries in ${AIRBORNE_WEB_DEPS}: run scripts/setup.sh web")
 endif()

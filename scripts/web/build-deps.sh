@@ -9,10 +9,10 @@ cd "$(dirname "$0")/../.."
 root=$PWD
 deps=$root/build/web-deps
 src=$deps/src
-prefix=$deps/prefix
+prefix=${AIRBORNE_WEB_DEPS:-$deps/prefix}
 jobs=${AIRBORNE_JOBS:-6}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-mkdir -p "$src" "$prefix/include" "$prefix/lib" "$deps/stamps"
+mkdir -p "$src" "$prefix/include" "$prefix/lib" "$prefix/stamps"
 
 # Emscripten's own flags for the libraries: optimised, no threads (the page has none).
 cflags="-O2"
@@ -28,8 +28,8 @@ fetch() {  # fetch PACKAGE DIRGLOB: the unpacked Debian source of PACKAGE in $sr
   compgen -G "$src/$glob/" | head -n1
 }
 
-stamp() { [ -f "$deps/stamps/$1" ]; }
-done_() { touch "$deps/stamps/$1"; }
+stamp() { [ -f "$prefix/stamps/$1" ]; }
+done_() { touch "$prefix/stamps/$1"; }
 
 if ! stamp sdl2; then
   dir=$(fetch libsdl2 'SDL2-*')
