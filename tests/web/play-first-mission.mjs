@@ -64,6 +64,8 @@ const context = await chromium.launchPersistentContext(profile, {
          "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required"],
   viewport: { width: 800, height: 480 }, hasTouch: true, isMobile: false,
 });
+// A phone in landscape, its top to the left: the screen is turned by 90 degrees.
+await context.addInitScript(() => Object.defineProperty(screen.orientation, "angle", { get: () => 90, configurable: true }));
 const page = context.pages()[0] ?? await context.newPage();
 const errors = [];
 page.on("pageerror", (e) => errors.push(e.message));
@@ -111,27 +113,56 @@ async function shot(name) {
   await page.screenshot({ path: path.join(opt.shots, name) });
 }
 
+async function tap(x, y) {
+  await touch("start", 9, x, y);
+  await sleep(120);
+  await touch("end", 9);
+  await sleep(500);
+}
+const hasText = (r, text) => (r.gui?.texts ?? []).includes(text);
+
 try {
   const levelUrl = `${base}?scene=Mission&level=0`;
   console.log(`web test: ${base} in ${chromiumPath}`);
-  const first = await load(levelUrl);
-  check(first.ms < 3000, "the level plays within 3 s of loading the page", `${first.ms} ms`);
-  check(first.report.level?.progress === 0, "a new player's store has no Mission progress", `progress ${first.report.level?.progress}`);
   const size = ["airborne.wasm", "airborne.data", "airborne.js", "index.html"]
     .reduce((n, f) => n + statSync(path.join(opt.build, f)).size, 0);
   check(size < 15 * 1024 * 1024, "the download is under 15 MB", `${(size / 1048576).toFixed(1)} MB`);
 
-  // Tilt: the page's orientation events are the game's accelerometer, in the screen's frame.
-  await page.evaluate(() => Object.defineProperty(screen.orientation, "angle", { get: () => 90, configurable: true }));
-  await tilt(-40, 10);
-  let r = await report();
+  // The first screen, then the start menu.
+  let t0 = Date.now();
+  await page.goto(base);
+  let r = await waitFor("the first screen", (q) => q.frames > 0, 30);
+  const firstFrame = Date.now() - t0;
+  check(firstFrame < 3000, "the first screen plays within 3 s of loading the page", `${firstFrame} ms (${r.scene})`);
+  await waitFor("the start menu", (q) => q.scene === "StartMenu" && q.menu?.openPanel === "menu", 30);
+  await sleep(800);
+
+  // Tilt: the page's orientation events are the game's accelerometer, in the screen's frame. The
+  // phone is held in landscape (its top to the left) and tipped back 35 degrees, as players hold it.
+  await tilt(4, -35);
+  r = await report();
   const a = r.accelerometer ?? [0, 0, 0];
-  // Top to the left, pitched back 40 degrees about the device's x axis and rolled by 10.
   const rad = Math.PI / 180;
-  const expect = [Math.sin(-40 * rad), Math.sin(10 * rad) * Math.cos(-40 * rad), -Math.cos(10 * rad) * Math.cos(-40 * rad)];
+  const expect = [Math.sin(4 * rad), Math.sin(-35 * rad) * Math.cos(4 * rad), -Math.cos(-35 * rad) * Math.cos(4 * rad)];
   check(a.every((v, i) => Math.abs(v - expect[i]) < 1e-3), "the orientation reaches the game as the accelerometer",
     `[${a.map((v) => v.toFixed(3))}]`);
 
+  // Settings: "Set level here" takes that hold as level.
+  await tap(500, 260);
+  r = await waitFor("the settings panel", (q) => q.menu?.openPanel === "settings", 5);
+  await tap(625, 227);
+  const level = `level at ${(expect[1] >= 0 ? "+" : "")}${expect[1].toFixed(2)} g`;
+  r = await waitFor(`"${level}"`, (q) => hasText(q, level), 5);
+  check(true, "touches in the settings calibrate the tilt", level);
+  await shot("settings-800x480.png");
+  await tap(400, 440);
+
+  t0 = Date.now();
+  await page.goto(levelUrl);
+  r = await waitFor("the level's first frame", (q) => q.scene === "Mission" && q.frames > 0, 30);
+  check(Date.now() - t0 < 3000, "the first Mission level plays within 3 s of loading the page", `${Date.now() - t0} ms`);
+  check(r.level?.progress === 0, "a new player's store has no Mission progress", `progress ${r.level?.progress}`);
+  await tilt(4, -35);
   await waitFor("Ingame", (q) => q.level?.gameState === "Ingame", 20);
   await shot("level-800x480.png");
 
@@ -144,8 +175,8 @@ try {
   r = await waitFor("the gear lever at the top", (q) => q.level?.plane?.gearLevel === 4, 5);
   check(true, "two fingers: the stick held while the gear lever goes up", `gear ${r.level.plane.gearLevel}`);
 
-  // Fly: the stick keeps the height of the next checkpoint (down climbs), the phone's tilt is held
-  // level-ish throughout; every report is a fresh reading of the plane.
+  // Fly: the stick keeps the height of the next checkpoint (down climbs) while the phone is held
+  // about its calibrated level; every report is a fresh reading of the plane.
   let last = r, lastT = Date.now();
   const deadline = Date.now() + 150 * 1000;
   let fpsShot = false;
@@ -162,7 +193,7 @@ try {
     if (lv.plane.speed > 9) v = Math.max(-1, Math.min(1, 0.08 * (target - y) - 0.15 * vy));
     const h = Math.max(-0.5, Math.min(0.5, -0.05 * x));
     await touch("move", 1, stick.x + h * radius, stick.y + v * radius);
-    await tilt(3 * Math.sin(Date.now() / 700), -30);
+    await tilt(4 + 3 * Math.sin(Date.now() / 700), -35 + 2 * Math.sin(Date.now() / 900));
     if (!fpsShot && z > 300) { fpsShot = true; await shot("flight-800x480.png"); }
     await sleep(80);
   }
@@ -177,13 +208,14 @@ try {
   const again = await load(levelUrl);
   check(again.report.level?.progress >= 1, "the progress survives a reload of the page", `progress ${again.report.level?.progress}`);
   await waitFor("Ingame", (q) => q.level?.gameState === "Ingame", 20);
-  await page.evaluate(() => Module.ccall("airborne_report", "string", [], []));
   const f0 = await report();
-  const t0 = Date.now();
+  const since = Date.now();
   await sleep(opt.fpsSeconds * 1000);
   const f1 = await report();
-  const fps = (f1.frames - f0.frames) / ((Date.now() - t0) / 1000);
-  console.log(`web test: ${fps.toFixed(1)} frames per second at 800 x 480 in the level (headless, software WebGL)`);
+  const n = f1.frames - f0.frames;
+  const fps = n / ((Date.now() - since) / 1000);
+  console.log(`web test: ${fps.toFixed(1)} frames per second at 800 x 480 in the level (headless, software WebGL); ` +
+    `${(1000 * (f1.frameSeconds - f0.frameSeconds) / Math.max(1, n)).toFixed(1)} ms of each frame in the game's code`);
 
   // A phone held in landscape: 844 x 390.
   await page.setViewportSize({ width: 844, height: 390 });
@@ -197,6 +229,14 @@ try {
   const turn = await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display);
   check(turn !== "none", "held upright, the page asks to turn the phone", turn);
   await shot("upright-390x844.png");
+  // The calibration was stored with the progress: the settings still show it after the reloads.
+  await page.setViewportSize({ width: 800, height: 480 });
+  await page.goto(base);
+  await waitFor("the start menu", (q) => q.scene === "StartMenu" && q.menu?.openPanel === "menu", 30);
+  await sleep(800);
+  await tap(500, 260);
+  r = await waitFor("the settings panel", (q) => q.menu?.openPanel === "settings", 5);
+  check(hasText(r, level), "the tilt calibration survives the reloads", (r.gui?.texts ?? []).find((t) => t.startsWith("level at")));
   check(errors.length === 0, "no errors on the page", errors.slice(0, 3).join(" | "));
 } catch (e) {
   check(false, "the run", e.message);
