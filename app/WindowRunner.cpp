@@ -7,9 +7,15 @@
 
 #include <SDL2/SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 #include <ostream>
 
 #include "app/CommandLine.h"
@@ -18,6 +24,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/content/ContentFolder.h"
 #include "engine/gui/GuiRenderer.h"
+#include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInput.h"
 #include "app/validate/Autopilot.h"
@@ -28,6 +35,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "engine/scene/RunReport.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/PrefKeys.h"
 #include "game/flow/Settings.h"
@@ -36,6 +44,7 @@
 #include "game/replay/WatchRequest.h"
 
 namespace app {
+
 namespace {
 
 /// What a window session shows and how it is paced; filled from the command line.
@@ -88,8 +97,204 @@ bool parseSize(CommandLine& cl, engine::WindowOptions& wo) {
   return true;
 }
 
-int runSession(WindowRun& run, std::ostream& out, std::ostream& err) {
+
+// What a window session keeps from frame to frame. It lives on the heap: in the browser the
+// page's animation frame calls frame() after runWindow has handed the loop over.
+struct Session {
   engine::Engine engine;
+  engine::Window window;
+  std::optional<engine::Renderer> renderer;
+  std::optional<engine::GuiRenderer> gui;
+  std::optional<engine::AudioDevice> audio;
+  std::optional<engine::SdlInput> sdl;
+  std::optional<engine::ScriptedInput> scripted;
+  Autopilot autopilot;
+  bool autopilotOn = false;
+  engine::HouseAds* houseAds = nullptr;
+  // Every level played is recorded; a replay being watched is not.
+  std::optional<game::ReplayRecorder> recorder;
+
+  // A replay being watched: the command's own (`replay`), or one asked for from a level's panel.
+  const game::ReplayFile* replay = nullptr;
+  std::string replayName;
+  double speed = 1.0;  ///< game frames per frame time, for replays
+  bool json = false;
+  std::size_t logStart = 0;
+  std::unique_ptr<game::ReplayPlayer> player;
+  game::ReplayFile watched;
+  nlohmann::json replayReport;
+  bool replayOver = false;
+  double holdUntil = -1.0;  ///< a finished replay stays on screen a moment
+  /// The input a watch stands in for, and gives back after.
+  engine::EngineModule* playerInput = nullptr;
+  bool backPressed = false;
+
+  std::ostream* out = nullptr;
+  std::ostream* err = nullptr;
+  std::optional<std::string> shot;
+  std::vector<double> shotTimes;
+  long long maxFrames = -1;
+  std::optional<double> fixedFrame;
+  Uint64 freq = 1, last = 0, start = 0;
+  Uint64 busy = 0;  ///< time spent in the frames themselves (the rest is the browser's or the driver's)
+  long long frames = 0, shown = 0;
+  double owed = 0.0;  ///< s of game frames due and not yet run
+  std::size_t shotsTaken = 0;
+  int code = 0;
+
+  ~Session() {
+    player.reset();
+    if (recorder) engine.removeModule(&*recorder);
+    if (audio) engine.removeModule(&*audio);
+    if (autopilotOn) engine.removeModule(&autopilot);
+    if (houseAds) engine.removeModule(houseAds);
+    if (gui) engine.removeModule(&*gui);
+    if (renderer) engine.removeModule(&*renderer);
+  }
+
+  std::string shotFile(std::size_t i) const {
+    if (shotTimes.size() == 1) return *shot;
+    std::string f = *shot;
+    std::size_t dot = f.rfind('.');
+    std::string n = "-" + std::to_string(i + 1);
+    return dot == std::string::npos || dot < f.find_last_of('/') + 1 ? f + n : f.insert(dot, n);
+  }
+
+  void startWatch(const std::filesystem::path& file) {
+    std::string why;
+    if (!game::ReplayFile::load(file, watched, why)) {
+      engine::Log::warning("replay: " + why);
+      return;
+    }
+    recorder->finish();
+    recorder->setEnabled(false);
+    if (playerInput) engine.removeModule(playerInput);
+    if (autopilotOn) engine.removeModule(&autopilot);
+    engine::Log::info("replay: watching " + file.string());
+    player = std::make_unique<game::ReplayPlayer>(watched);
+    replayOver = false;
+    if (!player->start(engine, replaySandbox(), why)) {
+      engine::Log::warning("replay: " + why);
+      endWatch();
+    }
+  }
+
+  /// Back to the level, played again.
+  void endWatch() {
+    player.reset();  // gives the player's store back
+    if (autopilotOn) engine.addModuleFirst(&autopilot);
+    if (playerInput) engine.addModuleFirst(playerInput);
+    recorder->setEnabled(true);
+    engine.scenes().loadScene(watched.scene);
+  }
+
+  /// One frame on the screen; false when the session is over. The game runs in frames of the
+  /// fixed step whatever the screen's rate: the frame shown (the wall clock, or --frame-length)
+  /// only says how many of them are due. So a run plays the same at 30 and at 144 frames a
+  /// second, and a replay repeats it exactly.
+  bool frame() {
+    constexpr int kMostFramesAtOnce = 8;  // beyond this the game slows down rather than stalls
+    if (engine.quitRequested() || sdl->quitRequested()) return false;
+    if (scripted || player) sdl->pumpWindowEvents();  // the window's own events still come
+    if (sdl->quitRequested()) return false;
+    Uint64 now = SDL_GetPerformanceCounter();
+    const double dt = fixedFrame ? *fixedFrame : std::clamp(static_cast<double>(now - last) / static_cast<double>(freq), 0.0, 0.25);
+    last = now;
+    const float tick = player ? player->file().frameLength : engine.clock().fixedDeltaTime;
+    owed += dt * (player ? speed : 1.0);
+    if (shown == 0) owed = std::max(owed, static_cast<double>(tick));
+    int ran = 0;
+    bool more = true;
+    while (more && owed + 1e-9 >= tick && ran < kMostFramesAtOnce) {
+      owed -= tick;
+      ++ran;
+      engine.runFrame(tick);
+      ++frames;
+      if (player && !replayOver && !player->afterFrame(engine)) {
+        replayOver = true;
+        if (replay) {
+          replayReport = runReport(engine, frames, tick, "replay", logStart);
+          replayReport["replay"] = replayVerdict(*player, replayName);
+          holdUntil = engine.clock().realTime + (shot ? 0.0 : 2.0);
+        } else {
+          engine::Log::info(std::string("replay: watched to its end, ") +
+                            (player->outcomeMatches() && player->pathMatches() ? "as recorded" : "not as recorded"));
+          endWatch();
+        }
+      }
+      if (shot && shotsTaken < shotTimes.size() && engine.clock().realTime + 1e-6 >= shotTimes[shotsTaken]) {
+        const std::string file = shotFile(shotsTaken++);
+        std::string error;
+        if (!renderer->captureScreen(file, error)) {
+          *err << "airborne: screenshot: " << error << "\n";
+          code = 1;
+          return false;
+        }
+        *out << "airborne: screenshot " << file << " after " << engine.clock().realTime << " s\n";
+        if (shotsTaken == shotTimes.size() && (!replay || replayOver)) more = false;
+      }
+      if (maxFrames > 0 && frames >= maxFrames) more = false;
+      if (replay && replayOver && engine.clock().realTime >= holdUntil && !(shot && shotsTaken < shotTimes.size()))
+        more = false;
+    }
+    if (owed > tick * kMostFramesAtOnce) owed = 0.0;
+    busy += SDL_GetPerformanceCounter() - now;
+    if (!replay) {
+      // One watch at a time: a request from inside a watched run (its own panels) is dropped.
+      if (std::optional<std::filesystem::path> want = game::WatchRequest::take(); want && !player) startWatch(*want);
+      if (player && backPressed) endWatch();
+    }
+    backPressed = false;
+    if (ran > 0) {
+      window.swap();
+      ++shown;
+    } else {
+#ifndef __EMSCRIPTEN__
+      SDL_Delay(1);
+#endif
+    }
+    return more;
+  }
+
+  int finish() {
+    if (recorder) recorder->finish();
+    double wall = static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(freq);
+    *out << "airborne: " << frames << " frames (" << shown << " shown) in " << wall << " s ("
+         << (wall > 0 ? static_cast<double>(shown) / wall : 0.0) << " fps) on " << window.glDescription() << "\n";
+    if (replay) {
+      if (!replayOver) {
+        *out << "airborne replay: stopped after " << player->result().frames << " of " << replay->frames << " frames\n";
+      } else if (json) {
+        *out << replayReport.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+      } else {
+        *out << replaySummary(*player);
+      }
+      if (replayOver && code == 0 && !(player->outcomeMatches() && player->pathMatches())) code = 1;
+    }
+    return code;
+  }
+};
+
+#ifdef __EMSCRIPTEN__
+Session* gLive = nullptr;
+#endif
+
+/// Opens the window and sets the session up: the command line's scene and level, or the replay.
+int runSession(WindowRun& run, std::ostream& out, std::ostream& err) {
+  auto session = std::make_unique<Session>();
+  Session& s = *session;
+  s.out = &out;
+  s.err = &err;
+  s.shot = run.shot;
+  s.shotTimes = run.shotTimes;
+  s.maxFrames = run.maxFrames;
+  s.fixedFrame = run.fixedFrame;
+  s.replay = run.replay;
+  s.replayName = run.replayName;
+  s.speed = run.speed;
+  s.json = run.json;
+  s.logStart = run.logStart;
+  engine::Engine& engine = s.engine;
   std::string contentError;
   if (!registerScenes(engine.scenes(), contentError)) {
     err << "airborne: " << contentError << "\n";
@@ -102,69 +307,52 @@ int runSession(WindowRun& run, std::ostream& out, std::ostream& err) {
     return 2;
   }
 
-  engine::Window window;
   std::string error;
-  if (!window.open(run.wo, error)) {
+  if (!s.window.open(run.wo, error)) {
     err << "airborne: " << error << "\n";
     return 1;
   }
-  engine::Renderer renderer(window);
-  engine::GuiRenderer gui(window);
-  engine::AudioDevice audio;
-  engine::SdlInput sdl(window.sdlWindow());
-  bool backPressed = false;
-  sdl.onEvent = [&](const SDL_Event& e) {
-    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window.toggleFullscreen();
-    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) backPressed = true;
+  s.renderer.emplace(s.window);
+  s.gui.emplace(s.window);
+  s.audio.emplace();
+  s.sdl.emplace(s.window.sdlWindow());
+  s.sdl->onEvent = [&s](const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) s.window.toggleFullscreen();
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) s.backPressed = true;
   };
-  std::optional<engine::ScriptedInput> scripted;
   if (run.script) {
-    scripted.emplace(std::move(*run.script));
-    engine.addModule(&*scripted);
+    s.scripted.emplace(std::move(*run.script));
+    engine.addModule(&*s.scripted);
+    s.playerInput = &*s.scripted;
   } else if (!run.replay) {
-    engine.addModule(&sdl);
+    engine.addModule(&*s.sdl);
+    s.playerInput = &*s.sdl;
   }
   // The level validator's pilot flies instead of the player (after SDL, which still closes the window).
-  Autopilot autopilot;
-  if (run.autopilot) engine.addModule(&autopilot);
-  engine.addModule(&renderer);
-  engine.addModule(&gui);
+  s.autopilotOn = run.autopilot;
+  if (s.autopilotOn) engine.addModule(&s.autopilot);
+  engine.addModule(&*s.renderer);
+  engine.addModule(&*s.gui);
   // After the input (a full-screen ad takes the touches before the game sees them) and after the
   // GUI back-end has begun its pass (the ads draw into it).
   engine::HouseAds& houseAds = engine::HouseAds::instance();
   houseAds.reset();
   engine.addModule(&houseAds);
+  s.houseAds = &houseAds;
   // A player's session hands links to the system; a scripted one (a test, a demo) only records.
-  engine::SystemLinks::setSystemHandler(!scripted && !run.replay);
-  engine.addModule(&audio);
-  // Every level played is recorded; a replay being watched is not.
-  game::ReplayRecorder recorder(engine, AIRBORNE_VERSION);
-  recorder.setFolder(game::replayFolder());
-  if (!run.record.empty()) recorder.setExtraFile(run.record);
-  recorder.setEnabled(!run.replay);
-  recorder.setFrameLength(engine.clock().fixedDeltaTime);
-  engine.addModule(&recorder);
-  engine::Input::setScreenSize(window.width(), window.height());
-
-  // A replay being watched: the command's own, or one asked for from a level's panel.
-  std::unique_ptr<game::ReplayPlayer> player;
-  game::ReplayFile watched;
-  nlohmann::json replayReport;
-  bool replayOver = false;
-  // The input a watch stands in for, and gives back after.
-  engine::EngineModule* playerInput = scripted ? static_cast<engine::EngineModule*>(&*scripted)
-                                     : run.replay ? nullptr
-                                                  : &sdl;
-  auto endWatch = [&] {
-    player.reset();  // gives the player's store back
-    if (run.autopilot) engine.addModuleFirst(&autopilot);
-    if (playerInput) engine.addModuleFirst(playerInput);
-    recorder.setEnabled(true);
-  };
+  engine::SystemLinks::setSystemHandler(!s.scripted && !run.replay);
+  engine.addModule(&*s.audio);
+  s.recorder.emplace(engine, AIRBORNE_VERSION);
+  s.recorder->setFolder(game::replayFolder());
+  if (!run.record.empty()) s.recorder->setExtraFile(run.record);
+  s.recorder->setEnabled(!run.replay);
+  s.recorder->setFrameLength(engine.clock().fixedDeltaTime);
+  engine.addModule(&*s.recorder);
+  engine::Input::setScreenSize(s.window.width(), s.window.height());
 
   if (run.replay) {
-    player = std::make_unique<game::ReplayPlayer>(*run.replay);
-    if (!player->start(engine, replaySandbox(), error)) {
+    s.player = std::make_unique<game::ReplayPlayer>(*run.replay);
+    if (!s.player->start(engine, replaySandbox(), error)) {
       err << "airborne replay: " << run.replayName << ": " << error << "\n";
       return 2;
     }
@@ -191,124 +379,26 @@ int runSession(WindowRun& run, std::ostream& out, std::ostream& err) {
     }
   }
 
-  // The game runs in frames of the fixed step whatever the screen's rate: the shown frame (the
-  // wall clock, or --frame-length) only says how many of them are due. So a run plays the same
-  // at 30 and at 144 frames a second, and a replay repeats it exactly.
-  Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter(), start = last;
-  long long frames = 0, shown = 0;
-  std::size_t shotsTaken = 0;
-  auto shotFile = [&](std::size_t i) {
-    if (run.shotTimes.size() == 1) return *run.shot;
-    std::string f = *run.shot;
-    std::size_t dot = f.rfind('.');
-    std::string n = "-" + std::to_string(i + 1);
-    return dot == std::string::npos || dot < f.find_last_of('/') + 1 ? f + n : f.insert(dot, n);
-  };
-  constexpr int kMostFramesAtOnce = 8;  // beyond this the game slows down rather than stalls
-  int code = 0;
-  bool stop = false;
-  double owed = 0.0;
-  double holdUntil = -1.0;  // a finished replay stays on screen a moment
-  while (!stop && !engine.quitRequested() && !sdl.quitRequested()) {
-    if (scripted || player) sdl.pumpWindowEvents();  // the window's own events still come
-    if (sdl.quitRequested()) break;
-    Uint64 now = SDL_GetPerformanceCounter();
-    double dt = run.fixedFrame ? *run.fixedFrame : std::clamp(static_cast<double>(now - last) / static_cast<double>(freq), 0.0, 0.25);
-    last = now;
-    const float tick = player ? player->file().frameLength : engine.clock().fixedDeltaTime;
-    owed += dt * (player ? run.speed : 1.0);
-    if (shown == 0) owed = std::max(owed, static_cast<double>(tick));
-    int ran = 0;
-    while (owed + 1e-9 >= tick && ran < kMostFramesAtOnce && !stop) {
-      owed -= tick;
-      ++ran;
-      engine.runFrame(tick);
-      ++frames;
-      if (player && !replayOver && !player->afterFrame(engine)) {
-        replayOver = true;
-        if (run.replay) {
-          replayReport = runReport(engine, frames, tick, "replay", run.logStart);
-          replayReport["replay"] = replayVerdict(*player, run.replayName);
-          holdUntil = engine.clock().realTime + (run.shot ? 0.0 : 2.0);
-        } else {
-          engine::Log::info(std::string("replay: watched to its end, ") +
-                            (player->outcomeMatches() && player->pathMatches() ? "as recorded" : "not as recorded"));
-          endWatch();
-          engine.scenes().loadScene(watched.scene);
+  s.freq = SDL_GetPerformanceFrequency();
+  s.last = s.start = SDL_GetPerformanceCounter();
+#ifdef __EMSCRIPTEN__
+  // The browser owns the loop: one frame per animation frame, for the life of the page.
+  gLive = session.release();
+  emscripten_set_main_loop_arg(
+      [](void* p) {
+        auto* live = static_cast<Session*>(p);
+        if (!live->frame()) {
+          live->finish();
+          emscripten_cancel_main_loop();
         }
-      }
-      if (run.shot && shotsTaken < run.shotTimes.size() && engine.clock().realTime + 1e-6 >= run.shotTimes[shotsTaken]) {
-        const std::string file = shotFile(shotsTaken++);
-        if (!renderer.captureScreen(file, error)) {
-          err << "airborne: screenshot: " << error << "\n";
-          code = 1;
-          stop = true;
-          break;
-        }
-        out << "airborne: screenshot " << file << " after " << engine.clock().realTime << " s\n";
-        if (shotsTaken == run.shotTimes.size() && (!run.replay || replayOver)) stop = true;
-      }
-      if (run.maxFrames > 0 && frames >= run.maxFrames) stop = true;
-      if (run.replay && replayOver && engine.clock().realTime >= holdUntil && !(run.shot && shotsTaken < run.shotTimes.size()))
-        stop = true;
-    }
-    if (owed > tick * kMostFramesAtOnce) owed = 0.0;
-    // A watch asked for from a level's panel, or the back key ending one.
-    if (!run.replay) {
-      // One watch at a time: a request from inside a watched run (its own panels) is dropped.
-      if (std::optional<std::filesystem::path> want = game::WatchRequest::take(); want && !player) {
-        std::string why;
-        if (!game::ReplayFile::load(*want, watched, why)) {
-          engine::Log::warning("replay: " + why);
-        } else {
-          recorder.finish();
-          recorder.setEnabled(false);
-          if (playerInput) engine.removeModule(playerInput);
-          if (run.autopilot) engine.removeModule(&autopilot);
-          engine::Log::info("replay: watching " + want->string());
-          player = std::make_unique<game::ReplayPlayer>(watched);
-          replayOver = false;
-          if (!player->start(engine, replaySandbox(), why)) {
-            engine::Log::warning("replay: " + why);
-            endWatch();
-          }
-        }
-      }
-      if (player && backPressed) {
-        endWatch();
-        engine.scenes().loadScene(watched.scene);
-      }
-    }
-    backPressed = false;
-    if (ran > 0) {
-      window.swap();
-      ++shown;
-    } else {
-      SDL_Delay(1);
-    }
+      },
+      gLive, 0, 1);
+  return 0;
+#else
+  while (s.frame()) {
   }
-  recorder.finish();
-  double wall = static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(freq);
-  out << "airborne: " << frames << " frames (" << shown << " shown) in " << wall << " s ("
-      << (wall > 0 ? static_cast<double>(shown) / wall : 0.0) << " fps) on " << window.glDescription() << "\n";
-  if (run.replay) {
-    if (!replayOver) {
-      out << "airborne replay: stopped after " << frames << " of " << run.replay->frames << " frames\n";
-    } else if (run.json) {
-      out << replayReport.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-    } else {
-      out << replaySummary(*player);
-    }
-    if (replayOver && code == 0 && !(player->outcomeMatches() && player->pathMatches())) code = 1;
-  }
-  player.reset();
-  engine.removeModule(&recorder);
-  engine.removeModule(&audio);
-  if (run.autopilot) engine.removeModule(&autopilot);
-  engine.removeModule(&houseAds);
-  engine.removeModule(&gui);
-  engine.removeModule(&renderer);
-  return code;
+  return s.finish();
+#endif
 }
 
 }  // namespace
@@ -403,3 +493,26 @@ int runWindowReplay(const game::ReplayFile& replay, const std::string& file, con
 }
 
 }  // namespace app
+
+#ifdef __EMSCRIPTEN__
+/// The live session's report as JSON text (the headless report's sections, for the page's tests
+/// and tools); valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* airborne_report() {
+  static std::string text;
+  nlohmann::json report = nlohmann::json::object();
+  if (app::gLive) {
+    app::Session& s = *app::gLive;
+    report["scene"] = s.engine.scene().name();
+    report["frames"] = s.frames;
+    report["realTime"] = s.engine.clock().realTime;
+    report["frameSeconds"] = static_cast<double>(s.busy) / static_cast<double>(s.freq);
+    report["gameTime"] = s.engine.clock().gameTime;
+    report["screen"] = {{"width", s.window.width()}, {"height", s.window.height()}};
+    const engine::Vector3 a = engine::Input::acceleration();
+    report["accelerometer"] = {a.x, a.y, a.z};
+    engine::RunReport::fill(s.engine, report);
+  }
+  text = report.dump();
+  return text.c_str();
+}
+#endif
