@@ -203,4 +203,22 @@ TEST_F(ReplayWindow, ARecordingIsTheSameAt30And144FramesASecond) {
   EXPECT_NE(out.find("\"pathMatches\": true"), std::string::npos) << out;
 }
 
+// The fail panel's "Watch the replay" plays the run just failed in the same window, as recorded,
+// and then the level starts again.
+TEST_F(ReplayWindow, TheFailPanelWatchesTheRunAgain) {
+  std::string prefix;
+  if (!windowtest::haveDisplay(prefix)) GTEST_SKIP() << "no display and no xvfb-run";
+  write(dir_ / "fail.json", R"({"events": [{"t": 6, "press": {"node": "GameManager", "call": "ShowRewardedPanel"}},
+    {"t": 7, "press": {"node": "GUI/RewardedPanel/NoButton", "call": "Press"}},
+    {"t": 8.5, "press": {"node": "GUI/FailPanel/WatchButton", "call": "Press"}}]})");
+  std::string out;
+  const int status = windowtest::run(prefix,
+                                     "--scene StraightCourse --level 0 --input " + (dir_ / "fail.json").string() +
+                                         " --frame-length 0.0333333 --frames 900 --data-dir " + (dir_ / "data").string(),
+                                     out);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("replay: watching " + (dir_ / "data" / "replays" / "StraightCourse-0-last.replay").string()), std::string::npos) << out;
+  EXPECT_NE(out.find("replay: watched to its end, as recorded"), std::string::npos) << out;
+}
+
 }  // namespace
