@@ -26,6 +26,9 @@
 
 namespace engine {
 
+/// The mouse wheel's clicks in this frame (up positive), as an analogue axis.
+inline constexpr const char* kMouseWheelAxis = "Mouse ScrollWheel";
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
