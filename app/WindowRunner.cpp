@@ -16,6 +16,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/content/ContentFolder.h"
 #include "engine/gui/GuiRenderer.h"
+#include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInput.h"
 #include "app/validate/Autopilot.h"
@@ -31,7 +32,7 @@
 
 namespace app {
 
-int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
+int runWindow(const Args& args, std::ostream& out, std::ostream& err, const WindowHooks* hooks) {
   CommandLine cl(args, {"scene", "level", "screenshot", "screenshot-after", "frames", "frame-length", "input", "data-dir", "content-dir", "size", "ads"},
                  {"fullscreen", "no-vsync", "quiet", "autopilot"});
   std::optional<std::string> scene = cl.value("scene");
@@ -176,6 +177,14 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
     }
   }
 
+  if (hooks && hooks->afterLoad) {
+    std::string hookError;
+    if (!hooks->afterLoad(engine, hookError)) {
+      err << "airborne: " << hookError << "\n";
+      return 2;
+    }
+  }
+
   Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter(), start = last;
   long long frames = 0;
   std::size_t shotsTaken = 0;
@@ -209,7 +218,9 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
     }
     window.swap();
     if (maxFrames > 0 && frames >= maxFrames) break;
+    if (hooks && hooks->escapeQuits && engine::Input::getKeyDown(engine::KeyCode::Escape)) break;
   }
+  if (hooks && hooks->atEnd) hooks->atEnd(engine, out);
   double wall = static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(freq);
   out << "airborne: " << frames << " frames in " << wall << " s (" << (wall > 0 ? static_cast<double>(frames) / wall : 0.0)
       << " fps) on " << window.glDescription() << "\n";
