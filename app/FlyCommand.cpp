@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/WindowRunner.h"
 #include "engine/content/ContentFolder.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -108,6 +109,9 @@ int flyCommand(const Args& args, std::ostream& out, std::ostream& err) {
         root.transform().setPosition(root.transform().position() +
                                      engine::Vector3{0.0f, start->transform().position().y - lowest + 0.02f, 0.0f});
     }
+    // The pointer steers the camera's orbit: it starts in the middle, straight behind.
+    engine::Input::setMousePosition(
+        {static_cast<float>(engine::Input::screenWidth()) / 2.0f, static_cast<float>(engine::Input::screenHeight()) / 2.0f});
     startPosition = root.transform().position();
     startHeight = startPosition.y;
     if (!root.getComponent<kit::GSCameraAux>()) {
