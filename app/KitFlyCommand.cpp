@@ -179,6 +179,14 @@ int kitFlyCommand(const Args& args, std::ostream& out, std::ostream& err) {
     out << "attitude at the end: pitch " << last.attitude.x << ", heading " << last.attitude.y << ", roll "
         << last.attitude.z << " degrees (largest roll " << maxRoll << ", pitch " << maxPitch << ")\n";
     if (!result.controller.empty()) out << "control scheme " << result.controller << "\n";
+    if (result.guns > 0)
+      out << "guns: " << result.guns << ", " << result.shots << " shots, " << result.hits << " hits\n";
+    if (!result.trails.empty()) {
+      out << "trails:";
+      for (const kit::FlightTrail& t : result.trails)
+        out << " " << t.name.substr(0, t.name.find('_')) << " " << t.points << " points " << t.length << " m;";
+      out << "\n";
+    }
     if (result.crashed) {
       out << "crashed at " << result.crashTime << " s";
       if (result.crashBrakes > 0)

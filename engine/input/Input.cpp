@@ -164,6 +164,13 @@ Touch Input::getTouch(int index) {
   return (index >= 0 && index < static_cast<int>(t.size())) ? t[index] : Touch{};
 }
 const std::vector<Touch>& Input::touches() { return state().touches; }
+bool Input::getButton(std::string_view name) {
+  if (name == "Fire1" && getMouseButton(0)) return true;
+  if (name == "Fire2" && getMouseButton(1)) return true;
+  if (name == "Fire3" && getMouseButton(2)) return true;
+  return getAxisRaw(name) > 0.5f;
+}
+
 Vector2 Input::mousePosition() { return state().mousePosition; }
 bool Input::getMouseButton(int b) { return b >= 0 && b < kMouseButtons && state().mouse[b].held; }
 bool Input::getMouseButtonDown(int b) { return b >= 0 && b < kMouseButtons && edgeVisible(state().mouse[b].down); }

@@ -52,6 +52,9 @@ class Input {
   /// Touches in the order they began; an index out of range gives a default touch.
   static Touch getTouch(int index);
   static const std::vector<Touch>& touches();
+  /// A named button: held while its named axis (a script, a gamepad) reads above 0.5; "Fire1",
+  /// "Fire2" and "Fire3" are also the mouse buttons 0, 1 and 2.
+  static bool getButton(std::string_view name);
   static Vector2 mousePosition();
   /// Buttons 0 left, 1 right, 2 middle.
   static bool getMouseButton(int button);

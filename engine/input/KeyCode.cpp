@@ -33,4 +33,10 @@ std::optional<KeyCode> keyCodeFromName(std::string_view name) {
   return std::nullopt;
 }
 
+std::vector<std::pair<std::string, int>> keyCodeNameTable() {
+  std::vector<std::pair<std::string, int>> v;
+  for (int i = 0; i < kKeyCodeCount; ++i) v.emplace_back(std::string(keyCodeName(static_cast<KeyCode>(i))), i);
+  return v;
+}
+
 }  // namespace engine

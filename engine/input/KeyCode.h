@@ -1,6 +1,9 @@
 #pragma once
 // Key codes of the keyboard, named as scripts and designer settings spell them.
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 namespace engine {
@@ -26,5 +29,7 @@ constexpr int kKeyCodeCount = static_cast<int>(KeyCode::Count);
 std::string_view keyCodeName(KeyCode key);
 /// The code of a name as keyCodeName spells it (case-sensitive); nothing for an unknown name.
 std::optional<KeyCode> keyCodeFromName(std::string_view name);
+/// Every key's name and code, for an enumeration field of a component's table.
+std::vector<std::pair<std::string, int>> keyCodeNameTable();
 
 }  // namespace engine

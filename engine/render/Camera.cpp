@@ -44,6 +44,20 @@ Vector3 Camera::worldToScreenPoint(const Vector3& p, int width, int height) cons
   return {(cx / w * 0.5f + 0.5f) * static_cast<float>(width), (cy / w * 0.5f + 0.5f) * static_cast<float>(height), v.z};
 }
 
+Vector3 Camera::worldToViewportPoint(const Vector3& p, int width, int height) const {
+  const Vector3 s = worldToScreenPoint(p, width, height);
+  return {s.x / static_cast<float>(std::max(1, width)), s.y / static_cast<float>(std::max(1, height)), s.z};
+}
+
+void Camera::screenPointToRay(Vector2 pixel, int width, int height, Vector3& origin, Vector3& direction) const {
+  const Matrix4x4 proj = projectionMatrix(static_cast<float>(width) / static_cast<float>(std::max(1, height)));
+  const float nx = pixel.x / static_cast<float>(std::max(1, width)) * 2.0f - 1.0f;
+  const float ny = pixel.y / static_cast<float>(std::max(1, height)) * 2.0f - 1.0f;
+  const Vector3 view{nx / proj.m[0][0], ny / proj.m[1][1], 1.0f};
+  origin = transform().position();
+  direction = (transform().rotation() * view).normalized();
+}
+
 Camera* Camera::current() {
   Camera* best = nullptr;
   for (Camera* c : enabledCameras()) {

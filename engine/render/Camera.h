@@ -29,6 +29,11 @@ class Camera : public Component {
   /// World point to screen pixels (origin bottom-left, y up) and the distance ahead (negative:
   /// behind the camera), for a screen of `width` by `height` pixels.
   Vector3 worldToScreenPoint(const Vector3& p, int width, int height) const;
+  /// The same in viewport units: x and y 0..1 from the bottom-left corner, z the distance ahead.
+  Vector3 worldToViewportPoint(const Vector3& p, int width, int height) const;
+  /// The ray from the camera through a screen pixel (origin bottom-left): its start (the
+  /// camera's position) and unit direction, world.
+  void screenPointToRay(Vector2 pixel, int width, int height, Vector3& origin, Vector3& direction) const;
 
   static Camera* main();
   /// The camera whose view is drawn; null when none is enabled.

@@ -150,6 +150,7 @@ class ClassBuilder {
     f.name = std::move(name);
     f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
     describeField<M>(f);
+    if (f.value.kind == FieldKind::ComponentRef && f.value.refClass.empty()) f.value.refClass = info_.name;
     info_.fields.push_back(std::move(f));
     return info_.fields.back();
   }
@@ -256,7 +257,9 @@ class ClassBuilder {
       } else {
         static_assert(std::is_base_of_v<Component, Target>, "Ref fields point at nodes or components");
         v.kind = FieldKind::ComponentRef;
-        v.refClass = Target::staticClass().name;
+        // A field of the class being described (a partner of the same kind) takes its name
+        // from field(): asking the class for it here would recurse into its own definition.
+        if constexpr (!std::is_same_v<Target, T>) v.refClass = Target::staticClass().name;
         v.componentGet = [](const void* p) -> Component* { return static_cast<const M*>(p)->get(); };
         v.componentSet = [](void* p, Component* c) {
           if (!c) {

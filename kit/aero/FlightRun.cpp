@@ -11,10 +11,12 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "kit/aero/GWindBasic.h"
+#include "kit/aux/GSGunAux.h"
 #include "kit/controls/GAircraftController.h"
 #include "kit/controls/GLandingGear.h"
 #include "kit/core/AircraftFile.h"
@@ -110,6 +112,15 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
     result.controller = o.controller;
   }
 
+  // A chase camera for what looks through the main camera (a gun aims at the pointer through it);
+  // the pointer rests in the middle of the screen unless the input moves it.
+  engine::Node* camera = scene.createNode("FlyCamera", &aircraft->node());
+  camera->setTag("MainCamera");
+  camera->transform().setLocalPosition({0.0f, 3.0f, -15.0f});
+  camera->addComponent<engine::Camera>();
+  engine::Input::setMousePosition({static_cast<float>(engine::Input::screenWidth()) / 2.0f,
+                                   static_cast<float>(engine::Input::screenHeight()) / 2.0f});
+
   engine.runFrame(0.0f);  // starts the aircraft: discovery and its start hooks
   result.surfaces = aircraft->surfaces_count + aircraft->labeled_surfaces_count;
   std::vector<engine::Collider*> colliders;
@@ -179,6 +190,28 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
       result.touchdownSpeed = r.speed;
       if (o.stopAtTouchdown) break;
     }
+  }
+  std::vector<GSGunAux*> guns;
+  aircraft->node().getComponentsInChildren(guns);
+  for (const GSGunAux* g : guns) {
+    result.shots += g->shots;
+    result.hits += g->hits;
+  }
+  result.guns = static_cast<int>(guns.size());
+  auto trail = [&](const GTrailFields& t, const engine::Node* n) {
+    FlightTrail f;
+    f.name = n ? n->name() : std::string();
+    if (const engine::LineRenderer* line = t.lineRenderer.get()) {
+      f.points = line->positionCount();
+      for (int j = 1; j < f.points; ++j) f.length += (line->getPosition(j) - line->getPosition(j - 1)).magnitude();
+    }
+    result.trails.push_back(f);
+  };
+  for (int i = 0; i < aircraft->surfacetrails_count; ++i)
+    if (GTrail* t = aircraft->surfacetrails[static_cast<std::size_t>(i)].get()) trail(*t, &t->node());
+  for (int i = 0; i < aircraft->labeled_surfacetrails_count; ++i) {
+    const LabeledSurfaceTrailDesc& t = aircraft->labeled_surfacetrails[static_cast<std::size_t>(i)];
+    trail(t, t.gameObject.get());
   }
   if (result.crashed) {
     std::vector<GLandingGear*> wheels;

@@ -47,6 +47,13 @@ struct FlightRow {
   std::vector<float> pivots;       ///< degrees, the angle of each pivot (FlightResult::pivotNames)
 };
 
+/// A smoke trail at the end of the flight.
+struct FlightTrail {
+  std::string name;      ///< the trail node's name
+  int points = 0;        ///< points on its line
+  float length = 0.0f;   ///< m, along the line
+};
+
 struct FlightResult {
   std::vector<FlightRow> rows;
   bool touchedDown = false;
@@ -62,6 +69,10 @@ struct FlightResult {
   double crashTime = 0.0;               ///< s
   int crashBrakes = 0;                  ///< wheels holding their crash brake at the end
   float crashBrakeTorque = 0.0f;        ///< N·m, the largest of them
+  std::vector<FlightTrail> trails;      ///< components first, then labelled trails
+  int guns = 0;                         ///< GSGunAux components on the aircraft
+  int shots = 0;                        ///< projectiles launched by the aircraft's guns
+  int hits = 0;                         ///< projectiles that struck something
   /// The body's state stopped being finite numbers; the flight ended there (its row is not kept).
   bool diverged = false;
 };

@@ -13,14 +13,14 @@ void GTrail::describe(engine::ClassBuilder<GTrail>& c) {
   c.field("surfaceId_int", &GTrail::surfaceId_int);
   c.field("mode", &GTrail::mode, {{"standard", 0}, {"throttle", 1}});
   c.field("surfaceId", &GTrail::surfaceId);
-  c.field("startWidth", &GTrail::startWidth);
-  c.field("endWidth", &GTrail::endWidth);
+  c.field("startWidth", &GTrail::startWidth).within(0.0, 1e4);
+  c.field("endWidth", &GTrail::endWidth).within(0.0, 1e4);
   c.field("startColor", &GTrail::startColor);
   c.field("endColor", &GTrail::endColor);
   c.field("materialName", &GTrail::materialName);
-  c.field("forceThreshold", &GTrail::forceThreshold);
-  c.field("speedThreshold", &GTrail::speedThreshold);
-  c.field("heightThreshold", &GTrail::heightThreshold);
+  c.field("forceThreshold", &GTrail::forceThreshold).within(-1e9, 1e9);
+  c.field("speedThreshold", &GTrail::speedThreshold).within(-1e9, 1e9);
+  c.field("heightThreshold", &GTrail::heightThreshold).within(-1e9, 1e9);
   c.field("lineRenderer", &GTrail::lineRenderer);
 }
 

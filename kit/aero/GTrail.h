@@ -1,7 +1,7 @@
 #pragma once
 // A smoke trail left by a point of the aircraft: a ring of world positions drawn as one line.
-// GTrail is the component form; a `_trail_` node gets a LabeledSurfaceTrailDesc with the same
-// fields except `trailEnabled`.
+// The same settings serve a GTrail component and a trail declared by the `_trail_` label
+// (LabeledSurfaceTrailDesc), so both carry GTrailFields; only the component can be switched off.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,25 +20,30 @@ struct GTrailTypes {
   static constexpr int kLinePoints = 300;
 };
 
-class GTrail : public engine::Component, public GTrailTypes {
-  ENGINE_COMPONENT(GTrail)
- public:
-  bool trailEnabled = true;
-  int surfaceId_int = -1;  ///< resolved by discovery
+/// The settings and the ring of one trail.
+struct GTrailFields : GTrailTypes {
   TTrailMode mode = TTrailMode::standard;
+  int surfaceId_int = -1;  ///< resolved by discovery
   std::string surfaceId;
-  float startWidth = 0.0f;
-  float endWidth = 0.05f;
+  float startWidth = 0.0f;  ///< simulation metres, newest end
+  float endWidth = 0.05f;   ///< simulation metres, oldest end
   engine::Color startColor{0.5f, 0.5f, 0.5f, 1.0f};
   engine::Color endColor{0.0f, 0.0f, 0.0f, 0.0f};
   std::string materialName = "Particles/Additive";
-  float forceThreshold = 100.0f;
-  float speedThreshold = 150.0f;
-  float heightThreshold = 80000.0f;  ///< m
+  float forceThreshold = 100.0f;     ///< carried, not consulted
+  float speedThreshold = 150.0f;     ///< carried, not consulted
+  float heightThreshold = 80000.0f;  ///< m: no smoke at or above
   engine::Ref<engine::LineRenderer> lineRenderer;
-  std::vector<engine::Vector3> linePoints;
+  std::vector<engine::Vector3> linePoints;  ///< world, kLinePoints once prepared
   std::vector<bool> linePointsEnabled;
-  int linePoint = 0;
+  int linePoint = 0;  ///< the ring's head, 0 … kLinePoints − 1
+  int lineVertices = 0;  ///< vertices drawn by the last stage
+};
+
+class GTrail : public engine::Component, public GTrailFields {
+  ENGINE_COMPONENT(GTrail)
+ public:
+  bool trailEnabled = true;
 
   static void describe(engine::ClassBuilder<GTrail>& c);
 

@@ -1,12 +1,14 @@
 #include "kit/controls/GAircraftController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
 #include "kit/controls/GPivot.h"
 #include "kit/core/GAircraft.h"
 
@@ -26,6 +28,21 @@ float wrap(float a) { return a > 180.0f ? a - 360.0f : a; }
 float clamp01(float v) { return v > 1.0f ? 1.0f : v < 0.0f ? 0.0f : v; }
 float clampTo(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 void filterTo(float& v, float x, float c) { v = c * x + (1.0f - c) * v; }
+
+// Height hold gains: throttle per metre below the held height, throttle per m/s of climb, and
+// the trim's integration per metre-second. A rotor answers the throttle at once; an aeroplane's
+// throttle moves its speed first and its height only much later (an integrated trim sets off a
+// slow oscillation of tens of metres), so its height error goes to the elevator command
+// (degrees of flight-path pitch per metre) and its throttle only damps the climb.
+struct HoldGains {
+  float height, climb, trim;
+};
+constexpr HoldGains kRotorHold{0.03f, 0.02f, 0.01f};
+constexpr HoldGains kWingHold{0.0f, 0.1f, 0.0f};
+constexpr float kHoldErrorLimit = 20.0f;
+constexpr float kHoldSettledClimb = 0.2f;  // m/s: the climb or sink has stopped
+constexpr float kHoldSettleRate = 0.05f;   // trim per metre climbed while levelling off
+constexpr float kHoldPitchGain = 0.3f, kHoldPitchLimit = 5.0f;
 
 /// The pitch of the flight path: negative while climbing, like a nose-up Euler pitch.
 float flightPathPitch(const Vector3& v, float eulerPitch) {
@@ -79,10 +96,41 @@ void GAircraftController::headingHold(float h, float k) {
   H = k * H + (1.0f - k) * h;
 }
 
-void GAircraftController::heightHold(float y) {
+void GAircraftController::heightHold(const GAircraft& a, float y, float vy, bool pilotClimbs, bool rotor) {
+  // The height to hold is where the pilot leaves it: after the pilot's own throttle moves (or,
+  // in an aeroplane, while the pilot holds the elevator off centre) it follows the aircraft until
+  // the climb or sink has stopped, and stays put from then on. A lagging target (closing 1 % a
+  // step) would only damp climbs and sinks and let the height drift, and a proportional command
+  // alone would hold it off by whatever the trim throttle needs: the trim is integrated.
   float& A = auto_throttle_target;
-  A = 0.99f * A + 0.01f * y;
-  auto_throttle = clampTo(0.4f * (A - y), 0.2f, 0.8f);
+  const float pilot = a.inputThrottle_internal;
+  if (!engaged_ || std::fabs(pilot - lastPilotThrottle_) > 1e-5f || pilotClimbs) settling_ = true;
+  const float dt = engine::Time::fixedDeltaTime();
+  if (settling_) {
+    // The trim is walked against the climb or sink until it stops.
+    A = y;
+    holdTrim_ = clamp01(holdTrim_ - kHoldSettleRate * vy * dt);
+    settling_ = std::fabs(vy) >= kHoldSettledClimb;
+  }
+  lastPilotThrottle_ = pilot;
+  const float e = clampTo(A - y, -kHoldErrorLimit, kHoldErrorLimit);
+  const HoldGains& g = rotor ? kRotorHold : kWingHold;
+  holdTrim_ = clamp01(holdTrim_ + g.trim * e * dt);
+  auto_throttle = clamp01(holdTrim_ + g.height * e - g.climb * vy);
+}
+
+void GAircraftController::filterCommands(bool first) {
+  // Filters that started from 0 would kick a scheme that engages in flight: full down elevator
+  // and half left aileron for the first seconds. They start at the first commands instead.
+  if (first) {
+    auto_ailerons_filtered = auto_ailerons, auto_elevator_filtered = auto_elevator;
+    auto_rudder_filtered = auto_rudder, auto_throttle_filtered = auto_throttle;
+    return;
+  }
+  filterTo(auto_ailerons_filtered, auto_ailerons, auto_ailerons_filter_coeficient);
+  filterTo(auto_elevator_filtered, auto_elevator, auto_elevator_filter_coeficient);
+  filterTo(auto_rudder_filtered, auto_rudder, auto_rudder_filter_coeficient);
+  filterTo(auto_throttle_filtered, auto_throttle, auto_throttle_filter_coeficient);
 }
 
 void GAircraftController::targetAngles(const Vector3& d, float& elevation, float& bearing) const {
@@ -126,12 +174,13 @@ void GAircraftController::step(GAircraft& a) {
   epsilon_ = beta_ = 0.0f;
   p_ = h_ = q_ = 0.0f;
   engine::Node* tgt = target_.get();
+  const bool first = !engaged_;
 
   switch (type) {
     case Type::helicopter_autolevel: {
       p_ = wrap(euler.x), h_ = wrap(euler.y), q_ = wrap(euler.z);
       headingHold(h_, 0.9f);
-      heightHold(y);
+      heightHold(a, y, v.y, false, true);
       auto_ailerons = clamp01(0.5f + 0.01f * q_);
       auto_elevator = clamp01(0.5f + 0.01f * p_);
       auto_rudder = clamp01(0.5f + 0.4f * (auto_rudder_target - h_));
@@ -150,14 +199,16 @@ void GAircraftController::step(GAircraft& a) {
     case Type::airplane_autolevel: {
       p_ = wrap(flightPathPitch(v, euler.x)), h_ = wrap(euler.y), q_ = wrap(euler.z);
       headingHold(h_, 0.99f);
-      heightHold(y);
+      heightHold(a, y, v.y, std::fabs(elev - 0.5f) > 0.05f, false);
+      // The height error enters the elevator command beside the flight-path pitch, above the
+      // held height as a sink does. In the kit's force model a raised elevator mostly adds drag:
+      // the aircraft slows and sinks, so this is the sign that holds a height (found in flight;
+      // the other sign climbs away). The throttle alone moves the speed more than the height.
+      const float aim = clampTo(kHoldPitchGain * (y - auto_throttle_target), -kHoldPitchLimit, kHoldPitchLimit);
       auto_ailerons = clamp01(0.5f + 0.01f * q_);
-      auto_elevator = clamp01(0.65f + 0.1f * p_);
+      auto_elevator = clamp01(0.65f + 0.1f * (p_ + aim));
       auto_rudder = clamp01(0.5f + 0.1f * (auto_rudder_target - h_));
-      filterTo(auto_ailerons_filtered, auto_ailerons, auto_ailerons_filter_coeficient);
-      filterTo(auto_elevator_filtered, auto_elevator, auto_elevator_filter_coeficient);
-      filterTo(auto_rudder_filtered, auto_rudder, auto_rudder_filter_coeficient);
-      filterTo(auto_throttle_filtered, auto_throttle, auto_throttle_filter_coeficient);
+      filterCommands(first);
       GPivot::setAnyPivot("cailerons", 0.8f * ail + 0.2f * auto_ailerons_filtered);
       GPivot::setAnyPivot("celevator", 0.7f * auto_elevator_filtered + 0.3f * elev);
       GPivot::setAnyPivot("crudder", rud);
@@ -174,14 +225,11 @@ void GAircraftController::step(GAircraft& a) {
       h_ = wrap(euler.y);
       q_ = wrap(euler.z) + yawMultiplier * clampTo(beta_, -yawLimit, yawLimit);
       headingHold(h_, 0.99f);
-      heightHold(y);
+      heightHold(a, y, v.y, true, false);  // the target, not a held height, sets the climb
       auto_ailerons = clamp01(0.5f + 0.01f * (rollLimit / 45.0f) * q_);
       auto_elevator = clamp01(0.65f + 0.1f * p_);
       auto_rudder = clamp01(0.5f + 0.1f * (auto_rudder_target - h_));
-      filterTo(auto_ailerons_filtered, auto_ailerons, auto_ailerons_filter_coeficient);
-      filterTo(auto_elevator_filtered, auto_elevator, auto_elevator_filter_coeficient);
-      filterTo(auto_rudder_filtered, auto_rudder, auto_rudder_filter_coeficient);
-      filterTo(auto_throttle_filtered, auto_throttle, auto_throttle_filter_coeficient);
+      filterCommands(first);
       if (type != Type::airplaned_goto) {
         const float ca = 0.8f * ail + 0.2f * auto_ailerons_filtered, ce = 0.7f * auto_elevator_filtered + 0.3f * elev;
         GPivot::setAnyPivot("cailerons", ca);
@@ -240,6 +288,7 @@ void GAircraftController::step(GAircraft& a) {
       GPivot::setAnyPivot("cthrottle", thr);
       break;
   }
+  engaged_ = true;
 }
 
 std::string GAircraftController::statusLine() const {

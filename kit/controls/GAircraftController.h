@@ -52,11 +52,12 @@ class GAircraftController : public engine::Component {
   float auto_ailerons_filter_coeficient = 0.01f, auto_elevator_filter_coeficient = 0.01f,
         auto_rudder_filter_coeficient = 0.01f, auto_throttle_filter_coeficient = 0.01f;
   float auto_rudder_target = 0.0f;    ///< degrees, the heading to hold
-  float auto_throttle_target = 0.0f;  ///< world height to hold
+  float auto_throttle_target = 0.0f;  ///< world height to hold, set where the pilot leaves it
 
  private:
   void headingHold(float h, float k);
-  void heightHold(float y);
+  void heightHold(const GAircraft& a, float y, float vy, bool pilotClimbs, bool rotor);
+  void filterCommands(bool first);
   void targetAngles(const engine::Vector3& d, float& elevation, float& bearing) const;
   void pointerRollPitch(GAircraft& a, float mx, float my, float q, float p);
 
@@ -64,6 +65,10 @@ class GAircraftController : public engine::Component {
   engine::Ref<engine::Node> target_;
   float epsilon_ = 0.0f, beta_ = 0.0f;  ///< degrees: the target's elevation and bearing
   float p_ = 0.0f, h_ = 0.0f, q_ = 0.0f;  ///< degrees: the working pitch, heading and roll
+  bool engaged_ = false;                   ///< a scheme has run a step
+  bool settling_ = false;                  ///< the held height follows the aircraft until it levels off
+  float holdTrim_ = 0.5f;                  ///< the height hold's integrated throttle
+  float lastPilotThrottle_ = 0.0f;         ///< the pilot's throttle value at the previous step
 };
 
 }  // namespace kit

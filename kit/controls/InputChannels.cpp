@@ -34,6 +34,13 @@ float axisOf(Source s, const std::string& name) {
 }
 }  // namespace
 
+std::vector<std::pair<std::string, int>> InputChannelTypes::sourceNameTable() {
+  std::vector<std::pair<std::string, int>> v;
+  for (int i = 0; i <= static_cast<int>(TAxisSource::inv_mix_exp); ++i)
+    v.emplace_back(fromTAxisSource(static_cast<TAxisSource>(i)), i);
+  return v;
+}
+
 const char* InputChannelTypes::fromTAxisSource(TAxisSource s) {
   const int i = static_cast<int>(s);
   return i >= 0 && i <= static_cast<int>(TAxisSource::inv_mix_exp) ? kSourceNames[i] : "none";

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/input/KeyCode.h"
 
@@ -19,6 +21,8 @@ struct InputChannelTypes {
   };
   enum class TSensivityChannel : std::int32_t { none = 0, elevator = 1, ailerons = 2, rudder = 3 };
   static const char* fromTAxisSource(TAxisSource s);
+  /// Every source's name and value, for an enumeration field of a component's table.
+  static std::vector<std::pair<std::string, int>> sourceNameTable();
   /// True for the six sources that read the channel's keys.
   static bool readsKeys(TAxisSource s);
   /// True for the sources that read the channel's named axis.

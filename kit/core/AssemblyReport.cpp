@@ -91,17 +91,6 @@ json componentFieldsSet(const Comp& c) {
   return out;
 }
 
-json trailFieldsSet(const LabeledSurfaceTrailDesc& d) {
-  static const LabeledSurfaceTrailDesc probe;
-  json out = json::object();
-  if (d.mode != probe.mode) out["mode"] = GTrail::fromTTrailMode(d.mode);
-  if (d.surfaceId != probe.surfaceId) out["surfaceId"] = d.surfaceId;
-  if (d.startWidth != probe.startWidth) out["startWidth"] = num(d.startWidth);
-  if (d.endWidth != probe.endWidth) out["endWidth"] = num(d.endWidth);
-  if (d.materialName != probe.materialName) out["materialName"] = d.materialName;
-  return out;
-}
-
 json miscFields(const LabeledSurfaceMiscDesc& d) {
   json out = json::object();
   if (d.lospeed) out["lospeed"] = true;
@@ -400,7 +389,7 @@ json AssemblyReport::inspect(engine::Node& root) {
     json p = json::array();
     for (int i = 0; i < g->labeled_surfacetrails_count; ++i) {
       const LabeledSurfaceTrailDesc& d = g->labeled_surfacetrails[static_cast<std::size_t>(i)];
-      json j = part(d.gameObject.get(), trailFieldsSet(d));
+      json j = part(d.gameObject.get(), fieldsSet<GTrailFields, GTrail>(d));
       j["surfaceId_int"] = d.surfaceId_int;
       // The index is into labeled_surfaces when a labeled surface carries the id, else into surfaces.
       if (!d.surfaceId.empty() && d.surfaceId_int >= 0) {

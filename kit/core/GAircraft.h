@@ -15,6 +15,7 @@
 #include "engine/scene/Component.h"
 #include "engine/time/Time.h"
 #include "kit/aero/LiftDrag.h"
+#include "kit/aero/TrailRing.h"
 #include "kit/aero/Vibration.h"
 #include "kit/controls/InputChannels.h"
 #include "kit/core/AssemblyTrace.h"
@@ -165,6 +166,14 @@ class GAircraft : public engine::Component,
   int labeled_surfacetrails_count = 0;
 
   bool initializeLineRenderersHold = true;
+  static constexpr int surfacetrails_interval_maxcount = 3;  ///< the heads advance every this many steps
+  int surfacetrails_interval_count = 0;                     ///< steps left until the next advance
+  /// World units added once to every emitted point but the head in the next trail stage.
+  engine::Vector3 addTrails_value{};
+  std::vector<TrailWash> trailWash;  ///< the labeled drives' wash, sized at start
+  /// Pushes every dropped smoke point (not the heads) by `delta` in the next trail stage; calls
+  /// add up. A non-finite delta is refused with a log line.
+  bool addTrails(const engine::Vector3& delta);
   engine::LineMaterial tmp_lineRenderer_material;  ///< force-vector lines
   engine::Ref<engine::AudioSource> nitroSound;     ///< found by node name at start
 
@@ -284,9 +293,7 @@ class GAircraft : public engine::Component,
   void readSurfaceParameters(LabeledSurfaceDesc& d, engine::Node& n);
   void readPivotParameters(LabeledSurfacePivotDesc& d, engine::Node& n);
   void readDriveParameters(LabeledSurfaceDriveDesc& d, engine::Node& n);
-  void prepareTrailLine(engine::Node& n, engine::Ref<engine::LineRenderer>& line, std::vector<engine::Vector3>& points,
-                        std::vector<bool>& enabled, const std::string& materialName, const engine::Color& startColor,
-                        const engine::Color& endColor, float startWidth, float endWidth);
+  void prepareTrailLine(engine::Node& n, GTrailFields& trail);
 
   // Placement probes of calcXScale and friends, local to the measured node.
   engine::Vector3 calcXScale_xp, calcXScale_xn, calcYScale_yp, calcYScale_yn, calcZScale_zp, calcZScale_zn;

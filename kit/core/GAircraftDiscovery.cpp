@@ -645,25 +645,27 @@ void GAircraft::SortCameras() {
   }
 }
 
-void GAircraft::prepareTrailLine(engine::Node& n, engine::Ref<engine::LineRenderer>& line,
-                                 std::vector<engine::Vector3>& points, std::vector<bool>& enabled,
-                                 const std::string& materialName, const engine::Color& startColor,
-                                 const engine::Color& endColor, float startWidth, float endWidth) {
+void GAircraft::prepareTrailLine(engine::Node& n, GTrailFields& t) {
   engine::LineRenderer* l = n.getComponent<engine::LineRenderer>();
   if (!l) l = n.addComponent<engine::LineRenderer>();
-  line.reset(l);
-  points.assign(surfacetrails_points, engine::Vector3{});
-  enabled.assign(surfacetrails_points, false);
+  t.lineRenderer.reset(l);
+  t.linePoints.assign(surfacetrails_points, engine::Vector3{});
+  t.linePointsEnabled.assign(surfacetrails_points, false);
+  t.lineVertices = 0;
+  // The line's points are kept at their longest from here, so the trail stage never grows them.
+  l->setPositionCount(surfacetrails_points);
+  l->setPositionCount(0);
   // A node name cannot hold "/", so a label writes "particles.alpha blended" for
   // "Particles/Alpha Blended"; the name as written is tried first.
+  const std::string& materialName = t.materialName;
   std::string slashed = materialName;
   std::replace(slashed.begin(), slashed.end(), '.', '/');
   if (!l->setMaterialFromShader(materialName) && !l->setMaterialFromResource(materialName) &&
       !l->setMaterialFromShader(slashed) && !l->setMaterialFromResource(slashed))
     note("material \"" + materialName + "\" is neither a shader nor a material: the line keeps its material");
   l->setTextureScale({static_cast<float>(surfacetrails_points), 1.0f});
-  l->setColors(startColor, endColor);
-  l->setWidth(startWidth * globalSimulationScale, endWidth * globalSimulationScale);
+  l->setColors(t.startColor, t.endColor);
+  l->setWidth(t.startWidth * globalSimulationScale, t.endWidth * globalSimulationScale);
 }
 
 void GAircraft::FindNodes2ndPass(engine::Node& e, int r) {
@@ -689,8 +691,7 @@ void GAircraft::FindNodes2ndPass(engine::Node& e, int r) {
         surfacetrails[static_cast<std::size_t>(surfacetrails_count++)].reset(gt);
         gt->surfaceId_int = lastSurfaceIndex(gt->surfaceId, gt->surfaceId_int);
         if (!gt->surfaceId.empty() && gt->surfaceId_int < 0) note("surfaceId \"" + gt->surfaceId + "\" names no surface");
-        prepareTrailLine(n, gt->lineRenderer, gt->linePoints, gt->linePointsEnabled, gt->materialName, gt->startColor,
-                         gt->endColor, gt->startWidth, gt->endWidth);
+        prepareTrailLine(n, *gt);
       } else if (initializeLineRenderersHold) {
         noteFull("surfacetrails", "GTrail");
       } else {
@@ -717,8 +718,7 @@ void GAircraft::FindNodes2ndPass(engine::Node& e, int r) {
         for (int k = 0; k < labeled_surfaces_count; ++k)
           if (labeled_surfaces[static_cast<std::size_t>(k)].id == d.surfaceId) d.surfaceId_int = k;
         if (!d.surfaceId.empty() && d.surfaceId_int < 0) note("surfaceId \"" + d.surfaceId + "\" names no surface");
-        prepareTrailLine(n, d.lineRenderer, d.linePoints, d.linePointsEnabled, d.materialName, d.startColor,
-                         d.endColor, d.startWidth, d.endWidth);
+        prepareTrailLine(n, d);
       } else if (initializeLineRenderersHold) {
         noteFull("labeled_surfacetrails", "trail");
       } else {

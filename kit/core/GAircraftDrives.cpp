@@ -90,7 +90,8 @@ void GAircraft::ProcessDrives() {
   if (!rb) return;
   const float dt = engine::Time::fixedDeltaTime();
   const float s = globalSimulationScale;
-  const Vector3 air = GWindBasic::windAt(transform().position()) + vibrationGet();
+  // The air's velocity relative to the aircraft is the body's velocity plus this.
+  const Vector3 negWind = -GWindBasic::windAt(transform().position()) - vibrationGet();
   const Vector3 forward = transform().forward();
   kineticsGroundEffectForce = 0.0f;
   const bool toggle = engine::Input::getKeyDown(inputThrottleKeyForEngineToggle);
@@ -119,7 +120,7 @@ void GAircraft::ProcessDrives() {
         const float v = d.drive_rpm * d.bladeLength * 0.05235988f;
         const float a = engine::Mathf::kPi * 0.5f - d.bladeAngleYaw * engine::Mathf::kDeg2Rad;
         const float vn = v * std::cos(a);
-        const float e = Vector3::Dot(rigidbodyVelocity + air, forward);
+        const float e = Vector3::Dot(rigidbodyVelocity + negWind, forward);
         const float vnd = vn > e ? vn - e : vn;
         d.drive_output = bladeDragFactor(d, kdrag) * vnd * vnd;
         d.bladeWashSpeed = vnd;
@@ -139,9 +140,16 @@ void GAircraft::ProcessDrives() {
                               (k - u * d.rotorCyclicForwardCoefficient) * d.bladeAngleYaw,
                               (k + w * d.rotorCyclicSideCoefficient) * d.bladeAngleYaw,
                               (k - w * d.rotorCyclicSideCoefficient) * d.bladeAngleYaw};
+        const engine::Transform& t = n.transform();
+        const Vector3 up = t.up();
+        // Inflow, as the propeller's: a climbing disc meets its air at a smaller angle and lifts
+        // less, a sinking one lifts more. Without it the thrust ignores the vertical speed and
+        // the collective sets a climb acceleration rather than a climb rate: no throttle hovers.
+        const float inflow = Vector3::Dot(rigidbodyVelocity + negWind, up);
+        auto through = [inflow](float vn) { return vn > inflow ? vn - inflow : vn; };
         // cos(π/2 − a) = sin a: the blade's normal share of its speed.
         const float mean = (deg[0] + deg[1] + deg[2] + deg[3]) * 0.25f * engine::Mathf::kDeg2Rad;
-        const float vn = v * std::sin(mean);
+        const float vn = through(v * std::sin(mean));
         const float o = bladeDragFactor(d, kdrag);
         d.drive_output = o * vn * std::fabs(vn);
         const float h = p.y - yPositionOfGround;
@@ -157,12 +165,11 @@ void GAircraft::ProcessDrives() {
           log(line);
         }
         if (simulationForcesActive) {
-          const engine::Transform& t = n.transform();
-          const Vector3 up = t.up(), fw = t.forward(), rt = t.right();
+          const Vector3 fw = t.forward(), rt = t.right();
           const float half = d.bladeLength * 0.5f;
           const Vector3 at[4] = {p + fw * half, p - fw * half, p - rt * half, p + rt * half};
           for (int i = 0; i < 4; ++i) {
-            const float sv = v * std::sin(deg[i] * engine::Mathf::kDeg2Rad);
+            const float sv = through(v * std::sin(deg[i] * engine::Mathf::kDeg2Rad));
             const Vector3 force = up * (o * 0.25f * sv * std::fabs(sv) * s);
             if (force.isFinite()) rb->addForceAtPosition(force, at[i]);
           }

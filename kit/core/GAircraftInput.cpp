@@ -8,24 +8,10 @@
 #include "kit/core/GAircraft.h"
 
 namespace kit {
-namespace {
-std::vector<std::pair<std::string, int>> keyNames() {
-  std::vector<std::pair<std::string, int>> v;
-  for (int i = 0; i < engine::kKeyCodeCount; ++i)
-    v.emplace_back(std::string(engine::keyCodeName(static_cast<engine::KeyCode>(i))), i);
-  return v;
-}
-std::vector<std::pair<std::string, int>> sourceNames() {
-  std::vector<std::pair<std::string, int>> v;
-  for (int i = 0; i <= static_cast<int>(InputChannelTypes::TAxisSource::inv_mix_exp); ++i)
-    v.emplace_back(InputChannelTypes::fromTAxisSource(static_cast<InputChannelTypes::TAxisSource>(i)), i);
-  return v;
-}
-}  // namespace
 
 void GAircraft::describeInput(engine::ClassBuilder<GAircraft>& c) {
-  const auto keys = keyNames();
-  const auto sources = sourceNames();
+  const auto keys = engine::keyCodeNameTable();
+  const auto sources = InputChannelTypes::sourceNameTable();
 #define KIT_F(f) c.field(#f, &GAircraft::f)
 #define KIT_K(f) c.field(#f, &GAircraft::f, keys)
 #define KIT_S(f) c.field(#f, &GAircraft::f, sources)

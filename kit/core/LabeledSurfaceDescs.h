@@ -39,23 +39,8 @@ struct LabeledSurfaceMiscDesc {
   float rpmThreshold = 360.0f;  ///< speed where the low-speed visual gives way
 };
 
-struct LabeledSurfaceTrailDesc : GTrailTypes {
+struct LabeledSurfaceTrailDesc : GTrailFields {
   engine::Ref<engine::Node> gameObject;
-  TTrailMode mode = TTrailMode::standard;
-  int surfaceId_int = -1;
-  std::string surfaceId;
-  float startWidth = 0.0f;  ///< simulation metres
-  float endWidth = 0.05f;   ///< simulation metres
-  engine::Color startColor{0.5f, 0.5f, 0.5f, 1.0f};
-  engine::Color endColor{0.0f, 0.0f, 0.0f, 0.0f};
-  std::string materialName = "Particles/Additive";
-  float forceThreshold = 100.0f;
-  float speedThreshold = 150.0f;
-  float heightThreshold = 80000.0f;  ///< m
-  engine::Ref<engine::LineRenderer> lineRenderer;
-  std::vector<engine::Vector3> linePoints;
-  std::vector<bool> linePointsEnabled;
-  int linePoint = 0;
 };
 
 }  // namespace kit

@@ -52,15 +52,57 @@ TEST_F(Controller, BypassAndHelicopterLevelling) {
   c->step(*aircraft);
   EXPECT_NEAR(c->auto_ailerons, 0.7f, 1e-4f);
   EXPECT_NEAR(GPivot::getAnyPivot("cailerons"), 0.8f * 0.5f + 0.2f * 0.7f, 1e-4f);
-  // The height hold lags behind: below the lagging target the throttle rises, within 0.2..0.8.
-  c->auto_throttle_target = 10.0f;
-  root->transform().setPosition({0, 5, 0});
-  c->step(*aircraft);
-  EXPECT_NEAR(c->auto_throttle_target, 0.99f * 10.0f + 0.05f, 1e-4f);
-  EXPECT_NEAR(c->auto_throttle, 0.8f, 1e-6f);
+}
+
+TEST_F(Controller, TheHeightHoldKeepsTheHeightWhereThePilotLeavesIt) {
+  c->type = Type::helicopter_autolevel;
   root->transform().setPosition({0, 50, 0});
   c->step(*aircraft);
-  EXPECT_NEAR(c->auto_throttle, 0.2f, 1e-6f);
+  EXPECT_FLOAT_EQ(c->auto_throttle_target, 50.0f) << "engaged level: it holds the height it is at";
+  // Below the held height the throttle rises, above it it falls, and a climb is damped.
+  const float level = c->auto_throttle;
+  root->transform().setPosition({0, 45, 0});
+  c->step(*aircraft);
+  EXPECT_FLOAT_EQ(c->auto_throttle_target, 50.0f) << "the target does not lag after the height";
+  const float below = c->auto_throttle;
+  EXPECT_GT(below, level);
+  root->transform().setPosition({0, 55, 0});
+  c->step(*aircraft);
+  EXPECT_LT(c->auto_throttle, level);
+  // Held below, the trim integrates: the command keeps rising at the same error.
+  root->transform().setPosition({0, 45, 0});
+  c->step(*aircraft);
+  const float again = c->auto_throttle;
+  c->step(*aircraft);
+  EXPECT_GT(c->auto_throttle, again);
+  EXPECT_LE(c->auto_throttle, 1.0f);
+  body->setVelocity({0, 3, 0});
+  c->step(*aircraft);
+  EXPECT_LT(c->auto_throttle, again) << "climbing towards it, the climb is damped";
+  // The pilot moves the throttle: the hold follows the aircraft until the climb stops.
+  aircraft->inputThrottle_internal = 0.7f;
+  root->transform().setPosition({0, 80, 0});
+  c->step(*aircraft);
+  EXPECT_FLOAT_EQ(c->auto_throttle_target, 80.0f);
+  root->transform().setPosition({0, 82, 0});
+  c->step(*aircraft);
+  EXPECT_FLOAT_EQ(c->auto_throttle_target, 82.0f) << "still climbing at 3 m/s";
+  body->setVelocity({0, 0.1f, 0});
+  c->step(*aircraft);
+  root->transform().setPosition({0, 83, 0});
+  c->step(*aircraft);
+  EXPECT_FLOAT_EQ(c->auto_throttle_target, 82.0f) << "levelled off at 82 m: held there";
+
+  // An aeroplane's height error enters its elevator command beside the flight-path pitch: above
+  // the held height the command is that of a sink, higher.
+  c->type = Type::airplane_autolevel;
+  pose({0, 0, 0}, {0, 0, 30});
+  root->transform().setPosition({0, 82, 0});
+  c->step(*aircraft);
+  const float onHeight = c->auto_elevator;
+  root->transform().setPosition({0, 92, 0});
+  c->step(*aircraft);
+  EXPECT_NEAR(c->auto_elevator, onHeight + 0.1f * 3.0f, 1e-4f) << "0.3 degrees a metre";
 }
 
 TEST_F(Controller, HeadingHoldAndFlightPathPitch) {

@@ -117,6 +117,13 @@ TEST_F(Drives, RotorLiftCyclicAndTheTailRotorsSideForce) {
   const float o = std::cos(3.14159265f / 180.0f) * 5.0f * 0.5f * 0.2f * 0.9f * 6.0f * 3.0f;
   const float vn = v * std::sin(10.0f * 3.14159265f / 180.0f);
   EXPECT_NEAR(drive->drive_output, o * vn * vn, 1e-3f * o * vn * vn);
+  // The inflow: climbing at 3 m/s the air meets the blades 3 m/s slower, sinking 3 m/s faster.
+  for (const float climb : {3.0f, -3.0f}) {
+    aircraft->rigidbodyVelocity = {0, climb, 0};
+    aircraft->ProcessDrives();
+    EXPECT_NEAR(drive->drive_output, o * (vn - climb) * (vn - climb), 1e-3f * o * vn * vn) << climb;
+  }
+  aircraft->rigidbodyVelocity = {};
   // No collective with the default bias: the blades sit flat and lift nothing; below that (the
   // throttle's reverse range) the rotor pushes down, the output keeping its sign.
   aircraft->inputThrottle_output = 0.0f;

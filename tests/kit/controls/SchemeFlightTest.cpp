@@ -93,22 +93,50 @@ TEST(SchemeFlight, TheGotoSchemeTurnsOntoAHeadingAndHoldsIt) {
 }
 
 TEST(SchemeFlight, TheHeightSchemeHoldsTheTrainersHeight) {
-  // Full throttle from the pilot; the scheme's own share (0.4) trims it around the height.
+  // Full throttle from the pilot, engaged at 300 m: the hold takes the height where the climb or
+  // sink after the throttle change has stopped, and keeps it.
   const auto throttle = script(R"({"events": [{"t": 0, "keyDown": "Alpha0"}]})");
   kit::FlightOptions o;
   o.file = sample("Trainer.json");
-  o.seconds = 90;
+  o.seconds = 150;
   o.altitude = 300;
   o.speed = 35;
   o.input = &throttle;
   o.controller = "airplane_autolevel";
   const kit::FlightResult r = fly(o);
-  float lo = 1e9f, hi = -1e9f;
+  float lo = 1e9f, hi = -1e9f, turn = 0.0f;
   for (const kit::FlightRow& row : r.rows)
-    if (row.time > 30.0) lo = std::min(lo, row.position.y), hi = std::max(hi, row.position.y);
-  // The scheme's target lags the height (it damps climbs and sinks rather than holding a fixed
-  // height), so the band drifts slowly: about 12 m over the minute.
-  EXPECT_LT(hi - lo, 15.0f) << lo << " .. " << hi << " m";
+    if (row.time > 30.0) {
+      lo = std::min(lo, row.position.y), hi = std::max(hi, row.position.y);
+      turn = std::max(turn, std::fabs(row.attitude.y));
+    }
+  EXPECT_LT(hi - lo, 5.0f) << lo << " .. " << hi << " m";
+  EXPECT_NEAR(lo, 300.0f, 15.0f);
+  EXPECT_LT(turn, 2.0f) << "and it flies straight";
+}
+
+TEST(SchemeFlight, TheHelicopterLiftsToTenMetresAndHoversThere) {
+  // Throttle up to half from the skids and left there: it climbs, levels off and holds.
+  const auto up = script(R"({"events": [{"frame": 50, "keyDown": "R"}, {"frame": 100, "keyUp": "R"}]})");
+  kit::FlightOptions o;
+  o.file = sample("Helicopter.json");
+  o.seconds = 45;
+  o.altitude = 1.5f;
+  o.speed = 0;
+  o.input = &up;
+  o.controller = "helicopter_autolevel";
+  const kit::FlightResult r = fly(o);
+  const kit::FlightRow& start = at(r, 10.0);
+  EXPECT_GT(start.position.y, 10.0f);
+  float worst = 0.0f, drift = 0.0f;
+  for (const kit::FlightRow& row : r.rows)
+    if (row.time >= 10.0 && row.time <= 40.0) {
+      worst = std::max(worst, std::fabs(row.position.y - start.position.y));
+      const engine::Vector3 d = row.position - start.position;
+      drift = std::max(drift, std::sqrt(d.x * d.x + d.z * d.z));
+    }
+  EXPECT_LT(worst, 1.0f) << "within 1 m for 30 s of " << start.position.y << " m";
+  EXPECT_LT(drift, 1.0f) << "over the spot";
 }
 
 TEST(SchemeFlight, TheTrainerTakesOffFromAStandingStartAndStopsOnItsBrakes) {
@@ -160,7 +188,7 @@ TEST(SchemeFlight, TheJetWithAfterburnerOutrunsTheTrainerAndTheHelicopterLiftsAn
   EXPECT_GT(jet, 2.0f * trainer) << "jet " << jet << " m/s, trainer " << trainer << " m/s";
 
   // The helicopter: collective up from its skids, then full right rudder turns it on the spot.
-  const auto hover = script(R"({"events": [{"frame": 50, "keyDown": "R"}, {"frame": 99, "keyUp": "R"},
+  const auto hover = script(R"({"events": [{"frame": 50, "keyDown": "R"}, {"frame": 105, "keyUp": "R"},
       {"t": 10, "keyDown": "E"}, {"t": 14, "keyUp": "E"}]})");
   kit::FlightOptions o;
   o.file = sample("Helicopter.json");
