@@ -24,8 +24,6 @@
 namespace app {
 namespace {
 
-constexpr const char* kScene = "Airfield";
-
 /// The lowest world height of the aircraft's colliders and fully extended wheels.
 float lowestPoint(engine::Node& root) {
   float lowest = std::numeric_limits<float>::infinity();
@@ -54,6 +52,33 @@ float lowestPoint(engine::Node& root) {
 }
 
 }  // namespace
+
+kit::GAircraft* placeOnRunway(engine::Scene& scene, const std::filesystem::path& file, std::string& error) {
+  // The assembly's diagnostics are the inspector's business; the window keeps the log quiet.
+  kit::GAircraft* aircraft = kit::AircraftFile::instantiate(file, scene, error);
+  if (!aircraft) return nullptr;
+  aircraft->globalDebugNodes = false;
+  engine::Node& root = aircraft->node();
+  if (engine::Node* start = scene.findNode("Start")) {
+    root.transform().setPositionAndRotation(start->transform().position(), start->transform().rotation());
+    // On its wheels (or skids), just touching the runway.
+    const float lowest = lowestPoint(root);
+    if (std::isfinite(lowest))
+      root.transform().setPosition(root.transform().position() +
+                                   engine::Vector3{0.0f, start->transform().position().y - lowest + 0.02f, 0.0f});
+  }
+  // The pointer steers the camera's orbit: it starts in the middle, straight behind.
+  engine::Input::setMousePosition(
+      {static_cast<float>(engine::Input::screenWidth()) / 2.0f, static_cast<float>(engine::Input::screenHeight()) / 2.0f});
+  if (!root.getComponent<kit::GSCameraAux>()) {
+    auto* rig = root.addComponent<kit::GSCameraAux>();
+    rig->cameraExternalEnabled = true;  // the chase view first; C goes to the cockpit
+    rig->skyboxRenderingEnabled = true;
+    rig->fogRenderingEnabled = true;
+    rig->cameraExternalDistance = 0.7f;  // 14 m behind and 7 m above: the aircraft fills the view
+  }
+  return aircraft;
+}
 
 int flyCommand(const Args& args, std::ostream& out, std::ostream& err) {
   CommandLine cl(args, {"screenshot", "screenshot-after", "frames", "frame-length", "input", "data-dir", "content-dir", "size", "ads"},
@@ -88,7 +113,7 @@ int flyCommand(const Args& args, std::ostream& out, std::ostream& err) {
   Args windowArgs;
   for (const std::string& a : args)
     if (a != cl.positional()[0]) windowArgs.push_back(a);
-  windowArgs.insert(windowArgs.end(), {"--scene", kScene});
+  windowArgs.insert(windowArgs.end(), {"--scene", kAirfieldScene});
 
   kit::GAircraft* aircraft = nullptr;
   float startHeight = 0.0f;
@@ -96,31 +121,10 @@ int flyCommand(const Args& args, std::ostream& out, std::ostream& err) {
   WindowHooks hooks;
   hooks.escapeQuits = true;
   hooks.afterLoad = [&](engine::Engine& e, std::string& error) {
-    // The assembly's diagnostics are the inspector's business; the window keeps the log quiet.
-    aircraft = kit::AircraftFile::instantiate(file, e.scene(), error);
+    aircraft = placeOnRunway(e.scene(), file, error);
     if (!aircraft) return false;
-    aircraft->globalDebugNodes = false;
-    engine::Node& root = aircraft->node();
-    if (engine::Node* start = e.scene().findNode("Start")) {
-      root.transform().setPositionAndRotation(start->transform().position(), start->transform().rotation());
-      // On its wheels (or skids), just touching the runway.
-      const float lowest = lowestPoint(root);
-      if (std::isfinite(lowest))
-        root.transform().setPosition(root.transform().position() +
-                                     engine::Vector3{0.0f, start->transform().position().y - lowest + 0.02f, 0.0f});
-    }
-    // The pointer steers the camera's orbit: it starts in the middle, straight behind.
-    engine::Input::setMousePosition(
-        {static_cast<float>(engine::Input::screenWidth()) / 2.0f, static_cast<float>(engine::Input::screenHeight()) / 2.0f});
-    startPosition = root.transform().position();
+    startPosition = aircraft->transform().position();
     startHeight = startPosition.y;
-    if (!root.getComponent<kit::GSCameraAux>()) {
-      auto* rig = root.addComponent<kit::GSCameraAux>();
-      rig->cameraExternalEnabled = true;  // the chase view first; C goes to the cockpit
-      rig->skyboxRenderingEnabled = true;
-      rig->fogRenderingEnabled = true;
-      rig->cameraExternalDistance = 0.7f;  // 14 m behind and 7 m above: the aircraft fills the view
-    }
     return true;
   };
   hooks.atEnd = [&](engine::Engine&, std::ostream& o) {

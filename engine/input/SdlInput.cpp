@@ -95,6 +95,7 @@ float stick(Sint16 raw) {
 struct SdlInput::Impl {
   std::map<SDL_JoystickID, SDL_GameController*> pads;
   bool wheelMoved = false;  ///< the wheel axis holds a value from the previous frame
+  bool cursorShown = true;  ///< what SDL was last told
 };
 
 SdlInput::SdlInput(SDL_Window* window) : impl_(std::make_unique<Impl>()), window_(window) {
@@ -198,6 +199,10 @@ void SdlInput::pump(bool feed) {
         break;
       default: break;
     }
+  }
+  if (Input::cursorVisible() != impl_->cursorShown) {
+    impl_->cursorShown = Input::cursorVisible();
+    SDL_ShowCursor(impl_->cursorShown ? SDL_ENABLE : SDL_DISABLE);
   }
   if (feed && (wheel != 0.0f || impl_->wheelMoved)) {
     Input::setAxisSource(kMouseWheelAxis, wheel);

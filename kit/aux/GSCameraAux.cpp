@@ -215,7 +215,10 @@ void GSCameraAux::readoutText(std::string& t) const {
 void GSCameraAux::updateCursorAndReadouts() {
   const float w = static_cast<float>(engine::Input::screenWidth()), h = static_cast<float>(engine::Input::screenHeight());
   const engine::Vector2 p = engine::Input::mousePosition();
-  if (crossair) crossair->setPixelInset({p.x - w / 2 - 32.0f, p.y - h / 2 - 32.0f, 64.0f, 64.0f});
+  if (crossair) {
+    engine::Input::setCursorVisible(false);  // the cursor image stands in for the system's pointer
+    crossair->setPixelInset({p.x - w / 2 - 32.0f, p.y - h / 2 - 32.0f, 64.0f, 64.0f});
+  }
   if (speedmeter) {
     speedmeter->pixelOffset = {-w / 2 + 10.0f, h / 2 - 10.0f, 0.0f};
     readoutText(readout_);

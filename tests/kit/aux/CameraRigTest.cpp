@@ -423,9 +423,14 @@ TEST_F(Rig, SoundNodesAreFoundStartedInTurnsAndFollowTheThrottleSparingly) {
 TEST_F(Rig, TheReadoutsFirstLineAtAHundredMetresASecond) {
   engine::Node* meter = scene.createNode("Screen speed meter");
   auto* text = meter->addComponent<engine::GUIText>();
+  auto* cursor = scene.createNode("Screen cursor")->addComponent<engine::GUITexture>();
   start();
   aircraft->speed = 100.0f;
+  Input::setMousePosition({500.0f, 100.0f});
   rig->ProcessCamera(0.02f);
+  EXPECT_FALSE(Input::cursorVisible()) << "the cursor image stands in for the pointer";
+  EXPECT_EQ(cursor->pixelInset().x, 500.0f - 400.0f - 32.0f);
+  EXPECT_EQ(cursor->pixelInset().y, 100.0f - 240.0f - 32.0f);
   const std::string t = text->text;
   EXPECT_EQ(t.substr(0, t.find(" | alternate")), "speed: 360 km/h | 194.38 knots | M0.29 | 100 m/s") << t;
   EXPECT_EQ(t.find("STALL"), std::string::npos);
@@ -457,4 +462,57 @@ TEST_F(Rig, RecoveryLiftsTheAircraftOrPutsItBackAtItsStart) {
   rig->recoverVehicle();
   expectNear(root->transform().position(), {0.0f, 10.0f, 0.0f}, 1e-3f, "the start pose");
   EXPECT_NEAR(body->velocity().magnitude(), 0.0f, 1e-4f);
+}
+
+TEST(Fog, TheFogShareOverDistanceForEachMode) {
+  using Mode = engine::RenderSettings::FogMode;
+  engine::RenderSettings rs;
+  rs.fog = true;
+  rs.fogStartDistance = 100.0f;
+  rs.fogEndDistance = 900.0f;
+  rs.fogDensity = 0.01f;
+  struct Row {
+    Mode mode;
+    float distance, share;
+  };
+  const Row rows[] = {
+      {Mode::Linear, 50.0f, 0.0f},    {Mode::Linear, 500.0f, 0.5f},   {Mode::Linear, 2000.0f, 1.0f},
+      {Mode::Exponential, 100.0f, 1.0f - std::exp(-1.0f)},           {Mode::ExponentialSquared, 100.0f, 1.0f - std::exp(-1.0f)},
+      {Mode::ExponentialSquared, 50.0f, 1.0f - std::exp(-0.25f)},
+  };
+  for (const Row& r : rows) {
+    rs.fogMode = r.mode;
+    EXPECT_NEAR(rs.fogFactor(r.distance), r.share, 1e-5f) << static_cast<int>(r.mode) << " at " << r.distance;
+  }
+  rs.fogMode = Mode::Exponential;
+  EXPECT_NEAR(rs.fogFactor(rs.fogCutoffDistance()), 1.0f - 1.0f / 500.0f, 1e-5f) << "drawing stops where all is fog";
+  rs.fog = false;
+  EXPECT_EQ(rs.fogFactor(500.0f), 0.0f);
+}
+
+TEST_F(Rig, TheRigDrivesTheFogFromItsStartValueAndTheSkyColour) {
+  auto* rs = scene.createNode("Sun")->addComponent<engine::RenderSettings>();
+  rs->fog = true;
+  rs->fogEndDistance = 2000.0f;
+  root->addComponent<GSCameraAux>();
+  rig = root->getComponent<GSCameraAux>();
+  rig->attachToCamera.reset(cam);
+  rig->fogRenderingEnabled = true;
+  rig->skyboxRenderingEnabled = true;
+  engine.runFrame(0.0f);
+  EXPECT_FLOAT_EQ(rig->initialFogValue, 2000.0f);
+  EXPECT_FLOAT_EQ(rig->extremeFogValue, 2000.0f) << "a negative extreme takes the start value";
+  rig->extremeFogValue = 400.0f;
+  rig->fog01 = 0.25f;
+  engine.runFrame(0.0f);
+  EXPECT_FLOAT_EQ(rs->fogEndDistance, 1600.0f);
+  EXPECT_EQ(rs->fogColor, rig->skyboxRenderingColor) << "the fog takes the sky's colour at the viewer";
+
+  rs->fogMode = engine::RenderSettings::FogMode::Exponential;  // a rig started in exponential fog drives the density
+  rig->initialFogMode = rs->fogMode;
+  rig->initialFogValue = 0.002f;
+  rig->extremeFogValue = 0.01f;
+  rig->fog01 = 0.5f;
+  engine.runFrame(0.0f);
+  EXPECT_FLOAT_EQ(rs->fogDensity, 0.006f);
 }
