@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (the fuzz preset: clang with the address and undefined-behaviour
-# sanitizers) and runs each on its seeds, taken from content/ and fuzz/seeds/.
+# Builds the libFuzzer targets (they are part of the asan preset: clang with the address and
+# undefined-behaviour sanitizers) and runs each on its seeds, taken from content/ and fuzz/seeds/.
 # Usage: scripts/fuzz.sh [TARGET|all] [SECONDS]   (every target, 20 s each, by default)
 # Targets: SceneFile AircraftFile NodeLabels InputScript BuildList Png Gltf.
 # What a run finds is kept: new inputs in build/fuzz/corpus/TARGET (the next run starts from
@@ -23,7 +23,7 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
   exit 2
 fi
 
-scripts/setup.sh fuzz
+scripts/setup.sh asan
 export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
@@ -57,7 +57,7 @@ for t in "${targets[@]}"; do
   seed "$t" "$corpus"
   echo "fuzz: $t for $seconds s"
   # One input may take at most 10 s and 512 MB in one allocation: more is a finding too.
-  if ! "build/fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=512 -rss_limit_mb=2048 \
+  if ! "build/asan/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=512 -rss_limit_mb=2048 \
       -dict="fuzz/dict/$t.dict" -artifact_prefix="build/fuzz/crashes/$t-" -print_final_stats=1 "$corpus" \
       > "build/fuzz/$t.log" 2>&1; then
     status=1

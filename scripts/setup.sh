@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Airborne needs and are missing, then configures and builds.
-# Usage: scripts/setup.sh [PRESET]   (dev by default; also release, asan, fuzz)
+# Usage: scripts/setup.sh [PRESET]   (dev by default; also release, asan)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-dev}"
@@ -12,8 +12,8 @@ packages=(
   libtinygltf-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils fonts-dejavu-core
 )
-# The fuzz targets are built with clang and its libFuzzer runtime.
-if [ "$preset" = fuzz ]; then packages+=(clang libclang-rt-14-dev); fi
+# The sanitizer build, with the fuzz targets, is clang's, with its libFuzzer runtime.
+if [ "$preset" = asan ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

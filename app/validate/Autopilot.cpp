@@ -12,6 +12,7 @@
 #include "game/level/GameManager.h"
 #include "game/level/PlaneController.h"
 #include "game/missions/CheckPoint.h"
+#include "game/missions/Hazards.h"
 #include "game/missions/RingChain.h"
 #include "game/missions/RingMovement.h"
 
@@ -65,9 +66,12 @@ void Autopilot::findTarget() {
     return;
   }
   engine::Scene& s = e->scene();
+  // A damaged plane lands at once, as the player is told: the course's rings and checkpoints no
+  // longer count, only the landing zone the damage shows.
+  const bool damaged = game::planeDamage::events > 0;
   // A ring chain's target comes first: a course may end in a landing or a finish.
   std::vector<game::RingSign*> rings;
-  s.findAll(rings, false);
+  if (!damaged) s.findAll(rings, false);
   for (game::RingSign* r : rings)
     if (r->signing && isCurrent(r->node())) {
       t.kind = "ring";
@@ -82,7 +86,7 @@ void Autopilot::findTarget() {
       }
       break;
     }
-  if (t.kind.empty())
+  if (t.kind.empty() && !damaged)
     if (game::GameManager* gm = game::GameManager::Instance()) {
       const int i = gm->checkpointIndex;
       if (i >= 1 && i < static_cast<int>(gm->checkPoint.size()))
@@ -120,7 +124,8 @@ void Autopilot::findTarget() {
   }
   if (t.centre == Vector3::zero()) t.centre = t.point;
   if (t.path != target_.path) {
-    passedAt_ = nearest_;
+    // A target given up for the damage was not missed.
+    passedAt_ = damaged && (target_.kind == "ring" || target_.kind == "checkpoint") ? -1.0f : nearest_;
     nearest_ = 1e9f;
   }
   target_ = t;

@@ -2,6 +2,7 @@
 // A stand-in pilot for level validation: each frame it finds what the level asks for next (the
 // target ring, the active checkpoint, the landing strip, the finish) and flies there through the
 // player's own inputs: the gear lever keys, the on-screen stick (or the arrow axes) and the brake.
+// Once the plane is damaged it makes for the landing zone the damage shows, as the player is told.
 #include <string>
 
 #include "engine/input/InputBackend.h"
@@ -24,7 +25,8 @@ class Autopilot : public engine::InputBackend {
   const Target& target() const { return target_; }
   /// m, the nearest the plane came to the current target so far.
   float nearest() const { return nearest_; }
-  /// m, the nearest the plane came to the target before the current one.
+  /// m, the nearest the plane came to the target before the current one; -1 when it was given
+  /// up, not passed (the damaged plane leaves the course to land).
   float passedAt() const { return passedAt_; }
   /// The gear the pilot wants and the stick it holds, for the report.
   int wantedGear() const { return wantGear_; }

@@ -7,6 +7,7 @@
 #include "game/flow/MainMenu.h"
 #include "game/level/GameManager.h"
 #include "game/missions/CheckPoint.h"
+#include "game/missions/Hazards.h"
 #include "game/missions/LevelContent.h"
 #include "game/missions/RingChain.h"
 #include "game/missions/RingMovement.h"
@@ -83,12 +84,34 @@ void auditRings(engine::Scene& s, std::vector<LevelProblem>& out, bool& goal) {
       out.push_back({r->node().path(), "this ring never becomes the target: no chain start (signing) leads to it"});
 }
 
+/// A hazard volume's camera must carry the shake it switches, or the volume shakes nothing.
+template <class Shake>
+void needsShake(const engine::Ref<engine::Node>& cam, const engine::Component& zone, const char* field, std::vector<LevelProblem>& out) {
+  const std::string what = zone.classInfo().name + "." + field;
+  if (!cam) out.push_back({zone.node().path(), what + " names no node: the zone shakes nothing"});
+  else if (!cam->getComponent<Shake>())
+    out.push_back({zone.node().path(), what + " names " + cam->path() + ", which carries no " + Shake::staticClass().name});
+}
+
+void auditHazards(engine::Scene& s, std::vector<LevelProblem>& out) {
+  for (game::TurbulenceEnable* z : ofLevel<game::TurbulenceEnable>(s)) {
+    needsShake<game::Turbulence>(z->Camera, *z, "Camera", out);
+    needsShake<game::Turbulence>(z->CockpitCamera, *z, "CockpitCamera", out);
+  }
+  for (game::ShakingEnable* z : ofLevel<game::ShakingEnable>(s)) needsShake<game::Shaking>(z->Camera, *z, "Camera", out);
+  for (game::planeDamage* z : ofLevel<game::planeDamage>(s)) {
+    needsShake<game::damageShake>(z->Camera, *z, "Camera", out);
+    if (!z->EmergenyLanding) out.push_back({z->node().path(), "planeDamage.EmergenyLanding names no node: the damage shows nowhere to land"});
+  }
+}
+
 }  // namespace
 
 std::vector<LevelProblem> auditLevel(engine::Scene& s) {
   std::vector<LevelProblem> out;
   bool goal = false;
   auditRings(s, out, goal);
+  auditHazards(s, out);
   for (game::RingMover* m : ofLevel<game::RingMover>(s))
     if (!m->valid()) out.push_back({m->node().path(), "RingMover: the period must be a number above 0 (found " + std::to_string(m->period) + ")"});
 

@@ -27,6 +27,7 @@
 #include "game/level/Gui.h"
 #include "game/level/PlaneController.h"
 #include "game/missions/FailScript.h"
+#include "game/missions/Hazards.h"
 #include "game/missions/RescueCondition.h"
 #include "game/services/AdManager.h"
 
@@ -79,6 +80,7 @@ void resetClassWideState() {
   game::GameManager::resetStatics();
   game::AdManager::resetStatics();
   game::Gui::resetStatics();
+  game::planeDamage::resetStatics();
 }
 
 /// What a flight sees each frame: the causes of failure, in the order they are asked.
@@ -87,6 +89,7 @@ struct Flight {
   Autopilot& pilot;
   CrashWitness* witness = nullptr;
   float deadSpeed = -1.0f;
+  double damagedAt = -1.0;  ///< game s of the damage event; -1 before it
 };
 using Watch = std::function<std::optional<std::string>(Flight&)>;
 
@@ -122,6 +125,14 @@ const std::vector<Watch>& failureWatches() {
           if (r->RescueLock && r->RescueLock->activeInHierarchy())
             return "locked for this plane: the level needs plane " + std::to_string(game::RescueCondition::kRescuePlane);
         return std::nullopt;
+      },
+      // A damage that shows nowhere to land: the plane is told to land with no strip to make for.
+      [](Flight& f) -> std::optional<std::string> {
+        if (game::planeDamage::events == 0) return std::nullopt;
+        const double now = f.engine.clock().gameTime;
+        if (f.damagedAt < 0.0) f.damagedAt = now;
+        if (now - f.damagedAt < game::planeDamage::kFireDelay + 1.0 || f.pilot.target().kind == "landing") return std::nullopt;
+        return std::string("damaged, and no landing zone (tag SpeedLimit) was shown to land on");
       },
       // The level clock ran out (the extra-time offer is up).
       [](Flight& f) -> std::optional<std::string> {
@@ -287,7 +298,7 @@ bool LevelValidator::run(const ValidateLevelOptions& o, LevelResult& r, int& lev
     }
     const Autopilot::Target& target = pilot.target();
     if (target.path != chased) {
-      if (!chased.empty()) {
+      if (!chased.empty() && pilot.passedAt() >= 0.0f) {
         ++r.targetsPassed;
         widest = std::max(widest, pilot.passedAt() < 1e8f ? pilot.passedAt() : 0.0f);
       }
@@ -318,8 +329,10 @@ bool LevelValidator::run(const ValidateLevelOptions& o, LevelResult& r, int& lev
   r.gameTime = engine.clock().gameTime;
   // A landing is won on the strip; the plane must then come to rest there, not roll on.
   if (r.won && pilot.target().kind == "landing") {
+    // Ten seconds of game time: a tutorial's finish plays the roll-out in slow motion.
     bool rested = false;
-    for (double s = 0.0; s < 10.0 && !rested; s += o.frameLength) {
+    const double landed = engine.clock().gameTime;
+    for (double s = 0.0; s < 60.0 && engine.clock().gameTime - landed < 10.0 && !rested; s += o.frameLength) {
       engine.runFrame(o.frameLength);
       rested = planeNode && planeNode->activeInHierarchy() && game::PlaneController::speed == 0.0f;
     }

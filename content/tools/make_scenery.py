@@ -323,19 +323,21 @@ def dress_rig():
         "ambientLight": "#7c8aa0", "fog": True, "fogColor": "#c4d8ec", "fogStartDistance": 350, "fogEndDistance": 2800,
         "sky": True, "skyTopColor": "#3b78d0", "sunSize": 1.0, "shadows": True, "shadowDistance": 90})
     main = find(rig, "MainCamera")
+    # The view hangs under the follow camera on its shake node (hazard_rig), once that exists.
+    view = next((c for c in main.get("children", []) if c.get("name") == "Shake"), main)
     # Ten metres behind on the runway, about seventeen along the flight path at cruise, four up,
     # with a wider lens: a 45-degree climb still shows the horizon under the plane, a 20-degree
     # dive above it.
     comp(main, "FolllowCamera").update({"distance": 2.0, "height": 4.0})
-    comp(main, "Camera").update({"fieldOfView": 65, "farClipPlane": 3200})
+    comp(view, "Camera").update({"fieldOfView": 65, "farClipPlane": 3200})
     chase = find(rig, "ChaseCam")
     comp(chase, "Camera").update({"fieldOfView": 55, "farClipPlane": 3200})
     chase["components"] = [c for c in chase["components"] if c["class"] != "FolllowCamera"]
     chase["components"].append({"class": "FolllowCamera", "target": "/LevelRig/plane", "distance": 1.4, "height": 9})
     chase["transform"] = {"position": [0, 10, -25]}
     # The screen effects, switched on above quality 2 by the EffectController.
-    main["components"] = [c for c in main["components"] if c["class"] not in ("MotionBlurEdge", "ColorCorrectionEffectPCMac_26", "EffectController")]
-    main["components"] += [
+    view["components"] = [c for c in view["components"] if c["class"] not in ("MotionBlurEdge", "ColorCorrectionEffectPCMac_26", "EffectController")]
+    view["components"] += [
         {"class": "MotionBlurEdge", "blurAmount": 0.6, "startRadius": 0.55, "endRadius": 1.1, "minSpeed": 25, "maxSpeed": 70},
         {"class": "ColorCorrectionEffectPCMac_26", "textureRampPC": "ColorRampSunny", "textureRampMac": "ColorRampSunny"},
         {"class": "EffectController", "motionBlur": {"path": ".", "class": "MotionBlurEdge"},
@@ -367,7 +369,51 @@ def dress_rig():
             t.pop("visual", None)
             t["components"] = [{"class": "ParticleEmitter", "kind": "WaterSpray", "rate": 60, "lifetime": 1.4, "speed": 8,
                                 "spread": 30, "size": 1.6, "maxParticles": 120}]
+    hazard_rig(rig)
     write(path, doc)
+
+
+def hazard_rig(rig):
+    """The hazards' parts of the rig. A shake moves its node about its place under the parent, so
+    the view hangs on a node "Shake" under the follow camera: the follower moves the pair, the
+    shake moves the view about it. The cockpit shakes in the plane. The damaged plane's fire,
+    smoke and burst hang under the plane, hidden until a damage volume shows them."""
+    main = find(rig, "MainCamera")
+    kids = main.setdefault("children", [])
+    shake = next((c for c in kids if c.get("name") == "Shake"), None)
+    if shake is None:
+        shake = {"name": "Shake", "components": []}
+        kids.insert(0, shake)
+    moved = [c for c in main["components"] if c["class"] != "FolllowCamera"]
+    main["components"] = [c for c in main["components"] if c["class"] == "FolllowCamera"]
+    shakes = ("Turbulence", "Shaking", "damageShake")
+    shake["components"] = moved + [c for c in shake["components"] if c["class"] not in shakes] if moved else \
+        [c for c in shake["components"] if c["class"] not in shakes]
+    # Lengths are whole lives: the storm's zones share the turbulence's 40 s, a jolt is short, and
+    # the damage shake runs on into the landing.
+    shake["components"] += [
+        {"class": "Turbulence", "enabled": False, "axisShakeMin": [-0.35, -0.3, -0.2], "axisShakeMax": [0.35, 0.3, 0.2], "timeOfShake": 40},
+        {"class": "Shaking", "enabled": False, "axisShakeMin": [-0.9, -0.7, -0.3], "axisShakeMax": [0.9, 0.7, 0.3], "timeOfShake": 3},
+        {"class": "damageShake", "enabled": False, "axisShakeMin": [-0.25, -0.2, -0.1], "axisShakeMax": [0.25, 0.2, 0.1], "timeOfShake": 6}]
+    plane = find(rig, "plane")
+    cockpit = find(plane, "CockpitCam")
+    cockpit["components"] = [c for c in cockpit["components"] if c["class"] != "Turbulence"] + [
+        {"class": "Turbulence", "enabled": False, "axisShakeMin": [-0.03, -0.03, -0.01], "axisShakeMax": [0.03, 0.03, 0.01], "timeOfShake": 40}]
+    # Small smoke that hardly rises: the trail passes under the follow camera, not through it.
+    damage = {"name": "Damage", "children": [
+        {"name": "Burst", "active": False, "transform": {"position": [0, 0.6, 1.0]}, "components": [
+            {"class": "ParticleEmitter", "kind": "Smoke", "rate": 18, "lifetime": 0.9, "speed": 2.5, "spread": 60, "size": 0.8,
+             "maxParticles": 30}]},
+        {"name": "FireFX", "active": False, "transform": {"position": [0, 0.5, 1.6]}, "components": [
+            {"class": "ParticleEmitter", "kind": "Fire", "rate": 90, "lifetime": 0.45, "speed": 2.5, "spread": 30, "size": 1.5,
+             "maxParticles": 60}], "children": [
+            {"name": "Wing", "transform": {"position": [2.0, -0.3, -1.8]}, "components": [
+                {"class": "ParticleEmitter", "kind": "Fire", "rate": 50, "lifetime": 0.4, "speed": 2, "spread": 30, "size": 1.0,
+                 "maxParticles": 30}]}]},
+        {"name": "Flames", "active": False, "transform": {"position": [0, 0.7, 0.6]}, "components": [
+            {"class": "ParticleEmitter", "kind": "Smoke", "rate": 30, "lifetime": 1.6, "speed": 0.8, "spread": 15, "size": 0.9,
+             "maxParticles": 60}]}]}
+    plane["children"] = [c for c in plane["children"] if c.get("name") != "Damage"] + [damage]
 
 
 def ramp_png(path):

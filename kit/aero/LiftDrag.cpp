@@ -50,11 +50,6 @@ inline void axes(const Quaternion& q, Vector3& right, Vector3& up, Vector3& forw
   forward = {2.0f * (xz + wy), 2.0f * (yz - wx), 1.0f - 2.0f * (xx + yy)};
 }
 
-inline float powAbs(float v, float e, bool quadratic) {
-  const float a = std::fabs(v);
-  return quadratic ? a * a : std::pow(a, e);
-}
-
 }  // namespace
 
 void LiftDragModel::worldPose(const engine::Transform& t, Vector3& position, Quaternion& rotation) {

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the level scenes of the modes Mission, AirShow, Mountain and TestFligh.
+"""Writes the level scenes of the modes Mission, AirShow, Mountain, TestFligh, Strom and PlaneDamage.
 
 The scene files in content/scenes are the levels' data and may be edited by hand; this script is
 how they were laid out, kept so that a course can be redrawn from its table below and the scene
 written again:
 
-    scripts/levels/generate.py            # writes content/scenes/{Mission,AirShow,Mountain,TestFligh}.json
+    scripts/levels/generate.py            # writes content/scenes/{Mission,AirShow,...,PlaneDamage}.json
     scripts/levels/generate.py Mountain   # just one
 
 Each scene places the shared level rig (prefabs/level/LevelRig: the plane, the HUD, the cameras,
@@ -159,9 +159,10 @@ def finish(pos, hdg, size=(120, 80, 40)):
             node("NotYet", pos, (0, hdg, 0), tag="CompleteRingsFirst", comps=[box(size)])]
 
 
-def scene(levels, world, clocks, complete_panel="CompletePanel"):
+def scene(levels, world, clocks, complete_panel="CompletePanel", first=()):
     """The scene file: the rig, the manager with each level's checkpoint root, the world and
-    each level's content."""
+    each level's content. `first` are top nodes placed before the rig (a scene's own light and
+    sky win over the rig's: the renderer takes the first it finds)."""
     roots, contents = [], []
     for i, lv in enumerate(levels):
         roots.append(node(f"Level{i}", children=lv.get("checkpoints", [])))
@@ -184,7 +185,7 @@ def scene(levels, world, clocks, complete_panel="CompletePanel"):
     targets = [lv["landing"] for lv in levels if lv.get("landing")]
     world = node("World", children=world + [node("LandingTargets", active=False, children=targets)])
     # The ad sequencer is a top node of its own: it outlives the scene's loads.
-    return {"nodes": [{"prefab": "prefabs/level/LevelRig", "name": "LevelRig"}, {"prefab": "prefabs/services/AdManager"},
+    return {"nodes": list(first) + [{"prefab": "prefabs/level/LevelRig", "name": "LevelRig"}, {"prefab": "prefabs/services/AdManager"},
                       gm, world] + contents}
 
 
@@ -497,7 +498,231 @@ def testflight():
     return scene(levels, world, clocks, complete_panel="TestFlightCompletePanel")
 
 
-SCENE_MAKERS = {"Mission": mission, "AirShow": airshow, "Mountain": mountain, "TestFligh": testflight}
+# --- hazards: shared pieces ---------------------------------------------------------------------
+
+SHAKE = RIG + "/MainCamera/Shake"      # the view's shake node under the follow camera
+COCKPIT = RIG + "/plane/CockpitCam"
+DAMAGE = RIG + "/plane/Damage"         # the damaged plane's burst, fire and smoke
+
+
+def ui_text(name, value, font, anchor, size, pos=(0, 0), color=None, bold=True):
+    c = {"class": "Text", "text": value, "fontSize": font, "bold": bold, "anchor": [anchor[0], anchor[1], 0],
+         "position": [pos[0], pos[1], 0], "size": [size[0], size[1], 0], "alignment": "MiddleCenter", "raycastTarget": False}
+    if color:
+        c["color"] = color
+    return node(name, comps=[c])
+
+
+def ui_panel(name, anchor, size, children, color=(0.05, 0.07, 0.1, 0.72), active=False):
+    return node(name, active=active, comps=[{"class": "Image", "anchor": [anchor[0], anchor[1], 0], "size": [size[0], size[1], 0],
+                                              "color": list(color), "raycastTarget": False}], children=children)
+
+
+def ui_button(name, label, anchor, pos, size, target, component, method):
+    place = {"anchor": [anchor[0], anchor[1], 0], "position": [pos[0], pos[1], 0], "size": [size[0], size[1], 0]}
+    return node(name, comps=[dict({"class": "Image", "color": [0.2, 0.55, 0.3, 1], "raycastTarget": False}, **place),
+                             dict({"class": "Button", "target": target, "component": component, "method": method}, **place)],
+                children=[node("Label", comps=[{"class": "Text", "text": label, "fontSize": 18, "bold": True, "stretch": True,
+                                                 "alignment": "MiddleCenter", "raycastTarget": False}])])
+
+
+def tutorial(course, title, lines, camera_line, seen_key=None):
+    """The first level's instruction panels: the mode's own, then the camera's, with a button
+    that puts them away."""
+    # Under the clock, above the take-off's gear notice.
+    # The panel's parts are placed in the panel (their anchors are the panel's).
+    at, mid = (0.5, 0.775), (0.5, 0.5)
+    me = f"/{course}/Tutorial"
+    panel = ui_panel("TutorialPanel", at, (560, 94), [
+        ui_text("Title", title, 22, mid, (540, 26), (0, 30), color=[1, 0.85, 0.3, 1]),
+        ui_text("Text", lines, 16, mid, (540, 44), (0, -2), bold=False),
+        ui_button("OkButton", "Got it", mid, (222, -32), (96, 24), me, "Tutorial", "Panalsoff")])
+    cam = ui_panel("CameraTutorialPanel", at, (560, 64), [
+        ui_text("Text", camera_line, 18, mid, (540, 30), (0, 10)),
+        ui_button("OkButton", "Got it", mid, (222, -18), (96, 22), me, "Tutorial", "Panalsoff")])
+    comp = {"class": "Tutorial", "TutorialPanel": "TutorialPanel", "CameraTutorialPanel": "CameraTutorialPanel"}
+    if seen_key:
+        comp["seenKey"] = seen_key
+    return node("Tutorial", comps=[comp], children=[panel, cam])
+
+
+def tutorial_done(text):
+    at = (0.5, 0.86)
+    return ui_panel("TutorialDone", at, (560, 64), [ui_text("Text", text, 26, (0.5, 0.5), (540, 50), color=[0.6, 1, 0.6, 1])])
+
+
+def storm_cloud(rnd, size):
+    """The look of a turbulence zone: dark cloud masses around the way through, and churning
+    smoke inside."""
+    w, h = size[0], size[1]
+    kids = []
+    for k in range(7):
+        a = k / 7.0 * 2 * math.pi + rnd.uniform(-0.3, 0.3)
+        r = rnd.uniform(0.55, 0.8)
+        pos = (math.cos(a) * w * 0.55 * r, math.sin(a) * h * 0.55 * r + h * 0.1, rnd.uniform(-15, 15))
+        shade = rnd.uniform(0.2, 0.32)
+        kids.append(node(f"Mass{k}", pos, visual={"mesh": "Sphere", "radius": round(rnd.uniform(28, 46), 1),
+                                                   "color": [round(shade, 2), round(shade + 0.02, 2), round(shade + 0.06, 2), 0.55]}))
+    # Beside the way through, not on it: inside the smoke the plane would vanish from view.
+    for side in (-1, 1):
+        kids.append(node("Churn" + ("L" if side < 0 else "R"), (side * w * 0.42, h * 0.2, 0), comps=[
+            {"class": "ParticleEmitter", "kind": "Smoke", "rate": 5, "lifetime": 6, "speed": 2, "spread": 85, "size": 9,
+             "maxParticles": 36}]))
+    return kids
+
+
+def midway(a, b, t=0.5):
+    return tuple(a[j] + (b[j] - a[j]) * t for j in range(3))
+
+
+def turbulence_zone(name, a, b, rnd, size=(170, 120, 50)):
+    """A stretch of turbulence across the way from `a` to `b`, halfway."""
+    return node(name, midway(a, b), (0, heading(a, b), 0), comps=[
+        box(size), {"class": "TurbulenceEnable", "Camera": SHAKE, "CockpitCamera": COCKPIT}], children=storm_cloud(rnd, size))
+
+
+def jolt(name, a, b, t=0.5, size=(150, 110, 16)):
+    return node(name, midway(a, b, t), (0, heading(a, b), 0), comps=[box(size), {"class": "ShakingEnable", "Camera": SHAKE}])
+
+
+# --- Strom --------------------------------------------------------------------------------------
+
+def storm():
+    import random
+    rnd = random.Random(17)
+    levels, clocks = [], []
+    for i in range(10):
+        n = 4 + (i + 1) // 2 if i else 4
+        pts = []
+        for k in range(n):
+            z = 480 + k * (310 - i * 6)
+            x = (50 + i * 12) * math.sin(k * 0.85 + i * 0.7) if i else 20 * math.sin(k * 0.8)
+            y = max(35, 55 + (8 + i * 2.2) * math.sin(k * 0.6 + i))
+            pts.append((round(x, 1), round(y, 1), z))
+        rings = i % 2 == 0
+        legs = [((0, 30, 250), pts[0])] + list(zip(pts, pts[1:]))
+        zones = []
+        for k, (a, b) in enumerate(legs):
+            if k == 0:
+                continue
+            if (k + i) % 2 == 1:
+                zones.append(turbulence_zone(f"Turbulence{k}", a, b, rnd))
+            elif (k + i) % 3 == 0 or (i == 0 and k == 2):
+                zones.append(jolt(f"Jolt{k}", a, b))
+        content = start(i, (0, 0, 0), 0) + [boundary((0, 150, 1900), [3200, 420, 4800])] + zones
+        lv = {"content": content}
+        if rings:
+            end = pts[-1]
+            fin = (end[0], end[1], end[2] + 280)
+            content += ring_chain(pts, 10 - i * 0.35, last_shows="../Finish", last_hides="../NotYet") + finish(fin, 0)
+            path = path_length(pts) + 280
+        else:
+            lv["checkpoints"] = checkpoints(pts, "mission", 11 - i * 0.3)
+            path = path_length(pts)
+        if i == 0:
+            content.append(tutorial("Course0", "Storm flying",
+                                    "Dark clouds hide turbulence: the view shakes as you fly through.\n"
+                                    "Hold the stick steady and aim for the middle of each ring.",
+                                    "Tap CAM to switch between the chase view and the cockpit."))
+            content.append(tutorial_done("Tutorial complete: you can fly the storm!"))
+            # The finish volume of the tutorial rides the finish gate, shown by the last ring.
+            gate = next(c for c in content if c["name"] == "Finish")
+            gate["children"] = [node("TutorialFinish", comps=[box([120, 80, 40]),
+                                                              {"class": "TutorialCompleteScript", "CompletePanel": "../../TutorialDone"}])]
+        levels.append(lv)
+        clocks.append(clock_for(path, 40 - 2 * i))
+    world = flat_world(7000, (0, 0, 2000)) + [solid("Tower", (60, 15, 300), [10, 30, 10], "#9a9aa5"),
+                                              solid("Hangar0", (-70, 8, 100), [40, 16, 30], "#8a8a90")]
+    weather = node("Weather", rot=(35, 20, 0), comps=[
+        {"class": "Light", "color": "#c9d2e2", "intensity": 0.62},
+        {"class": "RenderSettings", "ambientLight": "#566072", "fog": True, "fogColor": "#646d7b", "fogStartDistance": 120,
+         "fogEndDistance": 1500, "sky": True, "skyTopColor": "#262d38", "sunSize": 0.0, "shadows": True, "shadowDistance": 70}])
+    return scene(levels, world, clocks, first=[weather])
+
+
+# --- PlaneDamage --------------------------------------------------------------------------------
+
+def emergency_landing(pos, hdg, length, level):
+    """The strip the damaged plane makes for, shown by the damage: the landing field, the judge,
+    a smoke signal and a beacon to find it by, the slow-down zone on the approach, and the
+    camera that watches the plane roll out."""
+    group = landing_group("EmergencyLanding", pos, hdg, length, hint="Gear down, below 33 m/s, and put it on the strip")
+    x, y, z = pos
+    r = math.radians(hdg)
+    fx, fz = math.sin(r), math.cos(r)
+    rx, rz = fz, -fx
+    thr = (x - fx * length / 2, y, z - fz * length / 2)
+    group["children"] += [
+        node("Beacon", (thr[0] + rx * 26, y + 40, thr[2] + rz * 26), visual={"mesh": "Cylinder", "radius": 1.6, "height": 80,
+                                                                               "color": [1, 0.45, 0.1, 0.7]}),
+        node("SmokeSignal", (thr[0] + rx * 26, y + 1, thr[2] + rz * 26), comps=[
+            {"class": "ParticleEmitter", "kind": "Smoke", "rate": 6, "lifetime": 9, "speed": 7, "spread": 8, "size": 7,
+             "maxParticles": 60}]),
+        node("portArea", (x - fx * (length / 2 + 300), y + 30, z - fz * (length / 2 + 300)), (0, hdg, 0), tag="DamageportArea",
+             comps=[box([120, 70, 160])])]
+    # The roll-out: the safe-landing camera beside the strip's second half.
+    roll = node("SafeLanding", (x + fx * length / 4, y + 4, z + fz * length / 4), (0, hdg, 0), comps=[
+        box([70, 10, length / 2]), {"class": "planeDamageMissionComplete", "Camera": "LandingCam"}], children=[
+        node("LandingCam", (38, 5, -length / 4 + 10), (6, -125, 0), active=False,
+             comps=[{"class": "Camera", "fieldOfView": 50, "depth": 5, "farClipPlane": 3000}])])
+    if level == 0:
+        roll["components"].append({"class": "TutorialCompleteDamagePlaneScript", "CompletePanel": "../../TutorialDone"})
+    group["children"].append(roll)
+    return group
+
+
+def plane_damage():
+    import random
+    rnd = random.Random(23)
+    levels, clocks = [], []
+    # Where the plane fails (after which ring) and where its strip lies from there: metres ahead
+    # and to the right of the failure, the landing heading and the strip's length.
+    plan = [(2, 900, 0, 0, 520), (2, 1000, 260, 10, 460), (3, 850, -380, -25, 440), (2, 1150, 120, 20, 420),
+            (3, 650, 650, 80, 420), (3, 1000, -300, -10, 380), (3, 650, -850, -90, 400), (4, 1250, 480, 30, 360),
+            (3, 300, 950, 150, 380), (4, 950, 0, 0, 320)]
+    for i, (m, ahead, side, hdg, length) in enumerate(plan):
+        n = m + 3
+        pts = []
+        for k in range(n):
+            z = 480 + k * 320
+            x = (40 + i * 9) * math.sin(k * 0.9 + i * 0.8) if i else 15 * math.sin(k)
+            y = max(40, 60 + (8 + i * 1.5) * math.sin(k * 0.7 + i))
+            pts.append((round(x, 1), round(y, 1), z))
+        a, b = pts[m], pts[m + 1]
+        hd = heading(a, b)
+        fr = math.radians(hd)
+        f = (math.sin(fr), 0, math.cos(fr))
+        rt = (math.cos(fr), 0, -math.sin(fr))
+        fail = (a[0] + f[0] * 90, a[1], a[2] + f[2] * 90)
+        strip_at = (fail[0] + f[0] * ahead + rt[0] * side, 0, fail[2] + f[2] * ahead + rt[2] * side)
+        strip_hdg = hd + hdg
+        damage = node("Damage", fail, (0, hd, 0), comps=[box([240, 170, 30]), {
+            "class": "planeDamage", "Fireparticlz": DAMAGE + "/FireFX", "Stromparticlz": DAMAGE + "/Burst",
+            "EmergenyLanding": "../EmergencyLanding", "Fire": DAMAGE + "/Flames", "player": RIG + "/plane",
+            "EmergencyText": {"path": "/EmergencyText", "class": "Text"}, "Camera": SHAKE}])
+        content = start(i, (0, 0, 0), 0) + [
+            boundary((0, 150, 1800), [4400, 420, 5200]), runway("Strip", strip_at, strip_hdg, length),
+            emergency_landing(strip_at, strip_hdg, length, i), damage,
+            jolt("Jolt", pts[m - 1], a, 0.6)] + \
+            ring_chain(pts, 10 - i * 0.3, last_shows="../EmergencyLanding")
+        if i == 0:
+            content.append(tutorial("Course0", "Plane damage",
+                                    "On this flight the engine will catch fire. When it does, forget the rings:\n"
+                                    "head for the strip with the smoke signal, gear down, and land at once.",
+                                    "Tap CAM to switch between the chase view and the cockpit.", seen_key="Toturial1"))
+            content.append(tutorial_done("Tutorial complete: safe landing!"))
+        levels.append({"content": content})
+        clocks.append(clock_for(path_length(pts[:m + 1]) + ahead + abs(side) + 1100, 45 - 2 * i))
+    world = flat_world(9000, (0, 0, 2000)) + [solid("Tower", (60, 15, 300), [10, 30, 10], "#9a9aa5"),
+                                              solid("Hangar0", (-70, 8, 100), [40, 16, 30], "#8a8a90")]
+    doc = scene(levels, world, clocks)
+    # The order to land: one line for every level, above the HUD's own notices.
+    doc["nodes"].append(ui_text("EmergencyText", "", 30, (0.5, 0.66), (760, 44), color=[1, 0.3, 0.2, 1]))
+    return doc
+
+
+SCENE_MAKERS = {"Mission": mission, "AirShow": airshow, "Mountain": mountain, "TestFligh": testflight,
+                "Strom": storm, "PlaneDamage": plane_damage}
 
 
 def write(name):

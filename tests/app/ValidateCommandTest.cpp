@@ -25,17 +25,17 @@ json& named(json& nodes, const std::string& name) {
   throw std::runtime_error("no node " + name);
 }
 
-/// A content folder with the real prefabs and a Mission scene changed by `edit`.
-fs::path contentWith(const std::string& tag, const std::function<void(json&)>& edit) {
+/// A content folder with the real prefabs and a mode scene changed by `edit`.
+fs::path contentWith(const std::string& tag, const std::function<void(json&)>& edit, const std::string& name = "Mission") {
   const fs::path src = fs::path(AIRBORNE_SOURCE_DIR) / "content";
   const fs::path dir = apptest::uniqueTempPath("validate-" + tag);
   fs::remove_all(dir);
   fs::create_directories(dir / "scenes");
   fs::create_directory_symlink(src / "prefabs", dir / "prefabs");
-  std::ofstream(dir / "build.json") << R"({"scenes": ["Mission"], "layers": {"AirField": 8, "AirField1": 9}})";
-  json scene = json::parse(std::ifstream(src / "scenes" / "Mission.json"));
+  std::ofstream(dir / "build.json") << R"({"scenes": [")" + name + R"("], "layers": {"AirField": 8, "AirField1": 9}})";
+  json scene = json::parse(std::ifstream(src / "scenes" / (name + ".json")));
   edit(scene);
-  std::ofstream(dir / "scenes" / "Mission.json") << scene.dump();
+  std::ofstream(dir / "scenes" / (name + ".json")) << scene.dump();
   return dir;
 }
 
@@ -44,8 +44,8 @@ struct Verdict {
   json level;
 };
 
-Verdict validate(const fs::path& content, int level) {
-  apptest::Result r = apptest::runProgram("validate --scene Mission --level " + std::to_string(level) +
+Verdict validate(const fs::path& content, int level, const std::string& scene = "Mission") {
+  apptest::Result r = apptest::runProgram("validate --scene " + scene + " --level " + std::to_string(level) +
                                           " --json --content-dir " + content.string());
   Verdict v{r.status, {}};
   json j = json::parse(r.out, nullptr, false);
@@ -102,6 +102,40 @@ TEST(ValidateCommand, WinnableUnwinnableAndBadLevels) {
     Verdict v = validate(contentWith(std::to_string(case_++), r.edit), r.level);
     ASSERT_TRUE(v.level.is_object());
     EXPECT_EQ(v.status, r.why ? 1 : 0);
+    EXPECT_EQ(v.level["result"], r.why ? "failed" : "won");
+    if (r.why) {
+      EXPECT_NE(v.level.value("why", "").find(r.why), std::string::npos) << v.level.value("why", "");
+    }
+  }
+}
+
+TEST(ValidateCommand, HazardLevelsAreWonAndTheirFaultsNamed) {
+  // The component of a hazard volume, by its node under a course.
+  auto zone = [](json& scene, int level, const char* name) -> json& {
+    return named(course(scene, level)["children"], name)["components"][1];
+  };
+  struct Row {
+    const char* name;
+    const char* scene;
+    int level;
+    std::function<void(json&)> edit;
+    const char* why;  // null: won
+  } rows[] = {
+      {"a damaged plane lands at once", "PlaneDamage", 0, [](json&) {}, nullptr},
+      {"a damage that shows no strip", "PlaneDamage", 0, [&](json& s) { zone(s, 0, "Damage")["EmergenyLanding"] = "../Start"; },
+       "damaged, and no landing zone"},
+      {"a damage on a camera without its shake", "PlaneDamage", 2,
+       [&](json& s) { zone(s, 2, "Damage")["Camera"] = "/LevelRig/plane"; },
+       "/Course2/Damage: planeDamage.Camera names /LevelRig/plane, which carries no damageShake"},
+      {"turbulence on a camera without its shake", "Strom", 1,
+       [&](json& s) { zone(s, 1, "Turbulence2")["Camera"] = "/LevelRig/MainCamera"; },
+       "/Course1/Turbulence2: TurbulenceEnable.Camera names /LevelRig/MainCamera, which carries no Turbulence"},
+  };
+  int case_ = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Verdict v = validate(contentWith("hazard" + std::to_string(case_++), r.edit, r.scene), r.level, r.scene);
+    ASSERT_TRUE(v.level.is_object());
     EXPECT_EQ(v.level["result"], r.why ? "failed" : "won");
     if (r.why) {
       EXPECT_NE(v.level.value("why", "").find(r.why), std::string::npos) << v.level.value("why", "");

@@ -11,7 +11,13 @@
 #include "engine/render/Window.h"
 #include "engine/scene/Engine.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+// gcc names the sanitizer with a macro, clang with a feature test.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define AIRBORNE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(AIRBORNE_ASAN)
 #include <sanitizer/lsan_interface.h>
 #define AIRBORNE_LSAN_DISABLE() __lsan_disable()
 #define AIRBORNE_LSAN_ENABLE() __lsan_enable()

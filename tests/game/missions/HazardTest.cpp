@@ -166,12 +166,17 @@ TEST_F(HazardTest, TheDamageEventBurnsRollsAndOrdersALandingInOrder) {
     int level;
     double pause;  // seconds paused between the entry and the fire
     const char* text;
+    bool pauseBurning = false;  // the player pauses while the plane burns
   };
-  const Case cases[] = {{0, 0.0, planeDamage::kFirstLevelText}, {3, 0.0, planeDamage::kText}, {3, 1.0, planeDamage::kText}};
+  const Case cases[] = {{0, 0.0, planeDamage::kFirstLevelText},
+                        {3, 0.0, planeDamage::kText},
+                        {3, 1.0, planeDamage::kText},
+                        {3, 0.0, planeDamage::kText, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("level " + std::to_string(c.level) + " pause " + std::to_string(c.pause));
+    SCOPED_TRACE("level " + std::to_string(c.level) + " pause " + std::to_string(c.pause) + (c.pauseBurning ? " burning" : ""));
     engine::Time::setTimeScale(1.0f);
     fresh(R"({"name": "FireFx"}, {"name": "Storm"}, {"name": "Guide"}, {"name": "Flames"}, {"name": "Model"},
+         {"name": "PausePanel", "active": false}, {"name": "HUD", "components": [{"class": "Gui", "PausePanel": "/PausePanel"}]},
          {"name": "Order", "components": [{"class": "Text"}]},
          {"name": "Cam", "transform": {"position": [0, 50, 0]}, "components": [
            {"class": "Shaking", "axisShakeMin": [0, 0, 0], "axisShakeMax": [0, 0, 0], "timeOfShake": 100},
@@ -203,6 +208,16 @@ TEST_F(HazardTest, TheDamageEventBurnsRollsAndOrdersALandingInOrder) {
     EXPECT_TRUE(near(at("Cam"), {0, 53, 0})) << "the damage shake runs";
     EXPECT_NEAR(node("Model").transform().eulerAngles().z, planeDamage::kRollDegrees, 1e-3);
     EXPECT_EQ(comp<engine::Text>("Order").text, c.text);
+    if (c.pauseBurning) {
+      comp<Gui>("HUD").pauseButtonPress();
+      run(8.0);
+      EXPECT_EQ(comp<engine::Text>("Order").text, c.text) << "the order's 6 s stand still in the pause";
+      EXPECT_TRUE(shown("Flames"));
+      EXPECT_TRUE(shown("PausePanel"));
+      comp<Gui>("HUD").resumeButton();
+      EXPECT_EQ(engine::Time::timeScale(), 1.0f) << "the flight goes on at normal speed";
+      EXPECT_FALSE(shown("PausePanel"));
+    }
     run(5.6);  // under 6 s after the fire
     EXPECT_EQ(comp<engine::Text>("Order").text, c.text);
     run(0.5);
