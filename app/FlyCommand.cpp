@@ -81,7 +81,7 @@ kit::GAircraft* placeOnRunway(engine::Scene& scene, const std::filesystem::path&
 }
 
 int flyCommand(const Args& args, std::ostream& out, std::ostream& err) {
-  CommandLine cl(args, {"screenshot", "screenshot-after", "frames", "frame-length", "input", "data-dir", "content-dir", "size", "ads"},
+  CommandLine cl(args, {"screenshot", "screenshot-after", "frames", "frame-length", "input", "data-dir", "content-dir", "size", "ads", "quality"},
                  {"fullscreen", "no-vsync", "quiet"});
   if (!cl.ok() || cl.positional().size() != 1) {
     err << "airborne fly: "

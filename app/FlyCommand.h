@@ -22,7 +22,7 @@ kit::GAircraft* placeOnRunway(engine::Scene& scene, const std::filesystem::path&
 
 inline constexpr const char* kFlyUsage =
     "fly FILE [--size WxH] [--fullscreen] [--input SCRIPT] [--frame-length S] [--screenshot OUT.png "
-    "[--screenshot-after S]] [--frames N] [--data-dir DIR] [--content-dir DIR] [--quiet]";
+    "[--screenshot-after S]] [--frames N] [--quality Q] [--data-dir DIR] [--content-dir DIR] [--quiet]";
 
 int flyCommand(const Args& args, std::ostream& out, std::ostream& err);
 
