@@ -57,6 +57,14 @@ class LineRenderer : public Component {
   static void addMaterial(LineMaterial material);
   /// Back to the built-in shaders and no material resources; for tests.
   static void resetResources();
+
+  /// Whether a renderer draws lines (a window's renderer is up): without one, whoever updates
+  /// lines only to be seen may skip the work.
+  static bool drawn() { return drawn_; }
+  static void setDrawn(bool drawn) { drawn_ = drawn; }
+
+ private:
+  static inline bool drawn_ = false;
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include "engine/render/GL.h"
 #include "engine/render/ImageEffect.h"
 #include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/ModelAsset.h"
 #include "engine/render/QualitySettings.h"
@@ -646,9 +647,11 @@ struct Renderer::Impl {
 Renderer::Renderer(Window& window) : window_(window), impl_(std::make_unique<Impl>()) {
   ScreenCapture::setAvailable(true);
   ImageEffect::setBackend(&impl_->backend);
+  LineRenderer::setDrawn(true);
 }
 
 Renderer::~Renderer() {
+  LineRenderer::setDrawn(false);
   if (ImageEffect::backend() == &impl_->backend) ImageEffect::setBackend(nullptr);
   ScreenCapture::serve([](const std::string&, std::string& error) {
     error = "the window closed first";

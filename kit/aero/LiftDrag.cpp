@@ -4,12 +4,23 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Transform.h"
+
+// Before a loop over the lanes: they never overlap, so the compiler may vectorise it without
+// checking for aliasing.
+#if defined(__clang__)
+#define KIT_LANE_LOOP _Pragma("clang loop vectorize(assume_safety)")
+#elif defined(__GNUC__)
+#define KIT_LANE_LOOP _Pragma("GCC ivdep")
+#else
+#define KIT_LANE_LOOP
+#endif
 
 namespace kit {
 
@@ -102,12 +113,21 @@ void LiftDragModel::gather(const GSurfaceFields& s, SurfaceInputs& f) {
   f.debug = s.surfaceDebug;
 }
 
+void LiftDragModel::clear() {
+  count_ = 0;
+  surfaces_.clear();
+  sources_.clear();
+  inputs_.clear();
+  laminarRecords_ = otherExponents_ = 0;
+  treeAt_ = ~0ull;
+}
+
 bool LiftDragModel::add(GSurfaceFields& s, engine::Node& node, const engine::Object& owner,
                         const LiftDragSettings& settings) {
   if (count_ >= kCapacity) return false;
-  const std::size_t i = static_cast<std::size_t>(count_++);
-  AeroSurface& a = surfaces_[i];
-  a = AeroSurface{};
+  const int i = count_++;
+  reserveLanes(count_);
+  AeroSurface& a = surfaces_.emplace_back();
   a.alive = owner.aliveToken();
   a.transform = &node.transform();
   a.lastPosition = &s.lastPosition;
@@ -118,11 +138,15 @@ bool LiftDragModel::add(GSurfaceFields& s, engine::Node& node, const engine::Obj
   if (engine::LineRenderer* l = a.line->get())
     if (l->positionCount() < 2) l->setPositionCount(2);
   a.name = &node.name();
-  sources_[i] = &s;
-  gather(s, inputs_[i]);
+  sources_.push_back(&s);
+  gather(s, inputs_.emplace_back());
   resolvedParentShape_ = settings.globalShapeDefaultSurface;
   resolvedParentBehaviour_ = settings.globalDefaultBehaviour;
-  resolve(a, inputs_[i], settings);
+  resolve(a, inputs_.back(), settings);
+  loadConstants(i);
+  if (a.laminar) ++laminarRecords_;
+  if (!a.quadratic) ++otherExponents_;
+  treeAt_ = ~0ull;  // the new record's place in the tree is not known yet
   return true;
 }
 
@@ -133,13 +157,24 @@ void LiftDragModel::refresh(const LiftDragSettings& settings) {
   resolvedParentShape_ = settings.globalShapeDefaultSurface;
   resolvedParentBehaviour_ = settings.globalDefaultBehaviour;
   SurfaceInputs now;
+  bool changed = false;
   for (int i = 0; i < count_; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
-    if (!*surfaces_[k].alive) continue;
+    const bool live = *surfaces_[k].alive;
+    live_[k] = live;
+    if (!live) continue;
     gather(*sources_[k], now);
     if (!all && std::memcmp(&now, &inputs_[k], sizeof now) == 0) continue;
     std::memcpy(&inputs_[k], &now, sizeof now);
     resolve(surfaces_[k], now, settings);
+    loadConstants(i);
+    changed = true;
+  }
+  if (!changed) return;
+  laminarRecords_ = otherExponents_ = 0;
+  for (const AeroSurface& a : surfaces_) {
+    if (a.laminar) ++laminarRecords_;
+    if (!a.quadratic) ++otherExponents_;
   }
 }
 
@@ -220,6 +255,31 @@ void LiftDragModel::resolve(AeroSurface& a, const SurfaceInputs& f, const LiftDr
 }
 
 
+void LiftDragModel::reserveLanes(int records) {
+  if (static_cast<std::size_t>(records) <= stride_) return;
+  // Whole vectors of eight, so that no pass needs a scalar tail for its alignment.
+  const std::size_t stride = (std::max<std::size_t>(static_cast<std::size_t>(records), stride_ * 2) + 7) / 8 * 8;
+  std::vector<float> lanes(stride * kLaneCount, 0.0f);
+  for (int l = 0; l < kLaneCount; ++l)
+    std::copy_n(lanes_.data() + static_cast<std::size_t>(l) * stride_, stride_,
+                lanes.data() + static_cast<std::size_t>(l) * stride);
+  lanes_.swap(lanes);
+  stride_ = stride;
+  live_.resize(stride, 0);
+  direct_.resize(stride, 0);
+  analysis_.resize(stride, 0);
+}
+
+void LiftDragModel::loadConstants(int i) {
+  const AeroSurface& a = surfaces_[static_cast<std::size_t>(i)];
+  for (int ax = 0; ax < 3; ++ax)
+    for (int sg = 0; sg < 2; ++sg) {
+      lane(kDragCA0 + ax * 2 + sg)[i] = a.dragCA[ax][sg];
+      lane(kLiftCA0 + ax * 2 + sg)[i] = a.liftCA[ax][sg];
+    }
+  lane(kPropWash)[i] = a.propWashFactor;
+}
+
 void LiftDragModel::step(const LiftDragStep& in, const LiftDragSettings& settings, LiftDragState& state) {
   refresh(settings);
   state.neg_windspeed = -in.wind - in.vibration;
@@ -232,98 +292,243 @@ void LiftDragModel::step(const LiftDragStep& in, const LiftDragSettings& setting
   } else {
     state.distanceToGround = 1000000000.0f;
   }
-  state.stalled_surfaces = state.laminar_surfaces = state.analysis_surfaces = state.total_surfaces = 0.0f;
-  state.appliedForce = state.appliedTorque = state.totalLift = state.totalDrag = Vector3::zero();
-
-  limits_.laminar = settings.globalDefaultLaminarLimitAngle * engine::Mathf::kDeg2Rad;
-  limits_.turbulent = settings.globalDefaultTurbulentLimitAngle * engine::Mathf::kDeg2Rad;
-  limits_.stall = settings.globalDefaultStallLimitAngle * engine::Mathf::kDeg2Rad;
-  const float rightAngle = engine::Mathf::kPi * 0.5f;
-  limits_.tangents = limits_.laminar >= 0.0f && limits_.turbulent >= 0.0f && limits_.stall >= 0.0f &&
-                     limits_.laminar < rightAngle && limits_.turbulent < rightAngle && limits_.stall < rightAngle;
-  if (limits_.tangents) {
-    limits_.tanLaminar = std::tan(limits_.laminar);
-    limits_.tanTurbulent = std::tan(limits_.turbulent);
-    limits_.tanStall = std::tan(limits_.stall);
+  FlowLimits& L = limits_;
+  if (L.laminarDeg != settings.globalDefaultLaminarLimitAngle ||
+      L.turbulentDeg != settings.globalDefaultTurbulentLimitAngle ||
+      L.stallDeg != settings.globalDefaultStallLimitAngle) {
+    L.laminarDeg = settings.globalDefaultLaminarLimitAngle;
+    L.turbulentDeg = settings.globalDefaultTurbulentLimitAngle;
+    L.stallDeg = settings.globalDefaultStallLimitAngle;
+    L.laminar = L.laminarDeg * engine::Mathf::kDeg2Rad;
+    L.turbulent = L.turbulentDeg * engine::Mathf::kDeg2Rad;
+    L.stall = L.stallDeg * engine::Mathf::kDeg2Rad;
+    const float rightAngle = engine::Mathf::kPi * 0.5f;
+    L.tangents = L.laminar >= 0.0f && L.turbulent >= 0.0f && L.stall >= 0.0f && L.laminar < rightAngle &&
+                 L.turbulent < rightAngle && L.stall < rightAngle;
+    if (L.tangents) {
+      L.tanLaminar = std::tan(L.laminar);
+      L.tanTurbulent = std::tan(L.turbulent);
+      L.tanStall = std::tan(L.stall);
+    }
   }
 
-  for (int i = 0; i < count_; ++i) {
-    const AeroSurface& a = surfaces_[static_cast<std::size_t>(i)];
-    if (!*a.alive) continue;
-    Quaternion rot;
-    worldPose(*a.transform, positions_[static_cast<std::size_t>(i)], rot);
-    ProcessLiftnDragOfElement(a, in, settings, state, positions_[static_cast<std::size_t>(i)], rot);
+  if (count_ > 0) {
+    poses();
+    wash(in, settings);
+    velocities(in, settings, state);
+    groundEffect(in, settings, state);
+    localFlow(in);
+    exponents();
+    laminarAnalysis(settings);
+    forces(in, settings, state);
+    store(in, settings, state);
+  } else {
+    state.stalled_surfaces = state.laminar_surfaces = state.analysis_surfaces = state.total_surfaces = 0.0f;
+    state.appliedForce = state.appliedTorque = state.totalLift = state.totalDrag = Vector3::zero();
   }
-  for (int i = 0; i < count_; ++i)
-    if (*surfaces_[static_cast<std::size_t>(i)].alive)
-      ProcessLiftnDragOfElement2ndPass(surfaces_[static_cast<std::size_t>(i)], in, state,
-                                     positions_[static_cast<std::size_t>(i)]);
   state.stall = state.analysis_surfaces > 0.0f ? state.stalled_surfaces / state.analysis_surfaces : 0.0f;
   state.max_magnitude = std::max(0.999f * state.max_magnitude + 0.001f * state.max_magnitude_now, 0.1f);
 }
 
-void LiftDragModel::ProcessLiftnDragOfElement2ndPass(const AeroSurface& a, const LiftDragStep& in,
-                                                     LiftDragState& state, const Vector3& pos) {
-  const float s = in.globalSimulationScale;
-  state.totalLift += *a.lift * s;
-  state.totalDrag += *a.drag * s;
-  if (!in.simulationForcesActive || !in.globalApplyForceVectors || in.forcesHeldOff) return;
-  const Vector3 f = (*a.drag + *a.lift) * s;
-  state.appliedForce += f;
-  state.appliedTorque += Vector3::Cross(pos - in.worldCenterOfMass, f);
+void LiftDragModel::poses() {
+  const int n = count_;
+  const unsigned long long tree = engine::Node::activityChangeCount();
+  if (tree != treeAt_) {
+    treeAt_ = tree;
+    top_ = nullptr;
+    for (int i = 0; i < n; ++i) {
+      const AeroSurface& a = surfaces_[static_cast<std::size_t>(i)];
+      direct_[static_cast<std::size_t>(i)] = 0;
+      if (!live_[static_cast<std::size_t>(i)]) continue;
+      const engine::Transform* p = a.transform->parent();
+      if (!p || p->parent()) continue;
+      if (!top_) top_ = p;
+      direct_[static_cast<std::size_t>(i)] = p == top_;
+    }
+  }
+
+  float* __restrict px = lane(kPosX);
+  float* __restrict py = lane(kPosY);
+  float* __restrict pz = lane(kPosZ);
+  float* __restrict qx = lane(kRotX);
+  float* __restrict qy = lane(kRotY);
+  float* __restrict qz = lane(kRotZ);
+  float* __restrict qw = lane(kRotW);
+  float* __restrict lx = lane(kLastX);
+  float* __restrict ly = lane(kLastY);
+  float* __restrict lz = lane(kLastZ);
+  for (int i = 0; i < n; ++i) {
+    if (!live_[static_cast<std::size_t>(i)]) continue;
+    const AeroSurface& a = surfaces_[static_cast<std::size_t>(i)];
+    const Vector3& p = a.transform->localPosition();
+    const Quaternion& q = a.transform->localRotation();
+    const Vector3& l = *a.lastPosition;
+    px[i] = p.x, py[i] = p.y, pz[i] = p.z;
+    qx[i] = q.x, qy[i] = q.y, qz[i] = q.z, qw[i] = q.w;
+    lx[i] = l.x, ly[i] = l.y, lz[i] = l.z;
+  }
+
+  // Records right under the shared root: its pose applied to theirs, all at once. The
+  // arithmetic is worldPose's, in the same order.
+  float* __restrict rx = lane(kRightX);
+  float* __restrict ry = lane(kRightY);
+  float* __restrict rz = lane(kRightZ);
+  float* __restrict ux = lane(kUpX);
+  float* __restrict uy = lane(kUpY);
+  float* __restrict uz = lane(kUpZ);
+  float* __restrict fx = lane(kFwdX);
+  float* __restrict fy = lane(kFwdY);
+  float* __restrict fz = lane(kFwdZ);
+  if (top_) {
+    const Vector3& position = top_->localPosition();
+    const Vector3& scale = top_->localScale();
+    const Quaternion& rotation = top_->localRotation();
+    const float tx = position.x, ty = position.y, tz = position.z;
+    const float sx = scale.x, sy = scale.y, sz = scale.z;
+    const float ax = rotation.x, ay = rotation.y, az = rotation.z, aw = rotation.w;
+    KIT_LANE_LOOP
+    for (int i = 0; i < n; ++i) {
+      const float vx = sx * px[i], vy = sy * py[i], vz = sz * pz[i];
+      const float cx = (ay * vz - az * vy) * 2.0f, cy = (az * vx - ax * vz) * 2.0f, cz = (ax * vy - ay * vx) * 2.0f;
+      px[i] = vx + cx * aw + (ay * cz - az * cy) + tx;
+      py[i] = vy + cy * aw + (az * cx - ax * cz) + ty;
+      pz[i] = vz + cz * aw + (ax * cy - ay * cx) + tz;
+      const float ox = qx[i], oy = qy[i], oz = qz[i], ow = qw[i];
+      const float x = aw * ox + ax * ow + ay * oz - az * oy;
+      const float y = aw * oy + ay * ow + az * ox - ax * oz;
+      const float z = aw * oz + az * ow + ax * oy - ay * ox;
+      const float w = aw * ow - ax * ox - ay * oy - az * oz;
+      const float xx = x * x, yy = y * y, zz = z * z, xy = x * y, xz = x * z, yz = y * z;
+      const float wx = w * x, wy = w * y, wz = w * z;
+      rx[i] = 1.0f - 2.0f * (yy + zz), ry[i] = 2.0f * (xy + wz), rz[i] = 2.0f * (xz - wy);
+      ux[i] = 2.0f * (xy - wz), uy[i] = 1.0f - 2.0f * (xx + zz), uz[i] = 2.0f * (yz + wx);
+      fx[i] = 2.0f * (xz + wy), fy[i] = 2.0f * (yz - wx), fz[i] = 1.0f - 2.0f * (xx + yy);
+    }
+  }
+  // The rest (on hinges, or elsewhere) walk their own chain.
+  for (int i = 0; i < n; ++i) {
+    if (!live_[static_cast<std::size_t>(i)] || direct_[static_cast<std::size_t>(i)]) continue;
+    Vector3 p, right, up, forward;
+    Quaternion q;
+    worldPose(*surfaces_[static_cast<std::size_t>(i)].transform, p, q);
+    axes(q, right, up, forward);
+    px[i] = p.x, py[i] = p.y, pz[i] = p.z;
+    rx[i] = right.x, ry[i] = right.y, rz[i] = right.z;
+    ux[i] = up.x, uy[i] = up.y, uz[i] = up.z;
+    fx[i] = forward.x, fy[i] = forward.y, fz[i] = forward.z;
+  }
 }
 
-void LiftDragModel::ProcessLiftnDragOfElement(const AeroSurface& a, const LiftDragStep& in, const LiftDragSettings& st,
-                                              LiftDragState& state, const Vector3& pos, const Quaternion& rot) const {
+void LiftDragModel::wash(const LiftDragStep& in, const LiftDragSettings& st) {
+  const int n = count_;
+  float* __restrict w = lane(kWash);
+  std::fill_n(w, n, 0.0f);
+  const float* __restrict px = lane(kPosX);
+  const float* __restrict py = lane(kPosY);
+  const float* __restrict pz = lane(kPosZ);
   const float s = in.globalSimulationScale;
-  const float e = a.exponent;
-  float kliftGround = 1.0f;
-  if (in.dropPointVelocity) *a.lastPosition = pos;
-
-  Vector3 right, up, forward;
-  axes(rot, right, up, forward);
-
-  // Propeller wash at this surface.
-  float w = 0.0f;
-  for (int i = 0; i < in.washCount; ++i) {
-    const WashSource& src = in.wash[i];
-    const Vector3 d = (pos - src.position) * s;
-    const float x = Vector3::Dot(d, src.right), y = Vector3::Dot(d, src.up), z = Vector3::Dot(d, src.forward);
-    const float x2 = x * x;
-    const float q = y * y + x2 * x2 + (z > 0.0f ? z * z * z * z * z * z : 0.1f * z * z);
-    const float c = std::min(std::fabs(1.0f / q), st.kineticsPropwashLimit * s);
-    w += c * src.bladeWashSpeed * (st.kineticsPropwashMultiplier / st.kineticsPropwashLimit) * 0.18f;
+  const float limit = st.kineticsPropwashLimit * s;
+  const float share = st.kineticsPropwashMultiplier / st.kineticsPropwashLimit;
+  for (int k = 0; k < in.washCount; ++k) {
+    const WashSource& src = in.wash[k];
+    const float ox = src.position.x, oy = src.position.y, oz = src.position.z;
+    const float rx = src.right.x, ry = src.right.y, rz = src.right.z;
+    const float ux = src.up.x, uy = src.up.y, uz = src.up.z;
+    const float fx = src.forward.x, fy = src.forward.y, fz = src.forward.z;
+    const float speed = src.bladeWashSpeed;
+    KIT_LANE_LOOP
+    for (int i = 0; i < n; ++i) {
+      const float dx = (px[i] - ox) * s, dy = (py[i] - oy) * s, dz = (pz[i] - oz) * s;
+      const float x = dx * rx + dy * ry + dz * rz;
+      const float y = dx * ux + dy * uy + dz * uz;
+      const float z = dx * fx + dy * fy + dz * fz;
+      const float x2 = x * x;
+      const float ahead = z * z * z * z * z * z, behind = 0.1f * z * z;
+      const float q = y * y + x2 * x2 + (z > 0.0f ? ahead : behind);
+      const float inv = std::fabs(1.0f / q);
+      const float c = limit < inv ? limit : inv;
+      w[i] += c * speed * share * 0.18f;
+    }
   }
-  state.kineticsPropwash_internal = w * s;
+}
 
-  const float fd = st.kineticsSurfaceDeltaFilter * s;
-  const Vector3 last = *a.lastPosition * (1.0f - fd) + pos * fd;
-
-  Vector3 v;
+void LiftDragModel::velocities(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state) {
+  const int n = count_;
+  const float* __restrict px = lane(kPosX);
+  const float* __restrict py = lane(kPosY);
+  const float* __restrict pz = lane(kPosZ);
+  const float* __restrict lx = lane(kLastX);
+  const float* __restrict ly = lane(kLastY);
+  const float* __restrict lz = lane(kLastZ);
+  const float* __restrict w = lane(kWash);
+  const float* __restrict share = lane(kPropWash);
+  float* __restrict vx = lane(kVelX);
+  float* __restrict vy = lane(kVelY);
+  float* __restrict vz = lane(kVelZ);
+  float* __restrict ground = lane(kGround);
+  const float s = in.globalSimulationScale;
+  const float wx = state.neg_windspeed.x, wy = state.neg_windspeed.y, wz = state.neg_windspeed.z;
   const TSurfaceMethod method = st.kineticsSurfaceMethod;
   if (method == TSurfaceMethod::rigidbodyGetPointVelocity ||
       method == TSurfaceMethod::rigidbodyGetPointVelocityWithPropwash) {
-    v = in.bodyVelocity + Vector3::Cross(in.bodyAngularVelocity, pos - in.worldCenterOfMass) + state.neg_windspeed;
+    const float bx = in.bodyVelocity.x, by = in.bodyVelocity.y, bz = in.bodyVelocity.z;
+    const float ax = in.bodyAngularVelocity.x, ay = in.bodyAngularVelocity.y, az = in.bodyAngularVelocity.z;
+    const float cx = in.worldCenterOfMass.x, cy = in.worldCenterOfMass.y, cz = in.worldCenterOfMass.z;
+    KIT_LANE_LOOP
+    for (int i = 0; i < n; ++i) {
+      const float rx = px[i] - cx, ry = py[i] - cy, rz = pz[i] - cz;
+      vx[i] = bx + (ay * rz - az * ry) + wx;
+      vy[i] = by + (az * rx - ax * rz) + wy;
+      vz[i] = bz + (ax * ry - ay * rx) + wz;
+    }
   } else {
-    v = (pos - last) / in.fixedDeltaTime + state.neg_windspeed;
+    const float fd = st.kineticsSurfaceDeltaFilter * s, keep = 1.0f - fd, dt = in.fixedDeltaTime;
+    KIT_LANE_LOOP
+    for (int i = 0; i < n; ++i) {
+      vx[i] = (px[i] - (lx[i] * keep + px[i] * fd)) / dt + wx;
+      vy[i] = (py[i] - (ly[i] * keep + py[i] * fd)) / dt + wy;
+      vz[i] = (pz[i] - (lz[i] * keep + pz[i] * fd)) / dt + wz;
+    }
   }
-  if ((method == TSurfaceMethod::rigidbodyGetPointVelocityWithPropwash ||
-       method == TSurfaceMethod::deltaFilteredWithPropwash) &&
-      state.kineticsPropwash_internal > 0.0f)
-    v += in.aircraftForward * (state.kineticsPropwash_internal * a.propWashFactor);
+  // Without a wash source every surface's wash is zero, which adds nothing.
+  if (in.washCount > 0 && (method == TSurfaceMethod::rigidbodyGetPointVelocityWithPropwash ||
+                           method == TSurfaceMethod::deltaFilteredWithPropwash)) {
+    const float fx = in.aircraftForward.x, fy = in.aircraftForward.y, fz = in.aircraftForward.z;
+    KIT_LANE_LOOP
+    for (int i = 0; i < n; ++i) {
+      const float wash = w[i] * s;
+      const float k = wash * share[i];
+      const float x = vx[i], y = vy[i], z = vz[i];
+      const float washedX = x + fx * k, washedY = y + fy * k, washedZ = z + fz * k;
+      vx[i] = wash > 0.0f ? washedX : x;
+      vy[i] = wash > 0.0f ? washedY : y;
+      vz[i] = wash > 0.0f ? washedZ : z;
+    }
+  }
+  std::fill_n(ground, n, 1.0f);
+}
 
-  // Ground effect.
-  if (state.distanceToGround < st.kineticsGroundEffectProbeMaxDistance) {
-    const float h = pos.y - state.yPositionOfGround;
-    const float c = st.kineticsGroundEffectCoeficient, D = st.kineticsGroundEffectCoeficientDistance;
-    const float M = st.kineticsGroundEffectMaxValue;
-    const bool soft = method == TSurfaceMethod::deltaFilteredWithPropwash;
-    switch (st.kineticsGroundEffect) {
+void LiftDragModel::groundEffect(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state) {
+  if (!(state.distanceToGround < st.kineticsGroundEffectProbeMaxDistance)) return;
+  const TGroundEffectType type = st.kineticsGroundEffect;
+  const bool soft = st.kineticsSurfaceMethod == TSurfaceMethod::deltaFilteredWithPropwash;
+  if (type != TGroundEffectType::airplane && type != TGroundEffectType::helicopter && !soft) return;
+  const float* py = lane(kPosY);
+  const float* vx = lane(kVelX);
+  const float* vz = lane(kVelZ);
+  float* vy = lane(kVelY);
+  float* ground = lane(kGround);
+  const float c = st.kineticsGroundEffectCoeficient, D = st.kineticsGroundEffectCoeficientDistance;
+  const float M = st.kineticsGroundEffectMaxValue;
+  for (int i = 0; i < count_; ++i) {
+    if (!live_[static_cast<std::size_t>(i)]) continue;
+    const float h = py[i] - state.yPositionOfGround;
+    switch (type) {
       case TGroundEffectType::airplane:
-        v.y -= std::sqrt(v.x * v.x + v.z * v.z) * M * std::pow(c, h / D);
+        vy[i] -= std::sqrt(vx[i] * vx[i] + vz[i] * vz[i]) * M * std::pow(c, h / D);
         break;
       case TGroundEffectType::helicopter:
-        v.y -= in.kineticsGroundEffectForce * M * std::pow(c, h / D);
+        vy[i] -= in.kineticsGroundEffectForce * M * std::pow(c, h / D);
         break;
       case TGroundEffectType::airplanesoft:
         // c·D/h grows without bound towards the ground, so it stops at M, which a surface right
@@ -331,32 +536,89 @@ void LiftDragModel::ProcessLiftnDragOfElement(const AeroSurface& a, const LiftDr
         // slope) the ratio turns negative and gives 1: no air is trapped under that surface.
         if (soft) {
           const float top = std::max(M, 1.0f);
-          kliftGround = h > 0.0f ? engine::Mathf::Clamp(c * D / h, 1.0f, top) : h == 0.0f ? top : 1.0f;
+          ground[i] = h > 0.0f ? engine::Mathf::Clamp(c * D / h, 1.0f, top) : h == 0.0f ? top : 1.0f;
         }
         break;
       case TGroundEffectType::airplanesoft2:
       case TGroundEffectType::helicoptersoft:
-        if (soft) kliftGround = engine::Mathf::Clamp(M * std::pow(M / c, -h / D), 1.0f, std::max(M, 1.0f));
+        if (soft) ground[i] = engine::Mathf::Clamp(M * std::pow(M / c, -h / D), 1.0f, std::max(M, 1.0f));
         break;
       default:
         break;
     }
   }
-  if (!v.isFinite()) v = Vector3::zero();
+}
 
-  v = in.dropPointVelocity ? Vector3::zero() : v / s;
-  const float u[3] = {Vector3::Dot(v, right), Vector3::Dot(v, up), Vector3::Dot(v, forward)};
-  state.tmp_x = u[0];
-  state.tmp_y = u[1];
-  state.tmp_z = u[2];
-  state.ProcessLiftnDragOfElement_klift = kliftGround;
+void LiftDragModel::localFlow(const LiftDragStep& in) {
+  const int n = count_;
+  const float* __restrict vx = lane(kVelX);
+  const float* __restrict vy = lane(kVelY);
+  const float* __restrict vz = lane(kVelZ);
+  const float* __restrict rx = lane(kRightX);
+  const float* __restrict ry = lane(kRightY);
+  const float* __restrict rz = lane(kRightZ);
+  const float* __restrict ux = lane(kUpX);
+  const float* __restrict uy = lane(kUpY);
+  const float* __restrict uz = lane(kUpZ);
+  const float* __restrict fx = lane(kFwdX);
+  const float* __restrict fy = lane(kFwdY);
+  const float* __restrict fz = lane(kFwdZ);
+  float* __restrict n0 = lane(kFlow0);
+  float* __restrict n1 = lane(kFlow1);
+  float* __restrict n2 = lane(kFlow2);
+  float* __restrict m0 = lane(kMag0);
+  float* __restrict m1 = lane(kMag1);
+  float* __restrict m2 = lane(kMag2);
+  for (int l = kLam0; l <= kLam2; ++l) std::fill_n(lane(l), n, 1.0f);
+  for (int l = kTurb0; l <= kTurb2; ++l) std::fill_n(lane(l), n, 0.0f);
+  if (in.dropPointVelocity) {
+    // A drop step sees no flow at all.
+    for (int l : {kFlow0, kFlow1, kFlow2, kMag0, kMag1, kMag2}) std::fill_n(lane(l), n, 0.0f);
+    return;
+  }
+  const float s = in.globalSimulationScale;
+  constexpr float kMax = std::numeric_limits<float>::max();
+  KIT_LANE_LOOP
+  for (int i = 0; i < n; ++i) {
+    // A flow that is not finite counts as none.
+    const float ox = vx[i], oy = vy[i], oz = vz[i];
+    const bool finite = std::fabs(ox) <= kMax && std::fabs(oy) <= kMax && std::fabs(oz) <= kMax;
+    const float x = (finite ? ox : 0.0f) / s, y = (finite ? oy : 0.0f) / s, z = (finite ? oz : 0.0f) / s;
+    const float a = x * rx[i] + y * ry[i] + z * rz[i];
+    const float b = x * ux[i] + y * uy[i] + z * uz[i];
+    const float c = x * fx[i] + y * fy[i] + z * fz[i];
+    n0[i] = a;
+    n1[i] = b;
+    n2[i] = c;
+    m0[i] = std::fabs(a);
+    m1[i] = std::fabs(b);
+    m2[i] = std::fabs(c);
+  }
+}
 
-  // Laminar analysis per axis. The flow angle is compared through its tangent; the angle itself
-  // is needed only between the laminar and the turbulent limits.
-  float k[3] = {1.0f, 1.0f, 1.0f}, turbulence[3] = {0.0f, 0.0f, 0.0f};
-  bool analysed[3] = {false, false, false}, stalled[3] = {false, false, false};
-  if (st.globalAnalysisLaminarEnabled && a.laminar) {
-    const FlowLimits& L = limits_;
+void LiftDragModel::exponents() {
+  if (otherExponents_ == 0) return;
+  for (int i = 0; i < count_; ++i) {
+    const AeroSurface& a = surfaces_[static_cast<std::size_t>(i)];
+    if (a.quadratic || !live_[static_cast<std::size_t>(i)]) continue;
+    for (int ax = 0; ax < 3; ++ax) {
+      float& m = lane(kMag0 + ax)[i];
+      m = std::pow(m, a.exponent - 1.0f);  // |n|^(e-1)
+    }
+  }
+}
+
+void LiftDragModel::laminarAnalysis(const LiftDragSettings& st) {
+  std::fill_n(analysis_.data(), count_, std::uint8_t{0});
+  if (!st.globalAnalysisLaminarEnabled || laminarRecords_ == 0) return;
+  const FlowLimits L = limits_;
+  const LaneView at = view();
+  const float exponent = st.globalAnalysisLaminarStallExponent, multiplier = st.globalAnalysisLaminarStallMultiplier;
+  for (int i = 0; i < count_; ++i) {
+    const AeroSurface& a = surfaces_[static_cast<std::size_t>(i)];
+    if (!a.laminar || !live_[static_cast<std::size_t>(i)]) continue;
+    const float u[3] = {at(kFlow0, i), at(kFlow1, i), at(kFlow2, i)};
+    std::uint8_t flags = 0;
     for (int ax = 0; ax < 3; ++ax) {
       const float n = u[ax];
       const bool posLaminar = a.laminar & (1u << (ax * 2)), negLaminar = a.laminar & (1u << (ax * 2 + 1));
@@ -365,7 +627,7 @@ void LiftDragModel::ProcessLiftnDragOfElement(const AeroSurface& a, const LiftDr
       const bool factorWanted = (n > 0.0f && posLaminar) || (n < 0.0f && negLaminar) ||
                                 (n == 0.0f && (posLaminar || negLaminar));
       if (!factorWanted) continue;
-      analysed[ax] = n != 0.0f;
+      if (n != 0.0f) flags |= static_cast<std::uint8_t>(1u << ax);
       const float t = std::sqrt(u[(ax + 1) % 3] * u[(ax + 1) % 3] + u[(ax + 2) % 3] * u[(ax + 2) % 3]);
       float b;
       bool pastStall;
@@ -390,103 +652,233 @@ void LiftDragModel::ProcessLiftnDragOfElement(const AeroSurface& a, const LiftDr
         pastStall = theta > L.stall;
       }
       b = engine::Mathf::Clamp01(b);
-      turbulence[ax] = b;
-      const float bp = (b == 0.0f || b == 1.0f) ? b : std::pow(b, st.globalAnalysisLaminarStallExponent);
-      k[ax] = engine::Mathf::Clamp01(1.0f - bp * st.globalAnalysisLaminarStallMultiplier);
-      stalled[ax] = pastStall && std::fabs(n) > 5.0f;
+      at(kTurb0 + ax, i) = b;
+      const float bp = (b == 0.0f || b == 1.0f) ? b : std::pow(b, exponent);
+      at(kLam0 + ax, i) = engine::Mathf::Clamp01(1.0f - bp * multiplier);
+      if (pastStall && std::fabs(n) > 5.0f) flags |= static_cast<std::uint8_t>(1u << (3 + ax));
     }
+    analysis_[static_cast<std::size_t>(i)] = flags;
   }
-  state.ProcessLiftnDragOfElement_turbulencex = turbulence[0];
-  state.ProcessLiftnDragOfElement_turbulencey = turbulence[1];
-  state.ProcessLiftnDragOfElement_turbulencez = turbulence[2];
-  state.ProcessLiftnDragOfElement_kturbulencex = k[0];
-  state.ProcessLiftnDragOfElement_kturbulencey = k[1];
-  state.ProcessLiftnDragOfElement_kturbulencez = k[2];
+}
 
-  // Drag and lift, per axis: only the faces and terms of the flow's sign on that axis act, and
-  // their sums were settled when the surface was gathered.
-  float dragLocal[3] = {0.0f, 0.0f, 0.0f};
-  float liftNow = 0.0f;
-  const float kl = state.klift * kliftGround;
-  for (int ax = 0; ax < 3; ++ax) {
-    const float n = u[ax];
-    if (n == 0.0f || !(n == n)) continue;
-    const int sign = n > 0.0f ? 0 : 1;
-    const float an = std::fabs(n);
-    const float mag = a.quadratic ? an : std::pow(an, e - 1.0f);  // |n|^(e-1)
-    dragLocal[ax] = -n * mag * a.dragCA[ax][sign] * state.kdrag * k[ax];
-    liftNow += an * mag * a.liftCA[ax][sign] * kl * k[ax];
-    const float counted = a.terms[ax][sign] * a.area[ax];
-    state.total_surfaces += counted;
-    if (stalled[ax]) state.stalled_surfaces += counted;
-    if (analysed[ax]) {
-      state.analysis_surfaces += counted;
-      state.laminar_surfaces += counted * k[ax];
-    }
+void LiftDragModel::forces(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state) {
+  const int n = count_;
+  const float* __restrict rx = lane(kRightX);
+  const float* __restrict ry = lane(kRightY);
+  const float* __restrict rz = lane(kRightZ);
+  const float* __restrict ux = lane(kUpX);
+  const float* __restrict uy = lane(kUpY);
+  const float* __restrict uz = lane(kUpZ);
+  const float* __restrict fx = lane(kFwdX);
+  const float* __restrict fy = lane(kFwdY);
+  const float* __restrict fz = lane(kFwdZ);
+  const float* __restrict n0 = lane(kFlow0);
+  const float* __restrict n1 = lane(kFlow1);
+  const float* __restrict n2 = lane(kFlow2);
+  const float* __restrict m0 = lane(kMag0);
+  const float* __restrict m1 = lane(kMag1);
+  const float* __restrict m2 = lane(kMag2);
+  const float* __restrict k0 = lane(kLam0);
+  const float* __restrict k1 = lane(kLam1);
+  const float* __restrict k2 = lane(kLam2);
+  const float* __restrict d0 = lane(kDragCA0);
+  const float* __restrict d1 = lane(kDragCA1);
+  const float* __restrict d2 = lane(kDragCA2);
+  const float* __restrict d3 = lane(kDragCA3);
+  const float* __restrict d4 = lane(kDragCA4);
+  const float* __restrict d5 = lane(kDragCA5);
+  const float* __restrict c0 = lane(kLiftCA0);
+  const float* __restrict c1 = lane(kLiftCA1);
+  const float* __restrict c2 = lane(kLiftCA2);
+  const float* __restrict c3 = lane(kLiftCA3);
+  const float* __restrict c4 = lane(kLiftCA4);
+  const float* __restrict c5 = lane(kLiftCA5);
+  const float* __restrict ground = lane(kGround);
+  float* __restrict dx = lane(kDragX);
+  float* __restrict dy = lane(kDragY);
+  float* __restrict dz = lane(kDragZ);
+  float* __restrict lx = lane(kLiftX);
+  float* __restrict ly = lane(kLiftY);
+  float* __restrict lz = lane(kLiftZ);
+  float* __restrict dm = lane(kDragMag);
+  float* __restrict lm = lane(kLiftMag);
+  const float kdrag = state.kdrag, klift = state.klift;
+  const float s = in.globalSimulationScale;
+  // Without the limits nothing is longer than an infinite limit.
+  const bool limited = in.simulationForcesActive && in.globalApplyForceVectors && st.kineticsFiltersEnabled;
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const float dragLimit = limited ? in.bodyMass * st.kineticsDragForceByMassUnitLimit / s : kInf;
+  const float liftLimit = limited ? in.bodyMass * st.kineticsLiftForceByMassUnitLimit / s : kInf;
+  // One axis: only the faces and terms of the flow's sign act, and their sums were settled
+  // when the surface was gathered. The drag along the axis, and the lift added to `lift`.
+  auto axis = [kdrag](float u, float m, float k, float dPos, float dNeg, float lPos, float lNeg, float kl,
+                      float& lift) {
+    const bool acts = std::fabs(u) > 0.0f;  // neither zero nor NaN
+    const bool positive = u > 0.0f;
+    const float cd = positive ? dPos : dNeg, cl = positive ? lPos : lNeg;
+    const float drag = -u * m * cd * kdrag * k;
+    const float lifted = lift + std::fabs(u) * m * cl * kl * k;
+    lift = acts ? lifted : lift;
+    return acts ? drag : 0.0f;
+  };
+  KIT_LANE_LOOP
+  for (int i = 0; i < n; ++i) {
+    float liftNow = 0.0f;
+    const float kl = klift * ground[i];
+    const float a0 = axis(n0[i], m0[i], k0[i], d0[i], d1[i], c0[i], c1[i], kl, liftNow);
+    const float a1 = axis(n1[i], m1[i], k1[i], d2[i], d3[i], c2[i], c3[i], kl, liftNow);
+    const float a2 = axis(n2[i], m2[i], k2[i], d4[i], d5[i], c4[i], c5[i], kl, liftNow);
+    float x = rx[i] * a0 + ux[i] * a1 + fx[i] * a2;
+    float y = ry[i] * a0 + uy[i] * a1 + fy[i] * a2;
+    float z = rz[i] * a0 + uz[i] * a1 + fz[i] * a2;
+    float ax = ux[i] * liftNow, ay = uy[i] * liftNow, az = uz[i] * liftNow;
+    const float dsq = x * x + y * y + z * z, lsq = ax * ax + ay * ay + az * az;
+    const float d = std::sqrt(dsq), l = std::sqrt(lsq);
+    dm[i] = d;
+    lm[i] = l;
+    // Vector3::ClampMagnitude's arithmetic, behind the length test the stage always made.
+    // Both tests in one go (no branch between them, which would keep the loop scalar).
+    const bool clampDrag = (static_cast<int>(d > dragLimit) & static_cast<int>(dsq > dragLimit * dragLimit)) != 0;
+    const bool clampLift = (static_cast<int>(l > liftLimit) & static_cast<int>(lsq > liftLimit * liftLimit)) != 0;
+    const float cx = x / d * dragLimit, cy = y / d * dragLimit, cz = z / d * dragLimit;
+    const float bx = ax / l * liftLimit, by = ay / l * liftLimit, bz = az / l * liftLimit;
+    x = clampDrag ? cx : x;
+    y = clampDrag ? cy : y;
+    z = clampDrag ? cz : z;
+    ax = clampLift ? bx : ax;
+    ay = clampLift ? by : ay;
+    az = clampLift ? bz : az;
+    // Forces that are not finite are dropped where they are stored.
+    dx[i] = x;
+    dy[i] = y;
+    dz[i] = z;
+    lx[i] = ax;
+    ly[i] = ay;
+    lz[i] = az;
   }
-  const Vector3 dragNow = right * dragLocal[0] + up * dragLocal[1] + forward * dragLocal[2];
+}
 
-  Vector3 drag = dragNow;
-  Vector3 lift = up * liftNow;
-
-  state.max_magnitude_now = std::max({state.max_magnitude_now, drag.magnitude(), lift.magnitude()});
-
-  if (in.simulationForcesActive && in.globalApplyForceVectors && st.kineticsFiltersEnabled) {
-    const float dragLimit = in.bodyMass * st.kineticsDragForceByMassUnitLimit / s;
-    const float liftLimit = in.bodyMass * st.kineticsLiftForceByMassUnitLimit / s;
-    if (drag.magnitude() > dragLimit) drag = Vector3::ClampMagnitude(drag, dragLimit);
-    if (lift.magnitude() > liftLimit) lift = Vector3::ClampMagnitude(lift, liftLimit);
-  }
-  if (!drag.isFinite()) drag = Vector3::zero();
-  if (!lift.isFinite()) lift = Vector3::zero();
-
-  if (in.globalRenderForceVectors)
-    if (engine::LineRenderer* line = a.line ? a.line->get() : nullptr) {
-      if (a.thinAxis >= 0) {
-        const engine::Color c = k[a.thinAxis] < 0.9f ? kColorStall
-                                : a.thinAxis == 0    ? kColorRed
-                                : a.thinAxis == 1    ? kColorGreen
-                                                     : kColorBlue;
-        line->setColors(c, c);
-      }
-      if (in.lineMaterial && !(line->material == *in.lineMaterial)) line->material = *in.lineMaterial;
-      if (line->positionCount() != 2) line->setPositionCount(2);
-      line->setWidth(0.1f * s, 0.0f);
-      line->setPosition(0, pos);
-      line->setPosition(1, pos + (drag + lift) * (3.0f / state.max_magnitude));
-    }
-
-  *a.lastPosition = pos;
+void LiftDragModel::store(const LiftDragStep& in, const LiftDragSettings& st, LiftDragState& state) {
+  // The sums stay in locals while the loop writes through the surfaces' pointers, which could
+  // otherwise alias them and force a reload after every store.
+  const LaneView at = view();
+  const float s = in.globalSimulationScale;
   const float df = st.kineticsDragFilter * s, lf = st.kineticsLiftFilter * s;
-  *a.drag = *a.drag * (1.0f - df) + drag * df;
-  *a.lift = *a.lift * (1.0f - lf) + lift * lf;
+  const bool applied = in.simulationForcesActive && in.globalApplyForceVectors && !in.forcesHeldOff;
+  const bool lines = in.globalRenderForceVectors;
+  const float lineScale = 3.0f / state.max_magnitude;
+  const Vector3 com = in.worldCenterOfMass;
+  float maxNow = state.max_magnitude_now;
+  float total = 0.0f, stalled = 0.0f, analysed = 0.0f, laminar = 0.0f;
+  Vector3 totalLift{}, totalDrag{}, force{}, torque{};
+  int last = -1;
+  for (int i = 0; i < count_; ++i) {
+    if (!live_[static_cast<std::size_t>(i)]) continue;
+    const AeroSurface& a = surfaces_[static_cast<std::size_t>(i)];
+    last = i;
+    maxNow = std::max({maxNow, at(kDragMag, i), at(kLiftMag, i)});
 
-  if (a.debug && in.globalDebugMore) {
-    std::uint32_t flags = 0;  // one bit per face-and-flow test
-    for (int face = 0; face < 6; ++face) {
-      const float n = u[face >> 1];
-      if ((a.faceOn & (1u << face)) && ((face & 1) == 0 ? n > 0.0f : n < 0.0f)) flags |= 1u << face;
+    const std::uint8_t flags = analysis_[static_cast<std::size_t>(i)];
+    for (int ax = 0; ax < 3; ++ax) {
+      const float n = at(kFlow0 + ax, i);
+      if (n == 0.0f || !(n == n)) continue;
+      const float counted = a.terms[ax][n > 0.0f ? 0 : 1] * a.area[ax];
+      total += counted;
+      if (flags & (1u << (3 + ax))) stalled += counted;
+      if (flags & (1u << ax)) {
+        analysed += counted;
+        laminar += counted * at(kLam0 + ax, i);
+      }
     }
-    for (int r = 0; r < 12; ++r) {
-      const LiftRow& row = kLiftRows[r];
-      const float n = u[row.axis];
-      if ((a.faceOn & (1u << row.face)) && (row.positive ? n > 0.0f : n < 0.0f)) flags |= 1u << (6 + r);
-    }
-    char f[20];
-    int j = 0;
-    for (int b = 0; b < 18; ++b) {
-      f[j++] = (flags & (1u << b)) ? '1' : '0';
-      if (b == 5) f[j++] = '-';
-    }
-    f[j] = '\0';
-    char line[512];
-    std::snprintf(line, sizeof line,
-                  "surf name(%s) flags(%s) speed(%g, %g, %g) turbulence(%g, %g, %g) drag-n-lift(%g, %g, %g) "
-                  "shape-lift(%g, %g, %g)",
-                  a.name ? a.name->c_str() : "", f, u[0], u[1], u[2], k[0], k[1], k[2], drag.x, drag.y, drag.z,
-                  lift.x, lift.y, lift.z);
-    engine::Log::info(line);
+
+    const Vector3 pos{at(kPosX, i), at(kPosY, i), at(kPosZ, i)};
+    Vector3 drag{at(kDragX, i), at(kDragY, i), at(kDragZ, i)};
+    Vector3 lift{at(kLiftX, i), at(kLiftY, i), at(kLiftZ, i)};
+    if (!drag.isFinite()) drag = Vector3::zero();
+    if (!lift.isFinite()) lift = Vector3::zero();
+    // Nothing draws a line that is switched off, so it is left as it was.
+    if (lines && a.line)
+      if (engine::LineRenderer* line = a.line->get(); line && line->isActiveAndEnabled()) {
+        if (a.thinAxis >= 0) {
+          const engine::Color c = at(kLam0 + a.thinAxis, i) < 0.9f ? kColorStall
+                                  : a.thinAxis == 0                ? kColorRed
+                                  : a.thinAxis == 1                ? kColorGreen
+                                                                   : kColorBlue;
+          line->setColors(c, c);
+        }
+        if (in.lineMaterial && !(line->material == *in.lineMaterial)) line->material = *in.lineMaterial;
+        if (line->positionCount() != 2) line->setPositionCount(2);
+        line->setWidth(0.1f * s, 0.0f);
+        line->setPosition(0, pos);
+        line->setPosition(1, pos + (drag + lift) * lineScale);
+      }
+
+    *a.lastPosition = pos;
+    const Vector3 storedDrag = *a.drag * (1.0f - df) + drag * df;
+    const Vector3 storedLift = *a.lift * (1.0f - lf) + lift * lf;
+    *a.drag = storedDrag;
+    *a.lift = storedLift;
+    if (a.debug && in.globalDebugMore) debugLine(a, i, drag, lift);
+
+    totalLift += storedLift * s;
+    totalDrag += storedDrag * s;
+    if (!applied) continue;
+    const Vector3 f = (storedDrag + storedLift) * s;
+    force += f;
+    torque += Vector3::Cross(pos - com, f);
   }
+  state.max_magnitude_now = maxNow;
+  state.total_surfaces = total;
+  state.stalled_surfaces = stalled;
+  state.analysis_surfaces = analysed;
+  state.laminar_surfaces = laminar;
+  state.totalLift = totalLift;
+  state.totalDrag = totalDrag;
+  state.appliedForce = force;
+  state.appliedTorque = torque;
+  if (last < 0) return;
+  // The last surface's working values, for diagnostics.
+  const int i = last;
+  state.kineticsPropwash_internal = at(kWash, i) * s;
+  state.tmp_x = at(kFlow0, i);
+  state.tmp_y = at(kFlow1, i);
+  state.tmp_z = at(kFlow2, i);
+  state.ProcessLiftnDragOfElement_klift = at(kGround, i);
+  state.ProcessLiftnDragOfElement_turbulencex = at(kTurb0, i);
+  state.ProcessLiftnDragOfElement_turbulencey = at(kTurb1, i);
+  state.ProcessLiftnDragOfElement_turbulencez = at(kTurb2, i);
+  state.ProcessLiftnDragOfElement_kturbulencex = at(kLam0, i);
+  state.ProcessLiftnDragOfElement_kturbulencey = at(kLam1, i);
+  state.ProcessLiftnDragOfElement_kturbulencez = at(kLam2, i);
+}
+
+void LiftDragModel::debugLine(const AeroSurface& a, int i, const Vector3& drag, const Vector3& lift) {
+  const float u[3] = {lane(kFlow0)[i], lane(kFlow1)[i], lane(kFlow2)[i]};
+  const float k[3] = {lane(kLam0)[i], lane(kLam1)[i], lane(kLam2)[i]};
+  std::uint32_t flags = 0;  // one bit per face-and-flow test
+  for (int face = 0; face < 6; ++face) {
+    const float n = u[face >> 1];
+    if ((a.faceOn & (1u << face)) && ((face & 1) == 0 ? n > 0.0f : n < 0.0f)) flags |= 1u << face;
+  }
+  for (int r = 0; r < 12; ++r) {
+    const LiftRow& row = kLiftRows[r];
+    const float n = u[row.axis];
+    if ((a.faceOn & (1u << row.face)) && (row.positive ? n > 0.0f : n < 0.0f)) flags |= 1u << (6 + r);
+  }
+  char f[20];
+  int j = 0;
+  for (int b = 0; b < 18; ++b) {
+    f[j++] = (flags & (1u << b)) ? '1' : '0';
+    if (b == 5) f[j++] = '-';
+  }
+  f[j] = '\0';
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "surf name(%s) flags(%s) speed(%g, %g, %g) turbulence(%g, %g, %g) drag-n-lift(%g, %g, %g) "
+                "shape-lift(%g, %g, %g)",
+                a.name ? a.name->c_str() : "", f, u[0], u[1], u[2], k[0], k[1], k[2], drag.x, drag.y, drag.z,
+                lift.x, lift.y, lift.z);
+  engine::Log::info(line);
 }
 
 void LiftDragModel::filterAngularVelocity(const Vector3& angularVelocity, const LiftDragSettings& settings,

@@ -3,14 +3,17 @@
 // physics step measures the flow over it, computes drag on the faces that meet the flow and lift
 // along the node's up, filters and limits the forces, and sums them for the rigid body.
 //
-// The hot loop runs over flat records gathered when the aircraft starts: resolved coefficients,
+// The step runs over flat records gathered when the aircraft starts: resolved coefficients,
 // the mask of switched-on faces, areas and a pointer to the node's transform. It looks nothing up
 // by name, makes no virtual call and allocates nothing. A record is resolved again only when
-// the settings it came from change.
+// the settings it came from change. The arithmetic runs in passes over one array per quantity
+// (structure of arrays), which the compiler turns into vector code; what only some surfaces
+// need (laminar analysis, ground effect, other speed exponents) is a scalar pass over those.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
@@ -182,7 +185,7 @@ class LiftDragModel {
  public:
   static constexpr int kCapacity = 200;  ///< 100 components + 100 labeled surfaces
 
-  void clear() { count_ = 0; }
+  void clear();
   int count() const { return count_; }
   const AeroSurface& surface(int i) const { return surfaces_[static_cast<std::size_t>(i)]; }
 
@@ -219,28 +222,81 @@ class LiftDragModel {
   static void gather(const GSurfaceFields& s, SurfaceInputs& out);
   /// The record's coefficients, areas and face mask from `f`.
   static void resolve(AeroSurface& a, const SurfaceInputs& f, const LiftDragSettings& settings);
-  /// Resolves again every record whose inputs changed since the last look.
+  /// Notes which records are alive and resolves again every one whose inputs changed since the
+  /// last look.
   void refresh(const LiftDragSettings& settings);
-  /// One surface's forces, filtered and limited, stored in its own fields.
-  void ProcessLiftnDragOfElement(const AeroSurface& a, const LiftDragStep& in, const LiftDragSettings& settings,
-                                 LiftDragState& state, const engine::Vector3& pos, const engine::Quaternion& rot) const;
-  /// Adds one surface's stored forces, at its position, to the sum for the body.
-  static void ProcessLiftnDragOfElement2ndPass(const AeroSurface& a, const LiftDragStep& in, LiftDragState& state,
-                                               const engine::Vector3& pos);
+
+  // One array of stride_ floats per quantity, record by record. The first group is this
+  // step's working values, the second the resolved constants the passes read.
+  enum Lane : int {
+    kPosX, kPosY, kPosZ,  ///< world position (first the node's local one)
+    kRotX, kRotY, kRotZ, kRotW,  ///< the node's local rotation, gathered for the pose pass
+    kRightX, kRightY, kRightZ, kUpX, kUpY, kUpZ, kFwdX, kFwdY, kFwdZ,
+    kLastX, kLastY, kLastZ,  ///< the stored last position
+    kVelX, kVelY, kVelZ,     ///< flow over the surface, world
+    kFlow0, kFlow1, kFlow2,  ///< the same on the node's axes, simulation units
+    kMag0, kMag1, kMag2,     ///< |flow|^(exponent − 1) per axis
+    kLam0, kLam1, kLam2,     ///< laminar factor per axis
+    kTurb0, kTurb1, kTurb2,  ///< turbulence per axis
+    kGround,                 ///< lift factor of the ground effect
+    kWash,                   ///< propeller wash, before the simulation scale
+    kDragX, kDragY, kDragZ, kLiftX, kLiftY, kLiftZ,  ///< this step's forces, limited
+    kDragMag, kLiftMag,  ///< their lengths before the limits
+    kDragCA0, kDragCA1, kDragCA2, kDragCA3, kDragCA4, kDragCA5,  ///< [axis·2 + sign]
+    kLiftCA0, kLiftCA1, kLiftCA2, kLiftCA3, kLiftCA4, kLiftCA5,
+    kPropWash,
+    kLaneCount
+  };
+  /// Lanes never overlap, which the passes tell the compiler so that it vectorises them.
+  float* lane(int l) { return lanes_.data() + static_cast<std::size_t>(l) * stride_; }
+  /// The lanes as a loop holds them: in locals, not reloaded after each store through a pointer.
+  struct LaneView {
+    float* base;
+    std::size_t stride;
+    float& operator()(int l, int i) const { return base[static_cast<std::size_t>(l) * stride + static_cast<std::size_t>(i)]; }
+  };
+  LaneView view() { return {lanes_.data(), stride_}; }
+  /// Makes room for `records` in every lane, keeping what they hold.
+  void reserveLanes(int records);
+  /// Copies record `i`'s resolved constants into the lanes.
+  void loadConstants(int i);
+
+  /// Each live record's world position and axes; the node tree is looked at again only when
+  /// something was re-parented, switched or destroyed.
+  void poses();
+  void wash(const LiftDragStep& in, const LiftDragSettings& st);
+  void velocities(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state);
+  void groundEffect(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state);
+  void localFlow(const LiftDragStep& in);
+  void exponents();
+  void laminarAnalysis(const LiftDragSettings& st);
+  void forces(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state);
+  /// In record order: the statistics, the lines, the stored forces and their sum for the body.
+  void store(const LiftDragStep& in, const LiftDragSettings& st, LiftDragState& state);
+  void debugLine(const AeroSurface& a, int i, const engine::Vector3& drag, const engine::Vector3& lift);
 
   // The laminar-analysis limits of this step, as angles (radians) and as their tangents.
   struct FlowLimits {
+    float laminarDeg = -1, turbulentDeg = -1, stallDeg = -1;  ///< what the rest was worked out from
     float laminar = 0, turbulent = 0, stall = 0;
     float tanLaminar = 0, tanTurbulent = 0, tanStall = 0;
     bool tangents = false;  ///< all three limits below 90°: compare tangents, no atan
   };
   FlowLimits limits_;
-  std::array<AeroSurface, kCapacity> surfaces_{};
-  std::array<const GSurfaceFields*, kCapacity> sources_{};  ///< the watched fields of each record
-  std::array<SurfaceInputs, kCapacity> inputs_{};          ///< what each record was resolved from
+  std::vector<AeroSurface> surfaces_;
+  std::vector<const GSurfaceFields*> sources_;  ///< the watched fields of each record
+  std::vector<SurfaceInputs> inputs_;           ///< what each record was resolved from
+  std::vector<std::uint8_t> live_;     ///< this step: the owner is alive
+  std::vector<std::uint8_t> direct_;   ///< the node hangs right under top_
+  std::vector<std::uint8_t> analysis_; ///< this step: bit per axis analysed, bit 3 + axis stalled
+  std::vector<float> lanes_;
+  std::size_t stride_ = 0;
+  const engine::Transform* top_ = nullptr;  ///< the root most records hang under
+  unsigned long long treeAt_ = ~0ull;       ///< node-tree change count top_ and direct_ are from
+  int laminarRecords_ = 0;       ///< records with a face that asks for the analysis
+  int otherExponents_ = 0;       ///< records whose exponent is not 2
   TSurfaceShapeType resolvedParentShape_ = TSurfaceShapeType::plane;
   TSurfaceBehaviourType resolvedParentBehaviour_ = TSurfaceBehaviourType::default_behaviour;
-  std::array<engine::Vector3, kCapacity> positions_{};  ///< this step's world positions, for the second pass
   int count_ = 0;
 };
 

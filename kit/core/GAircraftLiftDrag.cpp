@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/time/Time.h"
 #include "kit/aero/GWindBasic.h"
 #include "kit/core/GAircraft.h"
@@ -97,7 +98,8 @@ void GAircraft::ProcessLiftnDrag() {
   in.forcesHeldOff = engine::Input::getKey(engine::KeyCode::Z);
   // The per-surface debug lines belong to the assembly log: nothing is written while it is off.
   in.globalDebugMore = globalDebugMore && globalDebugNodes;
-  in.globalRenderForceVectors = globalRenderForceVectors;
+  // Force lines are worked out only while something draws them.
+  in.globalRenderForceVectors = globalRenderForceVectors && engine::LineRenderer::drawn();
   in.lineMaterial = &tmp_lineRenderer_material;
   in.wind = GWindBasic::windAt(in.aircraftPosition);
   in.vibration = vibrationGet();
