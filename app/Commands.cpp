@@ -31,7 +31,7 @@ void printUsage(std::ostream& os) {
      << "usage:\n"
      << "  airborne [--scene NAME] [--level N] [--screenshot OUT.png [--screenshot-after S]] [--size WxH]\n"
      << "           [--fullscreen] [--no-vsync] [--frames N] [--frame-length S] [--input FILE] [--data-dir DIR]\n"
-     << "           [--content-dir DIR] [--ads FILE] [--autopilot] [--quiet]\n"
+     << "           [--content-dir DIR] [--ads FILE] [--autopilot] [--quality 0-5] [--quiet]\n"
      << "      play in a window, from the first screen unless --scene names another (F11: full screen;\n"
      << "      levels count from 0; a screenshot ends the run; several times, a,b,c, give OUT-1.png ...)\n"
      << "  airborne --help | --version\n";

@@ -28,14 +28,16 @@
 #include "engine/render/Window.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/PrefKeys.h"
+#include "game/flow/Settings.h"
 
 namespace app {
 
 int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
-  CommandLine cl(args, {"scene", "level", "screenshot", "screenshot-after", "frames", "frame-length", "input", "data-dir", "content-dir", "size", "ads"},
+  CommandLine cl(args, {"scene", "level", "screenshot", "screenshot-after", "frames", "frame-length", "input", "data-dir", "content-dir", "size", "ads", "quality"},
                  {"fullscreen", "no-vsync", "quiet", "autopilot"});
   std::optional<std::string> scene = cl.value("scene");
   auto level = cl.integer("level", 0, 999);
+  auto quality = cl.integer("quality", 0, 5);
   std::optional<std::string> shot = cl.value("screenshot");
   // One time, or several (comma-separated, rising): then OUT-1.png, OUT-2.png, ... and the run
   // ends after the last.
@@ -97,6 +99,14 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
     }
   }
   if (cl.has("quiet")) engine::Log::setEcho(false);
+  // The player's settings from the store, before anything is drawn; --quality chooses the
+  // graphics quality as the settings screen does (stored, so the next start keeps it).
+  game::Settings::load();
+  if (quality) {
+    game::Settings::Values v = game::Settings::current();
+    v.quality = static_cast<int>(*quality);
+    game::Settings::set(v);
+  }
   wo.fullscreen = cl.has("fullscreen");
   wo.vsync = !cl.has("no-vsync") && !fixedFrame;
 
