@@ -7,8 +7,15 @@
 
 #include <SDL2/SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 #include <ostream>
 
 #include "app/CommandLine.h"
@@ -16,6 +23,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/content/ContentFolder.h"
 #include "engine/gui/GuiRenderer.h"
+#include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInput.h"
 #include "app/validate/Autopilot.h"
@@ -26,11 +34,98 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "engine/scene/RunReport.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/PrefKeys.h"
 #include "game/flow/Settings.h"
 
 namespace app {
+
+namespace {
+
+// What a window session keeps from frame to frame. It lives on the heap: in the browser the
+// page's animation frame calls frame() after runWindow has handed the loop over.
+struct Session {
+  engine::Engine engine;
+  engine::Window window;
+  std::optional<engine::Renderer> renderer;
+  std::optional<engine::GuiRenderer> gui;
+  std::optional<engine::AudioDevice> audio;
+  std::optional<engine::SdlInput> sdl;
+  std::optional<engine::ScriptedInput> scripted;
+  Autopilot autopilot;
+  bool autopilotOn = false;
+  engine::HouseAds* houseAds = nullptr;
+
+  std::ostream* out = nullptr;
+  std::ostream* err = nullptr;
+  std::optional<std::string> shot;
+  std::vector<double> shotTimes;
+  long long maxFrames = -1;
+  std::optional<double> fixedFrame;
+  Uint64 freq = 1, last = 0, start = 0;
+  Uint64 busy = 0;  ///< time spent in the frames themselves (the rest is the browser's or the driver's)
+  long long frames = 0;
+  std::size_t shotsTaken = 0;
+  int code = 0;
+
+  ~Session() {
+    if (audio) engine.removeModule(&*audio);
+    if (autopilotOn) engine.removeModule(&autopilot);
+    if (houseAds) engine.removeModule(houseAds);
+    if (gui) engine.removeModule(&*gui);
+    if (renderer) engine.removeModule(&*renderer);
+  }
+
+  std::string shotFile(std::size_t i) const {
+    if (shotTimes.size() == 1) return *shot;
+    std::string f = *shot;
+    std::size_t dot = f.rfind('.');
+    std::string n = "-" + std::to_string(i + 1);
+    return dot == std::string::npos || dot < f.find_last_of('/') + 1 ? f + n : f.insert(dot, n);
+  }
+
+  /// One frame; false when the session is over.
+  bool frame() {
+    if (engine.quitRequested() || sdl->quitRequested()) return false;
+    if (scripted) sdl->pumpWindowEvents();
+    if (sdl->quitRequested()) return false;
+    Uint64 now = SDL_GetPerformanceCounter();
+    float dt = fixedFrame ? static_cast<float>(*fixedFrame)
+                          : std::clamp(static_cast<float>(now - last) / static_cast<float>(freq), 0.0001f, 0.25f);
+    if (frames == 0 && !fixedFrame) dt = 1.0f / 60.0f;
+    last = now;
+    engine.runFrame(dt);
+    busy += SDL_GetPerformanceCounter() - now;
+    ++frames;
+    if (shot && shotsTaken < shotTimes.size() && engine.clock().realTime + 1e-6 >= shotTimes[shotsTaken]) {
+      const std::string file = shotFile(shotsTaken++);
+      std::string error;
+      if (!renderer->captureScreen(file, error)) {
+        *err << "airborne: screenshot: " << error << "\n";
+        code = 1;
+        return false;
+      }
+      *out << "airborne: screenshot " << file << " after " << engine.clock().realTime << " s\n";
+      if (shotsTaken == shotTimes.size()) return false;
+    }
+    window.swap();
+    return !(maxFrames > 0 && frames >= maxFrames);
+  }
+
+  int finish() {
+    double wall = static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(freq);
+    *out << "airborne: " << frames << " frames in " << wall << " s (" << (wall > 0 ? static_cast<double>(frames) / wall : 0.0)
+         << " fps) on " << window.glDescription() << "\n";
+    return code;
+  }
+};
+
+#ifdef __EMSCRIPTEN__
+Session* gLive = nullptr;
+#endif
+
+}  // namespace
 
 int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
   CommandLine cl(args, {"scene", "level", "screenshot", "screenshot-after", "frames", "frame-length", "input", "data-dir", "content-dir", "size", "ads", "quality"},
@@ -119,7 +214,15 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
     err << "airborne: " << contentError << "\n";
     return 2;
   }
-  engine::Engine engine;
+  auto session = std::make_unique<Session>();
+  Session& s = *session;
+  s.out = &out;
+  s.err = &err;
+  s.shot = shot;
+  s.shotTimes = shotTimes;
+  s.maxFrames = maxFrames;
+  s.fixedFrame = fixedFrame;
+  engine::Engine& engine = s.engine;
   if (!registerScenes(engine.scenes(), contentError)) {
     err << "airborne: " << contentError << "\n";
     return 2;
@@ -130,40 +233,39 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
     return 2;
   }
 
-  engine::Window window;
   std::string error;
-  if (!window.open(wo, error)) {
+  if (!s.window.open(wo, error)) {
     err << "airborne: " << error << "\n";
     return 1;
   }
-  engine::Renderer renderer(window);
-  engine::GuiRenderer gui(window);
-  engine::AudioDevice audio;
-  engine::SdlInput sdl(window.sdlWindow());
-  sdl.onEvent = [&](const SDL_Event& e) {
-    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window.toggleFullscreen();
+  s.renderer.emplace(s.window);
+  s.gui.emplace(s.window);
+  s.audio.emplace();
+  s.sdl.emplace(s.window.sdlWindow());
+  s.sdl->onEvent = [&s](const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) s.window.toggleFullscreen();
   };
-  std::optional<engine::ScriptedInput> scripted;
   if (script) {
-    scripted.emplace(std::move(*script));
-    engine.addModule(&*scripted);
+    s.scripted.emplace(std::move(*script));
+    engine.addModule(&*s.scripted);
   } else {
-    engine.addModule(&sdl);
+    engine.addModule(&*s.sdl);
   }
   // The level validator's pilot flies instead of the player (after SDL, which still closes the window).
-  Autopilot autopilot;
-  if (cl.has("autopilot")) engine.addModule(&autopilot);
-  engine.addModule(&renderer);
-  engine.addModule(&gui);
+  s.autopilotOn = cl.has("autopilot");
+  if (s.autopilotOn) engine.addModule(&s.autopilot);
+  engine.addModule(&*s.renderer);
+  engine.addModule(&*s.gui);
   // After the input (a full-screen ad takes the touches before the game sees them) and after the
   // GUI back-end has begun its pass (the ads draw into it).
   engine::HouseAds& houseAds = engine::HouseAds::instance();
   houseAds.reset();
   engine.addModule(&houseAds);
+  s.houseAds = &houseAds;
   // A player's session hands links to the system; a scripted one (a test, a demo) only records.
-  engine::SystemLinks::setSystemHandler(!scripted);
-  engine.addModule(&audio);
-  engine::Input::setScreenSize(window.width(), window.height());
+  engine::SystemLinks::setSystemHandler(!s.scripted);
+  engine.addModule(&*s.audio);
+  engine::Input::setScreenSize(s.window.width(), s.window.height());
 
   if (level) {
     // As the menu does before it loads a mode's scene (and as `run --level` does): the level
@@ -186,49 +288,49 @@ int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
     }
   }
 
-  Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter(), start = last;
-  long long frames = 0;
-  std::size_t shotsTaken = 0;
-  auto shotFile = [&](std::size_t i) {
-    if (shotTimes.size() == 1) return *shot;
-    std::string f = *shot;
-    std::size_t dot = f.rfind('.');
-    std::string n = "-" + std::to_string(i + 1);
-    return dot == std::string::npos || dot < f.find_last_of('/') + 1 ? f + n : f.insert(dot, n);
-  };
-  int code = 0;
-  while (!engine.quitRequested() && !sdl.quitRequested()) {
-    if (scripted) sdl.pumpWindowEvents();
-    if (sdl.quitRequested()) break;
-    Uint64 now = SDL_GetPerformanceCounter();
-    float dt = fixedFrame ? static_cast<float>(*fixedFrame)
-                          : std::clamp(static_cast<float>(now - last) / static_cast<float>(freq), 0.0001f, 0.25f);
-    if (frames == 0 && !fixedFrame) dt = 1.0f / 60.0f;
-    last = now;
-    engine.runFrame(dt);
-    ++frames;
-    if (shot && shotsTaken < shotTimes.size() && engine.clock().realTime + 1e-6 >= shotTimes[shotsTaken]) {
-      const std::string file = shotFile(shotsTaken++);
-      if (!renderer.captureScreen(file, error)) {
-        err << "airborne: screenshot: " << error << "\n";
-        code = 1;
-        break;
-      }
-      out << "airborne: screenshot " << file << " after " << engine.clock().realTime << " s\n";
-      if (shotsTaken == shotTimes.size()) break;
-    }
-    window.swap();
-    if (maxFrames > 0 && frames >= maxFrames) break;
+  s.freq = SDL_GetPerformanceFrequency();
+  s.last = s.start = SDL_GetPerformanceCounter();
+#ifdef __EMSCRIPTEN__
+  // The browser owns the loop: one frame per animation frame, for the life of the page.
+  gLive = session.release();
+  emscripten_set_main_loop_arg(
+      [](void* p) {
+        auto* live = static_cast<Session*>(p);
+        if (!live->frame()) {
+          live->finish();
+          emscripten_cancel_main_loop();
+        }
+      },
+      gLive, 0, 1);
+  return 0;
+#else
+  while (s.frame()) {
   }
-  double wall = static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(freq);
-  out << "airborne: " << frames << " frames in " << wall << " s (" << (wall > 0 ? static_cast<double>(frames) / wall : 0.0)
-      << " fps) on " << window.glDescription() << "\n";
-  engine.removeModule(&audio);
-  if (cl.has("autopilot")) engine.removeModule(&autopilot);
-  engine.removeModule(&houseAds);
-  engine.removeModule(&gui);
-  engine.removeModule(&renderer);
-  return code;
+  return s.finish();
+#endif
 }
 
 }  // namespace app
+
+#ifdef __EMSCRIPTEN__
+/// The live session's report as JSON text (the headless report's sections, for the page's tests
+/// and tools); valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* airborne_report() {
+  static std::string text;
+  nlohmann::json report = nlohmann::json::object();
+  if (app::gLive) {
+    app::Session& s = *app::gLive;
+    report["scene"] = s.engine.scene().name();
+    report["frames"] = s.frames;
+    report["realTime"] = s.engine.clock().realTime;
+    report["frameSeconds"] = static_cast<double>(s.busy) / static_cast<double>(s.freq);
+    report["gameTime"] = s.engine.clock().gameTime;
+    report["screen"] = {{"width", s.window.width()}, {"height", s.window.height()}};
+    const engine::Vector3 a = engine::Input::acceleration();
+    report["accelerometer"] = {a.x, a.y, a.z};
+    engine::RunReport::fill(s.engine, report);
+  }
+  text = report.dump();
+  return text.c_str();
+}
+#endif
