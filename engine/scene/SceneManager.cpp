@@ -164,6 +164,7 @@ bool SceneManager::replace(int index, const SceneSource::Prepared& prepared) {
   for (Node* s : survivors) next->adopt(active_->release(*s));
   active_->destroyAll();
   active_ = std::move(next);
+  if (beforeBuild) beforeBuild(e.name);
   bool ok = true;
   if (e.source.build) {
     active_->beginBuild();
