@@ -456,10 +456,11 @@ def settings_panel():
         ("Left-handed controls", "leftHandedText", [("Switch", "ToggleLeftHanded")]),
         ("Analytics", "analyticsText", [("Switch", "ToggleAnalytics")]),
         ("Graphics quality", "qualityText", [("-", "QualityDown"), ("+", "QualityUp")]),
+        ("Best run's ghost", "ghostText", [("Switch", "ToggleGhost")]),
     ]
     for i, (label, field, buttons) in enumerate(settings):
-        y = 168 - 35 * i
-        name = label.replace(" ", "").replace("-", "")
+        y = 170 - 32 * i
+        name = label.replace(" ", "").replace("-", "").replace("'", "")
         kids = [node("Label", [text(label, 20, False, "MiddleLeft", pos=(60, y), size=(260, 34), anchor=(0, 0.5), pivot=(0, 0.5))]),
                 node("Value", [text("", 20, True, "MiddleLeft", color="#ffd040", pos=(330, y), size=(220, 34), anchor=(0, 0.5), pivot=(0, 0.5))])]
         if len(buttons) == 2:

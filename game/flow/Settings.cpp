@@ -65,6 +65,7 @@ void Settings::load() {
   v.leftHanded = readInt(kLeftHanded, 0, 0, 1) == 1;
   // Analytics are on unless the player switched them off (an absent key reads 0).
   v.analytics = readInt(kAnalytics, 1, 0, 1) == 1;
+  v.ghost = readInt(kGhost, 1, 0, 1) == 1;
   v.quality = readInt(kQuality, d.quality, 0, 5);
   gValues = v;
   gLoaded = true;
@@ -89,6 +90,7 @@ void Settings::set(const Values& in) {
   Prefs::setInt(kInvertPitch, v.invertPitch ? 1 : 0);
   Prefs::setInt(kLeftHanded, v.leftHanded ? 1 : 0);
   Prefs::setInt(kAnalytics, v.analytics ? 1 : 0);
+  Prefs::setInt(kGhost, v.ghost ? 1 : 0);
   Prefs::setInt(kQuality, v.quality);
   gValues = v;
   gLoaded = true;

@@ -52,6 +52,7 @@ void SettingsMenu::describe(engine::ClassBuilder<SettingsMenu>& c) {
   c.field("invertText", &SettingsMenu::invertText);
   c.field("leftHandedText", &SettingsMenu::leftHandedText);
   c.field("analyticsText", &SettingsMenu::analyticsText);
+  c.field("ghostText", &SettingsMenu::ghostText);
   c.field("qualityText", &SettingsMenu::qualityText);
   c.method("MasterDown", &SettingsMenu::MasterDown);
   c.method("MasterUp", &SettingsMenu::MasterUp);
@@ -66,6 +67,7 @@ void SettingsMenu::describe(engine::ClassBuilder<SettingsMenu>& c) {
   c.method("ToggleInvertPitch", &SettingsMenu::ToggleInvertPitch);
   c.method("ToggleLeftHanded", &SettingsMenu::ToggleLeftHanded);
   c.method("ToggleAnalytics", &SettingsMenu::ToggleAnalytics);
+  c.method("ToggleGhost", &SettingsMenu::ToggleGhost);
   c.method("QualityDown", &SettingsMenu::QualityDown);
   c.method("QualityUp", &SettingsMenu::QualityUp);
   c.method("Close", &SettingsMenu::Close);
@@ -86,6 +88,7 @@ void SettingsMenu::Update() {
   show(invertText, onOff(v.invertPitch));
   show(leftHandedText, onOff(v.leftHanded));
   show(analyticsText, onOff(v.analytics));
+  show(ghostText, onOff(v.ghost));
   show(qualityText, qualityName(v.quality));
 }
 
@@ -104,6 +107,7 @@ void SettingsMenu::SensitivityUp() { change([](Settings::Values& v) { v.sensitiv
 void SettingsMenu::ToggleInvertPitch() { change([](Settings::Values& v) { v.invertPitch = !v.invertPitch; }); }
 void SettingsMenu::ToggleLeftHanded() { change([](Settings::Values& v) { v.leftHanded = !v.leftHanded; }); }
 void SettingsMenu::ToggleAnalytics() { change([](Settings::Values& v) { v.analytics = !v.analytics; }); }
+void SettingsMenu::ToggleGhost() { change([](Settings::Values& v) { v.ghost = !v.ghost; }); }
 void SettingsMenu::QualityDown() { change([](Settings::Values& v) { v.quality = std::max(0, v.quality - 1); }); }
 void SettingsMenu::QualityUp() { change([](Settings::Values& v) { v.quality = std::min(5, v.quality + 1); }); }
 
