@@ -1,6 +1,7 @@
 #pragma once
-// The graphics quality level, 0 (fastest) to 5: shadows from level 2, image effects, birds and
-// other extras above 2. Class-wide, like the game's other settings; 3 by default.
+// The graphics quality level, 0 (fastest) to 5: shadows from level 2, the colour correction, birds
+// and other extras above 2, the edge motion blur from 4. Class-wide, like the game's other
+// settings; 3 by default.
 namespace engine {
 
 class QualitySettings {

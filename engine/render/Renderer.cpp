@@ -569,7 +569,8 @@ struct Renderer::Impl {
   }
 
   void blit(const RenderImage& src, RenderImage& dst, const EffectMaterial* m) {
-    // Reading and writing one image at once is undefined: draw into a scratch image and copy.
+    // Reading and writing one image at once is undefined: draw into a scratch image, which then
+    // becomes the destination (the two swap their GL images: one full-screen pass fewer than a copy).
     bool feedback = m && std::any_of(m->images.begin(), m->images.end(), [&](const auto& kv) { return kv.second && kv.second->texture == dst.texture; });
     if (feedback && dst.texture) {
       if (scratchImage.width != dst.width || scratchImage.height != dst.height) {
@@ -577,7 +578,8 @@ struct Renderer::Impl {
         makeImage(scratchImage, dst.width, dst.height);
       }
       blit(src, scratchImage, m);
-      blit(scratchImage, dst, nullptr);
+      std::swap(scratchImage.texture, dst.texture);
+      std::swap(scratchImage.framebuffer, dst.framebuffer);
       return;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, dst.framebuffer);

@@ -1,5 +1,7 @@
 #include "game/effects/EffectController.h"
 
+#include <utility>
+
 #include "engine/render/ImageEffect.h"
 #include "engine/render/QualitySettings.h"
 
@@ -13,8 +15,12 @@ void EffectController::describe(engine::ClassBuilder<EffectController>& c) {
 }
 
 void EffectController::Update() {
-  bool on = engine::QualitySettings::level() > 2;
-  for (auto* r : {&reflection, &glow, &motionBlur, &colorCorrection})
+  const int q = engine::QualitySettings::level();
+  // The edge blur costs three full-screen passes a frame (its feedback, the copy out, and the
+  // scene drawn off screen): on a software renderer the default quality cannot carry it at 60
+  // frames a second, so it joins from level 4; the colour ramp's one pass comes at 3.
+  const bool colour = q > 2, blur = q >= kBlurFrom;
+  for (auto [r, on] : {std::pair{&reflection, blur}, {&glow, blur}, {&motionBlur, blur}, {&colorCorrection, colour}})
     if (engine::ImageEffect* e = r->get(); e && e->enabled() != on) e->setEnabled(on);
 }
 

@@ -87,11 +87,15 @@ TEST(ScreenEffects, TheColourRampGetsItsOffsetAndTheControllerFollowsTheQuality)
   auto* ctl = cam->addComponent<EffectController>();
   ctl->motionBlur = blur;
   ctl->colorCorrection = cc;
-  for (int q : {2, 3, 1}) {
-    QualitySettings::setLevel(q);
+  struct Row {
+    int quality;
+    bool ramp, blur;
+  };
+  for (const Row& r : {Row{2, false, false}, Row{3, true, false}, Row{4, true, true}, Row{5, true, true}, Row{1, false, false}}) {
+    QualitySettings::setLevel(r.quality);
     ctl->Update();
-    EXPECT_EQ(blur->enabled(), q > 2) << "quality " << q;
-    EXPECT_EQ(cc->enabled(), q > 2) << "quality " << q;
+    EXPECT_EQ(blur->enabled(), r.blur) << "quality " << r.quality;
+    EXPECT_EQ(cc->enabled(), r.ramp) << "quality " << r.quality;
   }
   QualitySettings::resetStatics();
 }
