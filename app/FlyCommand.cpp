@@ -102,7 +102,12 @@ int flyCommand(const Args& args, std::ostream& out, std::ostream& err) {
     engine::Log::setEcho(false);
     nlohmann::ordered_json report;
     std::string error;
-    const bool ok = kit::AssemblyReport::inspectFile(file, report, error);
+    bool ok = kit::AssemblyReport::inspectFile(file, report, error);
+    if (ok) {
+      // The inspector lends a tree without one a GAircraft; the window needs the file's own.
+      engine::Scene scratch{"fly-check"};
+      ok = kit::AircraftFile::instantiate(file, scratch, error) != nullptr;
+    }
     engine::Log::setEcho(echo);
     if (!ok) {
       err << "airborne fly: " << error << "\n";

@@ -43,6 +43,7 @@ TEST(FlyCommand, ABadFileGivesItsMessageAndExitTwoBeforeTheWindow) {
     const apptest::Result res = apptest::runProgram(r.args + " --frames 1", apptest::Capture::Stderr);
     EXPECT_EQ(res.status, 2) << r.args << "\n" << res.out;
     EXPECT_NE(res.out.find(r.says), std::string::npos) << r.args << "\n" << res.out;
+    EXPECT_EQ(res.out.find("window:"), std::string::npos) << "no window for " << r.args << "\n" << res.out;
   }
   fs::remove_all(dir);
 }
