@@ -47,19 +47,30 @@ void Graphic::describe(ClassBuilder<Graphic>& c) {
   c.field("raycastTarget", &Graphic::raycastTarget);
 }
 
+const Graphic* Graphic::parentGraphic() const {
+  const unsigned long long activity = Node::activityChangeCount(), components = scene().componentsVersion();
+  if (parentActivityAt_ == activity && parentComponentsAt_ == components) return parentGraphic_;
+  parentGraphic_ = nullptr;
+  for (Node* p = node().parent(); p; p = p->parent())
+    if (auto* g = p->getComponent<Graphic>()) {
+      parentGraphic_ = g;
+      break;
+    }
+  parentActivityAt_ = activity;
+  parentComponentsAt_ = components;
+  return parentGraphic_;
+}
+
 Rect Graphic::screenRect() const {
   float W = static_cast<float>(Input::screenWidth()), H = static_cast<float>(Input::screenHeight());
   // The parent rectangle in y-up pixels.
   float px = 0, py = 0, pw = W, ph = H;
-  for (Node* p = node().parent(); p; p = p->parent()) {
-    if (auto* g = p->getComponent<Graphic>()) {
-      Rect r = g->screenRect();
-      px = r.x;
-      py = H - r.y - r.height;
-      pw = r.width;
-      ph = r.height;
-      break;
-    }
+  if (const Graphic* g = parentGraphic()) {
+    Rect r = g->screenRect();
+    px = r.x;
+    py = H - r.y - r.height;
+    pw = r.width;
+    ph = r.height;
   }
   float x, y, w, h;
   if (stretch) {

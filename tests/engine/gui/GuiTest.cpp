@@ -129,6 +129,22 @@ TEST_F(GuiFixture, ChildElementsHangFromTheirParentsRectangle) {
   Rect r = t->screenRect();
   EXPECT_NEAR(r.x, 150, 1e-3);
   EXPECT_NEAR(r.y, 280, 1e-3);  // the panel's top edge is 200 px above the bottom of 480
+
+  // The same question after each change to the tree above gets the new answer.
+  panel->getComponent<Image>()->size = {200, 200, 0};
+  EXPECT_NEAR(t->screenRect().x, 50, 1e-3) << "the parent's fields";
+  Node* frame = engine.scene().createNode("frame", panel);
+  child->setParent(frame);
+  EXPECT_NEAR(t->screenRect().x, 50, 1e-3) << "a node without a rectangle in between";
+  auto* inner = frame->addComponent<Image>();
+  inner->anchor = inner->pivot = {0, 0, 0};
+  inner->size = {100, 100, 0};
+  EXPECT_NEAR(t->screenRect().x, 0, 1e-3) << "a rectangle added in between";
+  engine.scene().destroy(inner);
+  engine.scene().flushDestroyed();
+  EXPECT_NEAR(t->screenRect().x, 50, 1e-3) << "and taken away";
+  child->setParent(nullptr);
+  EXPECT_NEAR(t->screenRect().x, 350, 1e-3) << "the screen itself";
 }
 
 TEST_F(GuiFixture, FilledImagesCoverTheirFillAmount) {
