@@ -140,6 +140,24 @@ class GUI {
   /// Gives a new command the vertex and text buffers of one of last frame's, so a frame that
   /// draws what the last one drew allocates nothing (addQuad does it itself).
   static void reuseBuffers(GuiCommand& c);
+
+  /// Whether draw calls keep their commands (the window's GUI renderer draws them). A headless
+  /// run has nothing to draw them and switches this off: controls still take touches and
+  /// report clicks, only no vertices are made and commands() stays empty.
+  static void setRecording(bool on);
+  static bool recording();
+};
+
+/// GUI recording off for its lifetime (a headless run), then back as it was.
+class GUIRecordingOff {
+ public:
+  GUIRecordingOff() : was_(GUI::recording()) { GUI::setRecording(false); }
+  ~GUIRecordingOff() { GUI::setRecording(was_); }
+  GUIRecordingOff(const GUIRecordingOff&) = delete;
+  GUIRecordingOff& operator=(const GUIRecordingOff&) = delete;
+
+ private:
+  bool was_;
 };
 
 class GUIUtility {

@@ -83,6 +83,18 @@ TEST_F(GuiFixture, ImmediateModeRecordsLabelsAndButtonsFireOnATapInside) {
   EXPECT_FALSE(d->clicked);
   tap(150, 120);
   EXPECT_TRUE(d->clicked);
+
+  // With nothing to draw them (a headless run) the commands go, the clicks stay.
+  {
+    const GUIRecordingOff off;
+    d->clicked = false;
+    engine.runFrame(1 / 60.0f);
+    EXPECT_TRUE(GUI::commands().empty());
+    tap(150, 120);
+    EXPECT_TRUE(d->clicked);
+  }
+  engine.runFrame(1 / 60.0f);
+  EXPECT_EQ(GUI::texts(), (std::vector<std::string>{"3", "Go"})) << "back on afterwards";
 }
 
 TEST_F(GuiFixture, DrawTextureUsesTheMatrixAndUnknownTexturesDrawNothing) {
