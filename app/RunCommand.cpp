@@ -77,7 +77,7 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
   }
   o.logFrom = logStart;
   HeadlessRunner runner(engine);
-  const engine::GUIRecordingOff nothingDrawsTheGui;
+  const engine::GUIGeometryOff nothingDrawsTheGui;
   nlohmann::json report;
   std::string error;
   if (!runner.run(o, report, error)) {

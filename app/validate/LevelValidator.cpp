@@ -190,7 +190,7 @@ bool LevelValidator::run(const ValidateLevelOptions& o, LevelResult& r, int& lev
     if (m.levelScene == o.scene) engine::Prefs::setString(game::PrefKeys::kGameMode, m.mode);
 
   engine::Engine engine;
-  const engine::GUIRecordingOff nothingDrawsTheGui;
+  const engine::GUIGeometryOff nothingDrawsTheGui;
   if (!registerScenes(engine.scenes(), error)) return false;
   if (engine.scenes().indexOf(o.scene) < 0) {
     error = "scene \"" + o.scene + "\" is not in the build";

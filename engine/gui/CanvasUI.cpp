@@ -174,7 +174,7 @@ void Image::draw(const Rect& r) {
     };
     GuiVertex centre{c, {0.5f, 0.5f}};
     GUI::reuseBuffers(cmd);
-    for (int i = 0; i < steps; ++i) {
+    for (int i = 0; i < steps && GUI::geometry(); ++i) {
       float t0 = f * static_cast<float>(i) / static_cast<float>(steps), t1 = f * static_cast<float>(i + 1) / static_cast<float>(steps);
       if (fillOrigin) t0 = -t0, t1 = -t1;
       cmd.vertices.push_back(centre);

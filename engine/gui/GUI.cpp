@@ -16,7 +16,7 @@ namespace {
 
 std::vector<GuiCommand> gCommands;
 long long gFrame = -1;
-bool gRecording = true;
+bool gGeometry = true;
 // The buffers of last frame's commands, handed to this frame's: the HUD draws the same few dozen
 // commands every frame, and allocating each one's vertices and text was most of its frame's cost.
 std::vector<std::vector<GuiVertex>> gSpareVertices;
@@ -177,7 +177,7 @@ void GUI::reuseBuffers(GuiCommand& c) {
 }
 
 void GUI::addQuad(GuiCommand& c, const Rect& r, const Rect& uv, const GuiMatrix& m) {
-  if (!gRecording) return;
+  if (!gGeometry) return;
   reuseBuffers(c);
   Vector2 p[4] = {m.apply({r.x, r.y}), m.apply({r.x + r.width, r.y}), m.apply({r.x + r.width, r.y + r.height}),
                   m.apply({r.x, r.y + r.height})};
@@ -187,14 +187,11 @@ void GUI::addQuad(GuiCommand& c, const Rect& r, const Rect& uv, const GuiMatrix&
 
 void GUI::record(GuiCommand command) {
   startFrameIfNew();
-  if (gRecording) gCommands.push_back(std::move(command));
+  gCommands.push_back(std::move(command));
 }
 
-void GUI::setRecording(bool on) {
-  gRecording = on;
-  if (!on) dropCommands();
-}
-bool GUI::recording() { return gRecording; }
+void GUI::setGeometry(bool on) { gGeometry = on; }
+bool GUI::geometry() { return gGeometry; }
 
 void GUI::beginPass() {
   dropCommands();

@@ -141,20 +141,20 @@ class GUI {
   /// draws what the last one drew allocates nothing (addQuad does it itself).
   static void reuseBuffers(GuiCommand& c);
 
-  /// Whether draw calls keep their commands (the window's GUI renderer draws them). A headless
-  /// run has nothing to draw them and switches this off: controls still take touches and
-  /// report clicks, only no vertices are made and commands() stays empty.
-  static void setRecording(bool on);
-  static bool recording();
+  /// Whether draw calls build their commands' vertices (the window's GUI renderer draws them).
+  /// A headless run has nothing to draw with and switches this off: the commands, their texts
+  /// and the clicks are as before, only without vertices.
+  static void setGeometry(bool on);
+  static bool geometry();
 };
 
-/// GUI recording off for its lifetime (a headless run), then back as it was.
-class GUIRecordingOff {
+/// GUI geometry off for its lifetime (a headless run), then back as it was.
+class GUIGeometryOff {
  public:
-  GUIRecordingOff() : was_(GUI::recording()) { GUI::setRecording(false); }
-  ~GUIRecordingOff() { GUI::setRecording(was_); }
-  GUIRecordingOff(const GUIRecordingOff&) = delete;
-  GUIRecordingOff& operator=(const GUIRecordingOff&) = delete;
+  GUIGeometryOff() : was_(GUI::geometry()) { GUI::setGeometry(false); }
+  ~GUIGeometryOff() { GUI::setGeometry(was_); }
+  GUIGeometryOff(const GUIGeometryOff&) = delete;
+  GUIGeometryOff& operator=(const GUIGeometryOff&) = delete;
 
  private:
   bool was_;

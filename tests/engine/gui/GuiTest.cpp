@@ -84,17 +84,24 @@ TEST_F(GuiFixture, ImmediateModeRecordsLabelsAndButtonsFireOnATapInside) {
   tap(150, 120);
   EXPECT_TRUE(d->clicked);
 
-  // With nothing to draw them (a headless run) the commands go, the clicks stay.
+  // With nothing to draw them (a headless run) the vertices go; commands, texts and clicks stay.
+  auto vertices = [] {
+    std::size_t n = 0;
+    for (const GuiCommand& c : GUI::commands()) n += c.vertices.size();
+    return n;
+  };
+  EXPECT_GT(vertices(), 0u);
   {
-    const GUIRecordingOff off;
+    const GUIGeometryOff off;
     d->clicked = false;
     engine.runFrame(1 / 60.0f);
-    EXPECT_TRUE(GUI::commands().empty());
+    EXPECT_EQ(GUI::texts(), (std::vector<std::string>{"3", "Go"}));
+    EXPECT_EQ(vertices(), 0u);
     tap(150, 120);
     EXPECT_TRUE(d->clicked);
   }
   engine.runFrame(1 / 60.0f);
-  EXPECT_EQ(GUI::texts(), (std::vector<std::string>{"3", "Go"})) << "back on afterwards";
+  EXPECT_GT(vertices(), 0u) << "back on afterwards";
 }
 
 TEST_F(GuiFixture, DrawTextureUsesTheMatrixAndUnknownTexturesDrawNothing) {
