@@ -14,8 +14,10 @@ namespace app {
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
-      {"run", "run [--scene NAME] [--frames N | --seconds S] [--frame-length S] [--data-dir DIR] [--content-dir DIR] [--input FILE] [--level N] [--ads FILE]",
-       "run a scene headless and print a JSON report", &runCommand},
+      {"run", "run [--scene NAME] [--frames N | --seconds S] [--frame-length S] [--data-dir DIR] [--content-dir DIR] [--input FILE] [--level N] [--ads FILE] [--record FILE]",
+       "run a scene headless and print a JSON report (--record: also write the level played as a replay)", &runCommand},
+      {"replay", "replay FILE [--window] [--speed K] [--json] [--content-dir DIR] [--size WxH] [--screenshot OUT.png --screenshot-after S]",
+       "play a recorded level run again and say whether its outcome and path match the recording", &replayCommand},
       {"validate", "validate [--scene NAME] [--level N] [--plane P] [--json] [--content-dir DIR]",
        "fly every level of the mode scenes with the autopilot; exit 1 if one cannot be won", &validateCommand},
       {"prefs", "prefs list | get KEY | set KEY VALUE [--int|--float|--text] | reset  [--data-dir DIR]",
@@ -31,7 +33,7 @@ void printUsage(std::ostream& os) {
      << "usage:\n"
      << "  airborne [--scene NAME] [--level N] [--screenshot OUT.png [--screenshot-after S]] [--size WxH]\n"
      << "           [--fullscreen] [--no-vsync] [--frames N] [--frame-length S] [--input FILE] [--data-dir DIR]\n"
-     << "           [--content-dir DIR] [--ads FILE] [--autopilot] [--quiet]\n"
+     << "           [--content-dir DIR] [--ads FILE] [--autopilot] [--quality 0-5] [--quiet]\n"
      << "      play in a window, from the first screen unless --scene names another (F11: full screen;\n"
      << "      levels count from 0; a screenshot ends the run; several times, a,b,c, give OUT-1.png ...)\n"
      << "  airborne --help | --version\n";

@@ -31,6 +31,7 @@ bool applyDataDir(const std::optional<std::string>& dir, std::string& error);
 std::string missingLevel(engine::Engine& e, long long level);
 
 int runCommand(const Args& args, std::ostream& out, std::ostream& err);
+int replayCommand(const Args& args, std::ostream& out, std::ostream& err);
 int prefsCommand(const Args& args, std::ostream& out, std::ostream& err);
 int validateCommand(const Args& args, std::ostream& out, std::ostream& err);
 int kitCommand(const Args& args, std::ostream& out, std::ostream& err);

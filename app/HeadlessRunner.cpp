@@ -9,6 +9,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/HouseAds.h"
 #include "engine/scene/RunReport.h"
+#include "game/replay/ReplayRecorder.h"
 
 namespace app {
 
@@ -52,6 +53,20 @@ bool HeadlessRunner::run(const HeadlessOptions& o, nlohmann::json& report, std::
     }
   } detach{engine_, input};
   engine::SceneFiles::resetStatics();
+  std::optional<game::ReplayRecorder> recorder;
+  if (!o.record.empty()) {
+    recorder.emplace(engine_, AIRBORNE_VERSION);
+    recorder->setExtraFile(o.record);
+    recorder->setFrameLength(o.frameLength);
+    engine_.addModule(&*recorder);
+  }
+  struct DetachRecorder {
+    engine::Engine& e;
+    std::optional<game::ReplayRecorder>& r;
+    ~DetachRecorder() {
+      if (r) e.removeModule(&*r);
+    }
+  } detachRecorder{engine_, recorder};
   if (!scenes.loadSceneNow(name)) {
     error = !scenes.lastError().empty()                 ? scenes.lastError()
             : !engine::SceneFiles::lastError().empty() ? engine::SceneFiles::lastError()
@@ -96,19 +111,27 @@ bool HeadlessRunner::run(const HeadlessOptions& o, nlohmann::json& report, std::
       return false;
     }
   }
-  report = nlohmann::json::object();
-  report["scene"] = engine_.scene().name();
+  if (recorder) recorder->finish();
+  report = runReport(engine_, frames, o.frameLength, reason, logBefore);
+  return true;
+}
+
+nlohmann::json runReport(engine::Engine& engine, long long frames, float frameLength, const std::string& reason,
+                         std::size_t logFrom) {
+  const engine::Clock& clock = engine.clock();
+  nlohmann::json report = nlohmann::json::object();
+  report["scene"] = engine.scene().name();
   report["frames"] = frames;
-  report["frameLength"] = o.frameLength;
+  report["frameLength"] = frameLength;
   report["gameTime"] = clock.gameTime;
   report["realTime"] = clock.realTime;
   report["physicsTime"] = clock.fixedTime;
   report["physicsSteps"] = clock.fixedStepCount;
   report["timeScale"] = clock.timeScale;
   report["stopReason"] = reason;
-  engine::RunReport::fill(engine_, report);
-  report["logLines"] = engine::Log::count() - logBefore;
-  return true;
+  engine::RunReport::fill(engine, report);
+  report["logLines"] = engine::Log::count() - logFrom;
+  return report;
 }
 
 }  // namespace app

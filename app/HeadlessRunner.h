@@ -24,7 +24,14 @@ struct HeadlessOptions {
   /// The report's log lines count from here (the command's start: its own store writes count);
   /// unset, from the start of the run.
   std::optional<std::size_t> logFrom;
+  /// Also records the level played into this replay file.
+  std::string record;
 };
+
+/// The report's common part: the scene, frames, clocks, why it stopped, every contributor and
+/// the log lines since `logFrom`.
+nlohmann::json runReport(engine::Engine& engine, long long frames, float frameLength, const std::string& reason,
+                         std::size_t logFrom);
 
 class HeadlessRunner {
  public:

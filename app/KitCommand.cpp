@@ -50,7 +50,8 @@ struct KitSubcommand {
 
 const KitSubcommand kSubcommands[] = {
     {"inspect", "kit inspect FILE [--json] [--content-dir DIR]   what assembly finds in an aircraft file", &kitInspect},
-    {"fly", "kit fly FILE --seconds S [--speed V] [--altitude H] [--wind X,Y,Z] [--csv OUT] [--plot OUT]\n"
+    {"fly", "kit fly FILE --seconds S [--speed V] [--altitude H] [--wind X,Y,Z] [--input SCRIPT] [--controller TYPE]\n"
+            "      [--engage T] [--target X,Y,Z] [--csv OUT] [--plot OUT]\n"
             "      a headless flight from a placement: one CSV row per physics step, a picture",
      &kitFlyCommand},
     {"tunnel", "kit tunnel FILE [--speed V] [--alpha FROM:TO:STEP] [--beta FROM:TO:STEP] [--controls NAME=VALUE,...]\n"

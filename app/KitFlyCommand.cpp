@@ -50,11 +50,12 @@ void writeRow(std::ostream& o, const kit::FlightRow& r) {
 }  // namespace
 
 int kitFlyCommand(const Args& args, std::ostream& out, std::ostream& err) {
-  CommandLine cl(args, {"seconds", "speed", "altitude", "wind", "csv", "plot", "input", "controller", "target"}, {});
+  CommandLine cl(args, {"seconds", "speed", "altitude", "wind", "csv", "plot", "input", "controller", "engage", "target"}, {});
   kit::FlightOptions o;
   if (auto s = cl.number("seconds", 0.0, 100000.0)) o.seconds = *s;
   if (auto s = cl.number("speed", -1000.0, 1000.0)) o.speed = static_cast<float>(*s);
   if (auto h = cl.number("altitude", 0.0, 100000.0)) o.altitude = static_cast<float>(*h);
+  if (auto e = cl.number("engage", 0.0, 100000.0)) o.engageAt = *e;
   if (cl.ok() && cl.value("wind") && !parseVector(*cl.value("wind"), o.wind)) {
     err << "airborne kit fly: --wind needs three numbers X,Y,Z, as in --wind 0,0,-5\n";
     return 2;

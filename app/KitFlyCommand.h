@@ -8,7 +8,7 @@ namespace app {
 
 inline constexpr const char* kKitFlyUsage =
     "kit fly FILE --seconds S [--speed V] [--altitude H] [--wind X,Y,Z] [--input SCRIPT] [--controller TYPE]\n"
-    "             [--target X,Y,Z] [--csv OUT] [--plot OUT]";
+    "             [--engage T] [--target X,Y,Z] [--csv OUT] [--plot OUT]";
 
 /// `args` are the words after "fly".
 int kitFlyCommand(const Args& args, std::ostream& out, std::ostream& err);

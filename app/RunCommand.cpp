@@ -19,9 +19,10 @@ namespace app {
 
 int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
   const std::size_t logStart = engine::Log::count();
-  CommandLine cl(args, {"scene", "frames", "seconds", "frame-length", "data-dir", "content-dir", "input", "level", "ads"}, {"quiet"});
+  CommandLine cl(args, {"scene", "frames", "seconds", "frame-length", "data-dir", "content-dir", "input", "level", "ads", "record"}, {"quiet"});
   HeadlessOptions o;
   if (auto s = cl.value("scene")) o.scene = *s;
+  if (auto r = cl.value("record")) o.record = *r;
   if (auto f = cl.integer("frames", 0, 100'000'000)) o.frames = *f;
   if (auto s = cl.number("seconds", 0.0, 1e7)) o.seconds = *s;
   if (auto l = cl.number("frame-length", 0.0001, 1.0)) o.frameLength = static_cast<float>(*l);

@@ -16,6 +16,7 @@
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/GL.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 
@@ -51,6 +52,7 @@ void BM_WindowFrame800x480(benchmark::State& state) {
     state.SkipWithError(why.c_str());
     return;
   }
+  engine::QualitySettings::setLevel(static_cast<int>(state.range(2)));
   engine::Engine engine;
   engine::Renderer renderer(window);
   engine::GuiRenderer gui(window);
@@ -96,10 +98,23 @@ void BM_WindowFrame800x480(benchmark::State& state) {
   engine.removeModule(&input);
   engine.removeModule(&gui);
   engine.removeModule(&renderer);
+  engine::QualitySettings::resetStatics();
 }
 // Arguments: 1 with the GUI pass drawn (as the game runs), 0 the 3D frame alone; then 0 for
-// 800 x 480, 1 for 1280 x 720.
-BENCHMARK(BM_WindowFrame800x480)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+// 800 x 480, 1 for 1280 x 720; then the graphics quality (3 the default; 2 drops the image
+// effects and birds, 1 the shadows too).
+BENCHMARK(BM_WindowFrame800x480)
+    ->ArgNames({"gui", "hd", "quality"})
+    ->Args({1, 0, 3})
+    ->Args({0, 0, 3})
+    ->Args({1, 0, 2})
+    ->Args({1, 0, 1})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 3})
+    ->Args({1, 1, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 void BM_HeadlessFrame(benchmark::State& state) {
   engine::Log::setEcho(false);

@@ -2,14 +2,14 @@
 # Builds the libFuzzer targets (they are part of the asan preset: clang with the address and
 # undefined-behaviour sanitizers) and runs each on its seeds, taken from content/ and fuzz/seeds/.
 # Usage: scripts/fuzz.sh [TARGET|all] [SECONDS]   (every target, 20 s each, by default)
-# Targets: SceneFile AircraftFile NodeLabels InputScript BuildList Png Gltf.
+# Targets: SceneFile AircraftFile NodeLabels InputScript BuildList Png Gltf Replay.
 # What a run finds is kept: new inputs in build/fuzz/corpus/TARGET (the next run starts from
 # them), a crashing input in build/fuzz/crashes/, shown in hex; the script then exits non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target="${1:-all}"
 seconds="${2:-20}"
-all=(SceneFile AircraftFile NodeLabels InputScript BuildList Png Gltf)
+all=(SceneFile AircraftFile NodeLabels InputScript BuildList Png Gltf Replay)
 if [ "$target" = all ]; then
   targets=("${all[@]}")
 elif [[ " ${all[*]} " == *" $target "* ]]; then

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "engine/input/TouchStick.h"
+#include "engine/input/InputTape.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
 #include "game/level/GameLogic.h"
@@ -132,14 +132,7 @@ void Autopilot::findTarget() {
 }
 
 void Autopilot::hold(float h, float v) {
-  engine::Engine* e = engine::Engine::find();
-  std::vector<engine::TouchStick*> sticks;
-  if (e) e->scene().findAll(sticks, true);
-  for (engine::TouchStick* s : sticks)
-    if (s->stickName == "ARROW") {
-      s->setHeldValue({h, v});
-      return;
-    }
+  if (engine::holdStick("ARROW", {h, v})) return;
   // No on-screen stick: the arrow keys' axes, which the controller reads as full deflection.
   engine::Input::setAxisSource("Horizontal", std::fabs(h) > 0.3f ? h : 0.0f);
   engine::Input::setAxisSource("Vertical", std::fabs(v) > 0.3f ? v : 0.0f);

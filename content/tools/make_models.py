@@ -604,6 +604,25 @@ def windsock():
     return b
 
 
+def radar_mast():
+    """A radar's mast with a small white cabin, 10 m high; the antenna turns on top (RadarAntenna)."""
+    b = Builder()
+    b.box((0, 1.5, 0), (3.2, 3.0, 3.2), hexc("#e0e1dd"), top=hexc("#415a77"))
+    b.box((0, 1.4, 1.62), (0.9, 2.0, 0.05), hexc("#415a77"))  # door
+    b.box((0, 6.5, 0), (0.9, 7.0, 0.9), METAL, taper=(0.6, 1.0))
+    b.box((0, 10.1, 0), (1.2, 0.3, 1.2), hexc("#e63946"))
+    return b
+
+
+def radar_antenna():
+    """A bar antenna 7 m across on its pivot, turned about its own vertical axis by the game."""
+    b = Builder()
+    b.prism((0, 0.4, 0), 0.25, 0.8, METAL, sides=6)
+    b.box((0, 1.3, 0.2), (7.0, 1.2, 0.25), hexc("#f8f9fa"), taper=(1.0, 0.8))
+    b.box((0, 1.3, -0.05), (7.2, 0.25, 0.3), hexc("#e63946"))
+    return b
+
+
 def mountain_peak():
     """A snow-capped peak 300 m across and 220 m high for the far ring of hills."""
     b = Builder()
@@ -671,6 +690,8 @@ SCENERY = [
     ("scenery/Checkpoint", checkpoint),
     ("scenery/RunwayMarks", runway_marks),
     ("scenery/Windsock", windsock),
+    ("scenery/RadarMast", radar_mast),
+    ("scenery/RadarAntenna", radar_antenna),
     ("scenery/Mountain", mountain_peak),
     ("planes/Cockpit", cockpit),
 ]

@@ -20,8 +20,13 @@ calls dress() on every scene it writes, so a regenerated level keeps its look.
 import json
 import math
 import random
+import re
 import sys
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import make_models  # noqa: E402  (the mountain's collider is its model's mesh)
+from pngfile import write_png  # noqa: E402
 
 CONTENT = Path(__file__).resolve().parents[1]
 PREFABS = CONTENT / "prefabs"
@@ -55,9 +60,17 @@ def r2(v):
     return [round(x, 2) for x in v]
 
 
-def write(path, doc):
+def dump(doc):
+    """JSON with one node a block and each list of numbers on one line."""
+    text = json.dumps(doc, indent=1)
+    return re.sub(r"\[\s*(-?[\d.e+-]+(?:,\s*-?[\d.e+-]+)*)\s*\]", lambda m: "[" + re.sub(r"\s+", " ", m.group(1)) + "]", text) + "\n"
+
+
+def write(path, doc, compact=False):
+    """compact: lists of numbers on one line (the scenery); the rig keeps the layout
+    level_gui.py writes too."""
     path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_text(json.dumps(doc, indent=1) + "\n")
+    path.write_text(dump(doc) if compact else json.dumps(doc, indent=1) + "\n")
 
 
 def plane_prefabs():
@@ -73,14 +86,62 @@ def plane_prefabs():
         write(PREFABS / "planes" / f"PlaneModel{i}.json", {"root": {"name": f"PlaneModel{i}", "children": [body]}})
 
 
+# What a plane hits: a box (size, centre) inside each solid model, so a wing that clips a roof's
+# overhang or a pine's lowest branch does not crash; the mountains collide as their own mesh. The
+# tower and hangar models carry none: they stand under the levels' own solid "wall" nodes.
+SOLID = {
+    "PineTree": ([3.0, 8.2, 3.0], [0, 4.1, 0]),
+    "RoundTree": ([3.6, 6.6, 3.6], [0, 3.3, 0]),
+    "HouseRed": ([8.0, 6.2, 6.0], [0, 3.1, 0]),
+    "HouseBlue": ([8.0, 6.2, 6.0], [0, 3.1, 0]),
+    "Rock": ([5.0, 3.0, 5.0], [0, 1.5, 0]),
+    "Windsock": ([0.6, 6.0, 3.4], [0, 3.0, 1.2]),
+    "Radar": ([3.2, 10.2, 3.2], [0, 5.1, 0]),
+}
+
+
+def mesh_collider(make):
+    """The model's own triangles (from make_models) as a static mesh collider, corners shared."""
+    b = make()
+    verts, index, tris = [], {}, []
+    for i in b.idx:
+        key = tuple(round(c, 3) for c in b.pos[i])
+        if key not in index:
+            index[key] = len(verts)
+            verts.append(list(key))
+        tris.append(index[key])
+    return {"class": "MeshCollider", "vertices": verts, "triangles": tris}
+
+
+def solid(root, name):
+    root["tag"] = "wall"
+    if name in SOLID:
+        size, centre = SOLID[name]
+        root["components"] = [{"class": "BoxCollider", "isTrigger": False, "size": size, "center": centre}]
+    elif name == "Mountain":
+        root["components"] = [mesh_collider(make_models.mountain_peak)]
+
+
 def scenery_prefabs():
     for name in SCENERY:
         root = {"name": name, "visual": model("scenery/" + name)}
+        if name in SOLID or name == "Mountain":
+            solid(root, name)
         if name in ("Cloud", "Bird", "RunwayMarks", "Ring", "Checkpoint"):
             root["visual"]["castShadows"] = name in ("Ring", "Checkpoint")
         if name == "Cloud":
             root["visual"]["material"] = "Unlit"  # clouds glow; lit from below they look like rocks
-        write(PREFABS / "scenery" / f"{name}.json", {"root": root})
+        write(PREFABS / "scenery" / f"{name}.json", {"root": root}, compact=True)
+    # The airfield's radar: a mast whose antenna turns a little every frame.
+    radar = {"name": "Radar", "visual": model("scenery/RadarMast"), "children": [
+        {"name": "Antenna", "transform": {"position": [0, 10.25, 0]}, "visual": model("scenery/RadarAntenna"),
+         "components": [{"class": "TP_RotatingScript", "yRotation": 1, "SpeedRotation": 1.5}]}]}
+    solid(radar, "Radar")
+    write(PREFABS / "scenery" / "Radar.json", {"root": radar}, compact=True)
+    # Wisps of wind at a ring, copied there by a course's CloudyParticleClone.
+    write(PREFABS / "scenery" / "WindPuff.json", {"root": {"name": "WindPuff", "components": [
+        {"class": "ParticleEmitter", "kind": "Wind", "rate": 6, "lifetime": 3.5, "speed": 2.5, "spread": 85, "size": 2.6,
+         "maxParticles": 30}]}}, compact=True)
     write(PREFABS / "scenery" / "Water.json", {"root": {"name": "Water", "visual": {
         "mesh": "Plane", "size": [1, 1, 1], "material": "Water", "color": "#3f88c5"}}})
 
@@ -258,16 +319,74 @@ def decoration(scene, doc, seed):
                 kids.append({"prefab": "prefabs/scenery/Water", "name": "Lake",
                              "transform": {"position": r2((x, g.height(x, z) + 0.04, z)), "scale": [360, 1, 240]}})
                 break
-    # A windsock beside the runway, and a flock of birds over the airfield.
-    for n, w in walk({"children": doc["nodes"]}):
-        if n.get("name") == "Runway":
-            place("Windsock", w[0] + 28, w[2] + 20, yaw=0, y=g.height(w[0] + 28, w[2] + 20) if mountain else 0)
-            for k in range(5):
-                side = (k + 1) // 2 * (1 if k % 2 else -1)
-                place("Bird", w[0] - 40 + side * 1.6, w[2] + 260 - abs(side) * 1.8, yaw=10, y=38 + abs(side) * 0.2,
-                      name=f"Bird{k}")
-            break
+    # A windsock and a radar beside the runway.
+    runway = next((w for n, w in walk({"children": doc["nodes"]}) if n.get("name") == "Runway"), None)
+    if runway:
+        place("Windsock", runway[0] + 28, runway[2] + 20, yaw=0, y=g.height(runway[0] + 28, runway[2] + 20) if mountain else 0)
+        rx, rz = runway[0] - 45, runway[2] + 230
+        place("Radar", rx, rz, yaw=20, y=g.height(rx, rz) if mountain else 0, name="Radar")
+    kids.extend(life(scene, doc, g, kids, runway, rnd))
     return {"root": {"name": f"{scene}Scenery", "children": kids}}
+
+
+def course_targets(doc):
+    """World positions of what the levels fly to (rings, checkpoints, beacons, landings, finishes)."""
+    out = []
+    for n in doc["nodes"]:
+        if n.get("name", "").startswith("Course") or n.get("name") == "World":
+            for m, w in walk(n):
+                if m.get("name") not in ("FlightArea", n.get("name")) and "components" in m:
+                    out.append(w)
+    return out
+
+
+def life(scene, doc, g, kids, runway, rnd):
+    """What moves by itself: aircraft on a patrol route high over the courses, and birds that take
+    off from a wood near the airfield now and then."""
+    out = []
+    x0, z0, x1, z1 = flight_area(doc) or g.extent()
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    ax, az = (x1 - x0) * 0.38, (z1 - z0) * 0.38
+    points = [(cx + ax * math.cos(2 * math.pi * k / 12), cz + az * math.sin(2 * math.pi * k / 12)) for k in range(12)]
+    # Above every target and every hill on the way: the traffic has no collider, and flies clear of
+    # the courses so it is never mistaken for one.
+    top = max([w[1] for w in course_targets(doc)] + [0.0])
+    ground = max(g.height(x, z) for x, z in points)
+    height = round(max(top + 80, ground + 120, 160))
+    route = {"name": "Route", "components": [{"class": "PatrolRoute", "drawGizmos": False}],
+             "children": [{"name": f"Waypoint{k}", "transform": {"position": r2((x, height, z))}} for k, (x, z) in enumerate(points)]}
+    out.append(route)
+    for i, (plane, start, speed) in enumerate([(4, 0, 38), (5, 6, 46)]):
+        x, z = points[start]
+        nx, nz = points[(start + 1) % 12]
+        yaw = round(math.degrees(math.atan2(nx - x, nz - z)), 1)
+        out.append({"name": f"Traffic{i}", "children": [{
+            "name": "Pilot", "transform": {"position": r2((x, height, z)), "rotation": [0, yaw, 0]},
+            "components": [{"class": "PatrolMoveController", "patrolRoute": {"path": "../../Route", "class": "PatrolRoute"}, "patrolPointRadius": 60,
+                            "moveSpeed": speed, "angularSpeed": 0.8, "yType": "FREEZE"}],
+            "children": [{"prefab": f"prefabs/planes/PlaneModel{plane}", "name": "Model", "transform": {"scale": [1.3, 1.3, 1.3]}}]}]})
+    # Birds: from the wood nearest the runway's end, off toward the open country.
+    if runway:
+        trees = [k["transform"]["position"] for k in kids if "Tree" in k.get("prefab", "")]
+        near = sorted(trees, key=lambda p: math.dist((p[0], p[2]), (runway[0] + 150, runway[2] + 400)))
+        if near:
+            bx, by, bz = near[0]
+            dx, dz = bx - runway[0], bz - runway[2]
+            d = math.hypot(dx, dz) or 1.0
+            target = (bx + dx / d * 420, by + 160, bz + dz / d * 420)
+            yaw = round(math.degrees(math.atan2(dx, dz)), 1)
+            spot = r2((bx, by + 9, bz))
+            # A flock of five in a V; BirdsBehaviour copies it, and the copy flies to its target.
+            flock = {"name": "Flock", "active": False, "components": [
+                {"class": "TP_PropMovementScript", "isMoving": True, "targetPosition": r2(target), "speed": 11}],
+                "children": [{"prefab": "prefabs/scenery/Bird", "name": f"Bird{k}", "transform": {
+                    "position": [(k + 1) // 2 * (1 if k % 2 else -1) * 1.8, 0.2 * k, -((k + 1) // 2) * 2.0],
+                    "scale": [1.4, 1.4, 1.4]}} for k in range(5)]}
+            out.append({"name": "Birds", "transform": {"position": spot, "rotation": [0, yaw, 0]},
+                        "components": [{"class": "BirdsBehaviour", "birdsTemplate": "Flock"}], "children": [flock]})
+    # The wind puff copied at each ring (see dress()).
+    out.append({"prefab": "prefabs/scenery/WindPuff", "name": "WindPuff", "active": False})
+    return out
 
 
 def dress(scene, doc):
@@ -276,6 +395,14 @@ def dress(scene, doc):
     nodes = doc["nodes"]
     if not any(n.get("name") == "Scenery" for n in nodes):
         nodes.append({"prefab": f"prefabs/scenery/{scene}Scenery", "name": "Scenery"})
+    for course in nodes:
+        rings = [k["name"] for k in course.get("children", []) if k.get("name", "").startswith("Ring")
+                 and any(c.get("class") == "RingData" for c in k.get("components", []))]
+        if course.get("name", "").startswith("Course") and rings:
+            kids = course["children"]
+            kids[:] = [k for k in kids if k.get("name") != "Wind"]
+            kids.append({"name": "Wind", "components": [{"class": "CloudyParticleClone", "windparticle": "/Scenery/WindPuff",
+                                                         "ring": [f"../{r}" for r in rings]}]})
     for n, w in walk({"children": nodes}):
         v = n.get("visual") or {}
         name = n.get("name", "")
@@ -418,27 +545,12 @@ def hazard_rig(rig):
 
 def ramp_png(path):
     """A 256 x 4 colour ramp: a gentle S-curve with warm highlights and slightly cool shadows."""
-    import struct
-    import zlib
-    rows = []
-    for _ in range(4):
-        row = bytearray([0])
-        for i in range(256):
-            x = i / 255.0
-            s = x + 0.12 * math.sin(2 * math.pi * (x - 0.5)) * -0.5 * 2 * x * (1 - x) * 4
-            s = min(max(x + 0.35 * (x - 0.5) * 4 * x * (1 - x) * 0.5, 0.0), 1.0)
-            r, g, b = s * 1.03 + 0.01, s, s * 0.96 + 0.03 * (1 - x)
-            row += bytes([min(255, round(v * 255)) for v in (r, g, b)]) + b"\xff"
-        rows.append(bytes(row))
-    raw = b"".join(rows)
+    def pixel(i, _):
+        x = i / 255.0
+        s = min(max(x + 0.35 * (x - 0.5) * 4 * x * (1 - x) * 0.5, 0.0), 1.0)
+        return (min(1.0, s * 1.03 + 0.01), s, s * 0.96 + 0.03 * (1 - x), 1.0)
 
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 256, 4, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_bytes(png)
+    write_png(path, 256, 4, pixel)
 
 
 def main(argv):
@@ -451,12 +563,9 @@ def main(argv):
         if not path.exists():
             continue
         doc = json.loads(path.read_text())
-        write(PREFABS / "scenery" / f"{scene}Scenery.json", decoration(scene, doc, seed=1000 + i))
+        write(PREFABS / "scenery" / f"{scene}Scenery.json", decoration(scene, doc, seed=1000 + i), compact=True)
         if "--prefabs-only" not in argv:
-            text = json.dumps(dress(scene, doc), indent=1)
-            import re
-            text = re.sub(r"\[\s*(-?[\d.e+-]+(?:,\s*-?[\d.e+-]+)*)\s*\]", lambda m: "[" + re.sub(r"\s+", " ", m.group(1)) + "]", text)
-            path.write_text(text + "\n")
+            path.write_text(dump(dress(scene, doc)))
         print(f"content/prefabs/scenery/{scene}Scenery.json")
 
 

@@ -69,7 +69,7 @@ struct GuiRenderer::Impl {
       if (!bold[i]) bold[i] = regular[i];
     }
     ImGui_ImplSDL2_InitForOpenGL(window.sdlWindow(), window.glContext());
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    ImGui_ImplOpenGL3_Init(kGlslVersion);
     white = Texture::find("white");
   }
 

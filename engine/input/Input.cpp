@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "engine/content/Bytes.h"
+#include "engine/input/InputTape.h"
 #include "engine/time/Time.h"
 
 namespace engine {
@@ -134,6 +136,35 @@ TouchRecord* findTouch(int fingerId) {
 
 bool finite(Vector2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+InputAction action(InputAction::Kind kind, int i = 0, float x = 0.0f, float y = 0.0f, bool down = false) {
+  InputAction a;
+  a.kind = kind;
+  a.i = i;
+  a.x = x;
+  a.y = y;
+  a.down = down;
+  return a;
+}
+
+InputAction named(InputAction a, std::string_view name) {
+  a.text = std::string(name);
+  return a;
+}
+InputAction withZ(InputAction a, float z) {
+  a.z = z;
+  return a;
+}
+InputAction withJ(InputAction a, int j) {
+  a.j = j;
+  return a;
+}
+
+// Every writer starts with this: a recording tape keeps the outermost call. The action is only
+// made while a tape listens, so a frame without one allocates nothing for it.
+#define RECORD(...)                  \
+  InputTape::Nested nested_;         \
+  if (nested_.outermost && InputTape::listening()) InputTape::record(__VA_ARGS__)
+
 }  // namespace
 
 bool Input::getKey(KeyCode key) { return validKey(key) && state().keys[static_cast<int>(key)].held; }
@@ -196,12 +227,14 @@ void Input::newFrame() {
 }
 
 void Input::setKey(KeyCode key, bool down) {
+  RECORD(action(InputAction::Kind::Key, static_cast<int>(key), 0, 0, down));
   if (!validKey(key)) return;
   advanceSmoothing();  // the time before the change is smoothed with the old keys
   setButton(state().keys[static_cast<int>(key)], down);
 }
 
 void Input::setAxisSource(std::string_view name, float value) {
+  RECORD(named(action(InputAction::Kind::Axis, 0, value), name));
   if (!std::isfinite(value)) value = 0.0f;
   value = std::clamp(value, -1.0f, 1.0f);
   auto& m = state().axisSources;
@@ -216,10 +249,12 @@ void Input::setAxisSource(std::string_view name, float value) {
 }
 
 void Input::setAcceleration(const Vector3& g) {
+  RECORD(withZ(action(InputAction::Kind::Accel, 0, g.x, g.y), g.z));
   if (std::isfinite(g.x) && std::isfinite(g.y) && std::isfinite(g.z)) state().acceleration = g;
 }
 
 void Input::beginTouch(int fingerId, Vector2 position) {
+  RECORD(action(InputAction::Kind::TouchBegin, fingerId, position.x, position.y));
   if (!finite(position)) return;
   if (findTouch(fingerId)) {
     moveTouch(fingerId, position);
@@ -234,6 +269,7 @@ void Input::beginTouch(int fingerId, Vector2 position) {
 }
 
 void Input::moveTouch(int fingerId, Vector2 position) {
+  RECORD(action(InputAction::Kind::TouchMove, fingerId, position.x, position.y));
   TouchRecord* r = findTouch(fingerId);
   if (!r || !finite(position)) return;
   r->touch.deltaPosition = r->touch.deltaPosition + (position - r->touch.position);
@@ -243,6 +279,7 @@ void Input::moveTouch(int fingerId, Vector2 position) {
 }
 
 void Input::endTouch(int fingerId, bool canceled) {
+  RECORD(action(InputAction::Kind::TouchEnd, fingerId, 0, 0, canceled));
   TouchRecord* r = findTouch(fingerId);
   if (!r) return;
   if (r->touch.phase == TouchPhase::Began) {
@@ -254,22 +291,26 @@ void Input::endTouch(int fingerId, bool canceled) {
 }
 
 void Input::takeTouches() {
+  RECORD(action(InputAction::Kind::TakeTouches));
   state().touchRecords.clear();
   rebuildTouches();
 }
 
 void Input::takeTouch(int fingerId) {
+  RECORD(action(InputAction::Kind::TakeTouch, fingerId));
   std::erase_if(state().touchRecords, [&](const TouchRecord& r) { return r.touch.fingerId == fingerId; });
   rebuildTouches();
 }
 
 void Input::setMousePosition(Vector2 position) {
+  RECORD(action(InputAction::Kind::MousePosition, 0, position.x, position.y));
   if (!finite(position)) return;
   state().mousePosition = position;
   if (state().mouse[0].held) moveTouch(kMouseFinger, position);
 }
 
 void Input::setMouseButton(int button, bool down) {
+  RECORD(action(InputAction::Kind::MouseButton, button, 0, 0, down));
   if (button < 0 || button >= kMouseButtons) return;
   State& s = state();
   bool was = s.mouse[button].held;
@@ -285,9 +326,111 @@ void Input::setMouseButton(int button, bool down) {
 }
 
 void Input::setScreenSize(int width, int height) {
+  RECORD(withJ(action(InputAction::Kind::ScreenSize, width), height));
   if (width < 1 || height < 1) return;
   state().screenWidth = width;
   state().screenHeight = height;
+}
+
+namespace {
+
+void putButtonState(ByteWriter& w, const ButtonState& b) {
+  w.u8(b.held ? 1 : 0);
+  for (const Edge* e : {&b.down, &b.up}) {
+    w.svarint(e->frame);
+    w.svarint(e->step);
+  }
+}
+
+void readButtonState(ByteReader& r, ButtonState& b) {
+  b.held = r.u8() != 0;
+  for (Edge* e : {&b.down, &b.up}) {
+    e->frame = r.svarint();
+    e->step = r.svarint();
+  }
+}
+
+constexpr std::size_t kMaxStateTouches = 64;
+constexpr std::size_t kMaxStateAxes = 64;
+
+}  // namespace
+
+std::string Input::saveState() {
+  const State& s = state();
+  ByteWriter w;
+  w.varint(kKeyCodeCount);
+  for (const ButtonState& b : s.keys) putButtonState(w, b);
+  for (const ButtonState& b : s.mouse) putButtonState(w, b);
+  w.varint(s.axisSources.size());
+  for (const auto& [name, value] : s.axisSources) {
+    w.text(name);
+    w.f32(value);
+  }
+  w.f32(s.horizontal.value);
+  w.f32(s.vertical.value);
+  w.f64(s.smoothedAt);
+  for (float v : {s.acceleration.x, s.acceleration.y, s.acceleration.z, s.mousePosition.x, s.mousePosition.y}) w.f32(v);
+  w.varint(s.touchRecords.size());
+  for (const TouchRecord& r : s.touchRecords) {
+    w.svarint(r.touch.fingerId);
+    for (float v : {r.touch.position.x, r.touch.position.y, r.touch.deltaPosition.x, r.touch.deltaPosition.y}) w.f32(v);
+    w.u8(static_cast<std::uint8_t>(r.touch.phase));
+    w.u8(static_cast<std::uint8_t>((r.endPending ? 1 : 0) | (r.cancelPending ? 2 : 0)));
+  }
+  w.varint(static_cast<std::uint64_t>(s.screenWidth));
+  w.varint(static_cast<std::uint64_t>(s.screenHeight));
+  return w.bytes();
+}
+
+bool Input::loadState(std::string_view bytes) {
+  ByteReader r(bytes);
+  State s;
+  if (r.varint() != static_cast<std::uint64_t>(kKeyCodeCount)) return false;
+  for (ButtonState& b : s.keys) readButtonState(r, b);
+  for (ButtonState& b : s.mouse) readButtonState(r, b);
+  std::uint64_t axes = r.varint();
+  if (axes > kMaxStateAxes) return false;
+  for (std::uint64_t i = 0; i < axes && !r.failed(); ++i) {
+    std::string name = r.text(256);
+    float v = r.f32();
+    if (!std::isfinite(v)) return false;
+    s.axisSources[name] = std::clamp(v, -1.0f, 1.0f);
+  }
+  s.horizontal.value = r.f32();
+  s.vertical.value = r.f32();
+  s.smoothedAt = r.f64();
+  float f[5];
+  for (float& v : f) v = r.f32();
+  s.acceleration = {f[0], f[1], f[2]};
+  s.mousePosition = {f[3], f[4]};
+  std::uint64_t touches = r.varint();
+  if (touches > kMaxStateTouches) return false;
+  for (std::uint64_t i = 0; i < touches && !r.failed(); ++i) {
+    TouchRecord t;
+    t.touch.fingerId = static_cast<int>(r.svarint());
+    float p[4];
+    for (float& v : p) v = r.f32();
+    t.touch.position = {p[0], p[1]};
+    t.touch.deltaPosition = {p[2], p[3]};
+    std::uint8_t phase = r.u8();
+    if (phase > static_cast<std::uint8_t>(TouchPhase::Canceled)) return false;
+    t.touch.phase = static_cast<TouchPhase>(phase);
+    std::uint8_t pending = r.u8();
+    t.endPending = pending & 1;
+    t.cancelPending = pending & 2;
+    if (!finite(t.touch.position) || !finite(t.touch.deltaPosition)) return false;
+    s.touchRecords.push_back(t);
+  }
+  std::uint64_t w = r.varint(), h = r.varint();
+  if (r.failed() || !r.atEnd() || w < 1 || h < 1 || w > 100000 || h > 100000) return false;
+  s.screenWidth = static_cast<int>(w);
+  s.screenHeight = static_cast<int>(h);
+  for (float v : {s.horizontal.value, s.vertical.value, s.acceleration.x, s.acceleration.y, s.acceleration.z})
+    if (!std::isfinite(v) || std::fabs(v) > 100.0f) return false;
+  if (!finite(s.mousePosition) || !std::isfinite(s.smoothedAt)) return false;
+  state() = std::move(s);
+  rebuildTouches();
+  return true;
 }
 
 void Input::reset() {

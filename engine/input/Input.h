@@ -86,6 +86,11 @@ class Input {
   /// Refuses sizes below 1 pixel.
   static void setScreenSize(int width, int height);
 
+  /// Everything above as bytes, and back: a replay starts from the state its recording began
+  /// in. loadState refuses bytes that saveState did not write (and then changes nothing).
+  static std::string saveState();
+  static bool loadState(std::string_view bytes);
+
   /// Back to no keys, no touches, a zero accelerometer and an 800 x 480 screen.
   static void reset();
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/input/TouchStick.h"
+#include "engine/input/InputTape.h"
 #include "engine/log/Log.h"
 #include "engine/platform/HouseAds.h"
 #include "engine/scene/RunReport.h"
@@ -71,18 +71,9 @@ void ScriptedInput::apply(const InputEvent& e) {
     case InputEvent::Kind::Axis:
       for (const auto& [name, value] : e.axes) Input::setAxisSource(name, value);
       break;
-    case InputEvent::Kind::Stick: {
-      std::vector<TouchStick*> sticks;
-      if (Engine* engine = Engine::find()) engine->scene().findAll(sticks, true);
-      bool found = false;
-      for (TouchStick* s : sticks)
-        if (s->stickName == e.name) {
-          s->setHeldValue(e.position);
-          found = true;
-        }
-      if (!found) Log::warning("input script " + e.pointer + ": no stick named \"" + e.name + "\"");
+    case InputEvent::Kind::Stick:
+      if (!holdStick(e.name, e.position)) Log::warning("input script " + e.pointer + ": no stick named \"" + e.name + "\"");
       break;
-    }
     case InputEvent::Kind::Touch:
       if (e.phase == TouchPhase::Began) Input::beginTouch(e.finger, e.position);
       else if (e.phase == TouchPhase::Moved) Input::moveTouch(e.finger, e.position);
@@ -101,35 +92,11 @@ void ScriptedInput::apply(const InputEvent& e) {
   }
 }
 
-// A press acts like a button on screen: only a node that is active in the scene can be pressed.
 void ScriptedInput::press(const InputEvent& e) {
-  Engine* engine = Engine::find();
-  Node* node = engine ? engine->scene().findByPath(e.node) : nullptr;
-  std::string where = "input script " + e.pointer + ": ";
-  if (!node) {
-    ++failedPresses_;
-    Log::warning(where + "no node \"" + e.node + "\"");
-    return;
-  }
-  if (!node->activeInHierarchy()) {
-    ++failedPresses_;
-    Log::warning(where + "node \"" + e.node + "\" is not active; press ignored");
-    return;
-  }
-  for (const auto& c : node->components()) {
-    if (c->isDestroying() || !c->enabled()) continue;
-    if (!e.component.empty() && c->classInfo().name != e.component) continue;
-    const MethodInfo* m = c->classInfo().findMethod(e.call);
-    if (m && !m->accepts(e.arg)) {
-      ++failedPresses_;
-      Log::warning(where + "the operation \"" + e.call + "\" of " + c->classInfo().name + " takes " +
-                   (m->takes == MethodInfo::Takes::Number ? "a number, not a text" : "a text, not a number"));
-      return;
-    }
-    if (c->call(e.call, e.arg)) return;
-  }
+  std::string why = pressButton(e.node, e.component, e.call, e.arg);
+  if (why.empty()) return;
   ++failedPresses_;
-  Log::warning(where + "no enabled component of \"" + e.node + "\" has the operation \"" + e.call + "\"");
+  Log::warning("input script " + e.pointer + ": " + why);
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "engine/log/Log.h"
+#include "engine/platform/BrowserPage.h"
 
 namespace engine {
 namespace {
@@ -357,7 +358,11 @@ WriteResult runStatement(State& s, sqlite3_stmt* State::*which, Bind bind, const
     bind(st);
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
-    if (rc == SQLITE_DONE) return WriteResult::Done;
+    if (rc == SQLITE_DONE) {
+      // Committed: in the browser the file lives in memory until it is saved to the page's storage.
+      BrowserPage::persistFiles();
+      return WriteResult::Done;
+    }
     if (isBusy(rc)) return WriteResult::Busy;
     if (reopenAfterDamage(s, rc)) continue;
     Log::error(std::string("preference store: ") + what + " \"" + std::string(key) + "\" failed: " + sqliteMessage(s.db, rc));

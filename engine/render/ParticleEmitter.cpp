@@ -9,7 +9,7 @@
 namespace engine {
 
 void ParticleEmitter::describe(ClassBuilder<ParticleEmitter>& c) {
-  c.field("kind", &ParticleEmitter::kind, {{"Fire", 0}, {"Smoke", 1}, {"WaterSpray", 2}});
+  c.field("kind", &ParticleEmitter::kind, {{"Fire", 0}, {"Smoke", 1}, {"WaterSpray", 2}, {"Wind", 3}});
   c.field("emitting", &ParticleEmitter::emitting);
   c.field("rate", &ParticleEmitter::rate);
   c.field("lifetime", &ParticleEmitter::lifetime);
@@ -49,9 +49,12 @@ void ParticleEmitter::emit(int count) {
 
 void ParticleEmitter::simulate(float dt) {
   if (!(dt > 0.0f) || !std::isfinite(dt)) return;
-  // Hot gas rises, smoke drifts up slowly, water falls.
-  Vector3 accel = kind == TKind::Fire ? Vector3{0, 2.5f, 0} : kind == TKind::Smoke ? Vector3{0, 0.6f, 0} : Vector3{0, -9.81f, 0};
-  float drag = kind == TKind::WaterSpray ? 0.3f : 1.2f;
+  // Hot gas rises, smoke drifts up slowly, water falls, wind wisps float where they were blown.
+  Vector3 accel = kind == TKind::Fire    ? Vector3{0, 2.5f, 0}
+                  : kind == TKind::Smoke ? Vector3{0, 0.6f, 0}
+                  : kind == TKind::Wind  ? Vector3{0, 0, 0}
+                                         : Vector3{0, -9.81f, 0};
+  float drag = kind == TKind::WaterSpray ? 0.3f : kind == TKind::Wind ? 0.5f : 1.2f;
   for (Particle& p : particles_) {
     p.age += dt;
     p.velocity += accel * dt;
@@ -88,6 +91,8 @@ Color ParticleEmitter::colorOf(const Particle& p) const {
     }
     case TKind::WaterSpray:
       return {0.85f, 0.92f, 1.0f, fadeIn * 0.7f * (1.0f - t)};
+    case TKind::Wind:  // faint white streaks that swell in and fade out
+      return {1.0f, 1.0f, 1.0f, 0.45f * std::sin(3.14159265f * t)};
   }
   return Color::white();
 }
@@ -99,6 +104,7 @@ float ParticleEmitter::sizeOf(const Particle& p) const {
     case TKind::Fire: return s * (1.0f - 0.6f * t);
     case TKind::Smoke: return s * (1.0f + 3.0f * t);
     case TKind::WaterSpray: return s * (1.0f + 1.0f * t);
+    case TKind::Wind: return s * (1.0f + 1.5f * t);
   }
   return s;
 }

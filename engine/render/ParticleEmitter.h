@@ -1,5 +1,5 @@
 #pragma once
-// A simple particle system: fire, smoke or water spray from the node along its up axis. The
+// A simple particle system: fire, smoke, water spray or wind wisps from the node along its up axis. The
 // particles live in world space and are simulated in game time in every mode (so a paused game
 // freezes them and headless runs can count them); the renderer draws them as soft billboards.
 #include <cstdint>
@@ -15,7 +15,7 @@ class ParticleEmitter : public Component {
   ENGINE_COMPONENT(ParticleEmitter)
 
  public:
-  enum class TKind { Fire, Smoke, WaterSpray };
+  enum class TKind { Fire, Smoke, WaterSpray, Wind };
 
   TKind kind = TKind::Smoke;
   bool emitting = true;

@@ -292,8 +292,10 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum type, const char* src) {
+GLuint compile(GLenum type, const char* source) {
   GLuint s = glCreateShader(type);
+  const std::string text = glslSource(source);
+  const char* src = text.c_str();
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);
   GLint ok = 0;
@@ -619,7 +621,8 @@ struct Renderer::Impl {
     glGenFramebuffers(1, &shadowFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       Log::warning("render: no shadow map on this GL; drawing without shadows");

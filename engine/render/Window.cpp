@@ -16,12 +16,24 @@ bool Window::open(const WindowOptions& o, std::string& error) {
     return false;
   }
   sdlVideo_ = true;
+#ifdef __EMSCRIPTEN__
+  // WebGL 2 is OpenGL ES 3.0.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+#ifdef __EMSCRIPTEN__
+  // The page's CSS pixels: a phone's three device pixels to one would triple the fill cost.
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+#else
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
   int w = o.width > 0 ? o.width : 800, h = o.height > 0 ? o.height : 480;
   window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
@@ -32,13 +44,20 @@ bool Window::open(const WindowOptions& o, std::string& error) {
   }
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
+#ifdef __EMSCRIPTEN__
+    error = std::string("cannot get a WebGL 2 context: ") + SDL_GetError();
+#else
     error = std::string("cannot get an OpenGL 3.3 core context: ") + SDL_GetError();
+#endif
     close();
     return false;
   }
   SDL_GL_MakeCurrent(window_, context_);
+#ifndef __EMSCRIPTEN__
+  // In the browser the page's animation frame paces the frames.
   if (o.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   if (!o.vsync) SDL_GL_SetSwapInterval(0);
+#endif
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   glDescription_ = std::string(renderer ? renderer : "?") + ", " + (version ? version : "?");

@@ -33,10 +33,15 @@ void Engine::addModule(EngineModule* module) {
   if (module && std::find(modules_.begin(), modules_.end(), module) == modules_.end()) modules_.push_back(module);
 }
 
+void Engine::addModuleFirst(EngineModule* module) {
+  if (module && std::find(modules_.begin(), modules_.end(), module) == modules_.end()) modules_.insert(modules_.begin(), module);
+}
+
 void Engine::removeModule(EngineModule* module) { std::erase(modules_, module); }
 
 void Engine::runFrame(float realSeconds) {
   Time::bind(&clock_);
+  inputBegun_ = false;
   for (EngineModule* m : modules_) m->beginFrame();
   int steps = clock_.beginFrame(realSeconds);
   scene().runStarts();

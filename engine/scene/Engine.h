@@ -40,9 +40,17 @@ class Engine {
   /// Not owned; called in the order added.
   void addModule(EngineModule* module);
   void removeModule(EngineModule* module);
+  /// Before every module added so far (a replay's input comes first, as the window's did).
+  void addModuleFirst(EngineModule* module);
 
   /// Runs one frame of `realSeconds` of real time.
   void runFrame(float realSeconds);
+  /// True the first time it is asked in a frame: the input backends start the frame's input once.
+  bool beginInputPhase() {
+    if (inputBegun_) return false;
+    inputBegun_ = true;
+    return true;
+  }
   /// True between the GUI passes' begin and end.
   bool inGuiPass() const { return inGui_; }
 
@@ -56,6 +64,7 @@ class Engine {
   std::vector<EngineModule*> modules_;
   bool quit_ = false;
   bool inGui_ = false;
+  bool inputBegun_ = false;
   Engine* previous_ = nullptr;
 };
 

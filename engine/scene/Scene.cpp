@@ -121,20 +121,28 @@ void Scene::activateSubtree(Node& n) {
     activateComponent(*n.components_[i]);
     if (!n.activeInHierarchy()) return;  // a callback switched it off again
   }
-  std::vector<Node*> kids;
-  kids.reserve(n.children_.size());
-  for (auto& ch : n.children_) kids.push_back(ch.get());
-  for (Node* ch : kids)
+  // The children as they were before any callback could move them; by index, as nested calls
+  // push onto the same stack.
+  const std::size_t from = subtreeScratch_.size();
+  for (auto& ch : n.children_) subtreeScratch_.push_back(ch.get());
+  const std::size_t to = subtreeScratch_.size();
+  for (std::size_t i = from; i < to; ++i) {
+    Node* ch = subtreeScratch_[i];
     if (ch->parent_ == &n && ch->active_) activateSubtree(*ch);
+  }
+  subtreeScratch_.resize(from);
 }
 
 void Scene::deactivateSubtree(Node& n) {
   for (std::size_t i = 0; i < n.components_.size(); ++i) deactivateComponent(*n.components_[i]);
-  std::vector<Node*> kids;
-  kids.reserve(n.children_.size());
-  for (auto& ch : n.children_) kids.push_back(ch.get());
-  for (Node* ch : kids)
+  const std::size_t from = subtreeScratch_.size();
+  for (auto& ch : n.children_) subtreeScratch_.push_back(ch.get());
+  const std::size_t to = subtreeScratch_.size();
+  for (std::size_t i = from; i < to; ++i) {
+    Node* ch = subtreeScratch_[i];
     if (ch->parent_ == &n && ch->active_) deactivateSubtree(*ch);
+  }
+  subtreeScratch_.resize(from);
 }
 
 void Scene::beginBuild() { building_ = true; }

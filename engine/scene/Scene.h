@@ -109,6 +109,9 @@ class Scene {
   std::vector<Component*> scratch_;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> startScratch_;
+  /// The children being switched on or off, a stack shared by the nested calls, so that a node
+  /// switched on and off again in play allocates nothing.
+  std::vector<Node*> subtreeScratch_;
   std::vector<Node*> pendingNodeDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
   bool building_ = false;

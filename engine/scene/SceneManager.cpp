@@ -6,6 +6,14 @@
 
 namespace engine {
 
+// The browser page has one thread: there a scene file is read on the frame after its load was
+// asked for, on the main thread.
+#ifdef __EMSCRIPTEN__
+constexpr std::launch kPrepareLaunch = std::launch::deferred;
+#else
+constexpr std::launch kPrepareLaunch = std::launch::async;
+#endif
+
 SceneManager::SceneManager() : active_(std::make_unique<Scene>("", -1)) {}
 
 SceneManager::~SceneManager() {
@@ -79,7 +87,7 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(int buildIndex) {
   op->sceneName = e.name;
   Pending p{buildIndex, op, {}};
   if (e.source.prepare)
-    p.prepared = std::async(std::launch::async, e.source.prepare);
+    p.prepared = std::async(kPrepareLaunch, e.source.prepare);
   else {
     std::promise<SceneSource::Prepared> ready;
     ready.set_value(nullptr);
@@ -116,7 +124,12 @@ void SceneManager::processLoads() {
   }
   for (auto it = asyncLoads_.begin(); it != asyncLoads_.end();) {
     if (waitForLoads_ && it->framesSeen >= 1) it->prepared.wait();
-    const bool ready = it->prepared.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    std::future_status status = it->prepared.wait_for(std::chrono::seconds(0));
+    if (status == std::future_status::deferred && it->framesSeen >= 1) {
+      it->prepared.wait();
+      status = std::future_status::ready;
+    }
+    const bool ready = status == std::future_status::ready;
     if (!ready || (waitForLoads_ && it->framesSeen == 0)) {
       it->op->progress = 0.5f;
       ++it->framesSeen;
@@ -151,6 +164,7 @@ bool SceneManager::replace(int index, const SceneSource::Prepared& prepared) {
   for (Node* s : survivors) next->adopt(active_->release(*s));
   active_->destroyAll();
   active_ = std::move(next);
+  if (beforeBuild) beforeBuild(e.name);
   bool ok = true;
   if (e.source.build) {
     active_->beginBuild();

@@ -62,6 +62,10 @@ class SceneManager {
   /// Off (a live window): it is done at the end of the first frame that finds it ready.
   void setWaitForLoads(bool on) { waitForLoads_ = on; }
 
+  /// Called as each scene replacement begins to build the new scene (the old one is gone), with
+  /// its name: what runs here sees the state the new scene's Awake will see (a recording starts).
+  std::function<void(const std::string& scene)> beforeBuild;
+
   /// Counts completed scene replacements.
   int loadsCompleted() const { return loadsCompleted_; }
 

@@ -8,6 +8,7 @@
 #include "engine/log/Log.h"
 #include "engine/platform/Analytics.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/QualitySettings.h"
 
 namespace game {
 
@@ -37,6 +38,7 @@ int readInt(std::string_view key, int fallback, int lo, int hi) {
 
 void apply(const Settings::Values& v) {
   engine::AudioSource::setMix(v.masterVolume, v.effectsVolume, v.musicVolume);
+  engine::QualitySettings::setLevel(v.quality);
   engine::AnalyticsSettings a = engine::Analytics::settings();
   if (a.enabled != v.analytics) {
     a.enabled = v.analytics;
@@ -63,6 +65,8 @@ void Settings::load() {
   v.leftHanded = readInt(kLeftHanded, 0, 0, 1) == 1;
   // Analytics are on unless the player switched them off (an absent key reads 0).
   v.analytics = readInt(kAnalytics, 1, 0, 1) == 1;
+  v.ghost = readInt(kGhost, 1, 0, 1) == 1;
+  v.quality = readInt(kQuality, d.quality, 0, 5);
   gValues = v;
   gLoaded = true;
   apply(gValues);
@@ -76,6 +80,7 @@ void Settings::set(const Values& in) {
   v.musicVolume = unit(v.musicVolume, gValues.musicVolume);
   v.sensitivity = std::isfinite(v.sensitivity) ? std::clamp(v.sensitivity, 0.5f, 2.0f) : gValues.sensitivity;
   v.tiltZero = std::isfinite(v.tiltZero) ? std::clamp(v.tiltZero, -1.0f, 1.0f) : gValues.tiltZero;
+  v.quality = std::clamp(v.quality, 0, 5);
   Prefs::setFloat(kMasterVolume, v.masterVolume);
   Prefs::setFloat(kEffectsVolume, v.effectsVolume);
   Prefs::setFloat(kMusicVolume, v.musicVolume);
@@ -85,6 +90,8 @@ void Settings::set(const Values& in) {
   Prefs::setInt(kInvertPitch, v.invertPitch ? 1 : 0);
   Prefs::setInt(kLeftHanded, v.leftHanded ? 1 : 0);
   Prefs::setInt(kAnalytics, v.analytics ? 1 : 0);
+  Prefs::setInt(kGhost, v.ghost ? 1 : 0);
+  Prefs::setInt(kQuality, v.quality);
   gValues = v;
   gLoaded = true;
   apply(gValues);

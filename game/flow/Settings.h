@@ -21,6 +21,9 @@ class Settings {
     bool invertPitch = false;
     bool leftHanded = false;  ///< the on-screen controls mirrored
     bool analytics = true;
+    bool ghost = true;  ///< the best run's ghost flies beside the plane
+    /// The graphics quality level, 0 (fastest) to 5: shadows from 2, image effects and birds above 2.
+    int quality = 3;
   };
 
   static constexpr std::string_view kMasterVolume = "Settings.MasterVolume";
@@ -32,10 +35,12 @@ class Settings {
   static constexpr std::string_view kInvertPitch = "Settings.InvertPitch";
   static constexpr std::string_view kLeftHanded = "Settings.LeftHanded";
   static constexpr std::string_view kAnalytics = "Settings.Analytics";
+  static constexpr std::string_view kGhost = "Settings.Ghost";
+  static constexpr std::string_view kQuality = "Settings.Quality";
 
   /// The values in force (read from the store once, then kept).
   static const Values& current();
-  /// Reads the store again and applies what it says (the audio mix, analytics).
+  /// Reads the store again and applies what it says (the audio mix, analytics, the quality level).
   static void load();
   /// Stores and applies new values.
   static void set(const Values& v);

@@ -1,5 +1,6 @@
 #include "game/flow/SettingsMenu.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -51,6 +52,8 @@ void SettingsMenu::describe(engine::ClassBuilder<SettingsMenu>& c) {
   c.field("invertText", &SettingsMenu::invertText);
   c.field("leftHandedText", &SettingsMenu::leftHandedText);
   c.field("analyticsText", &SettingsMenu::analyticsText);
+  c.field("ghostText", &SettingsMenu::ghostText);
+  c.field("qualityText", &SettingsMenu::qualityText);
   c.method("MasterDown", &SettingsMenu::MasterDown);
   c.method("MasterUp", &SettingsMenu::MasterUp);
   c.method("EffectsDown", &SettingsMenu::EffectsDown);
@@ -64,6 +67,9 @@ void SettingsMenu::describe(engine::ClassBuilder<SettingsMenu>& c) {
   c.method("ToggleInvertPitch", &SettingsMenu::ToggleInvertPitch);
   c.method("ToggleLeftHanded", &SettingsMenu::ToggleLeftHanded);
   c.method("ToggleAnalytics", &SettingsMenu::ToggleAnalytics);
+  c.method("ToggleGhost", &SettingsMenu::ToggleGhost);
+  c.method("QualityDown", &SettingsMenu::QualityDown);
+  c.method("QualityUp", &SettingsMenu::QualityUp);
   c.method("Close", &SettingsMenu::Close);
 }
 
@@ -82,6 +88,8 @@ void SettingsMenu::Update() {
   show(invertText, onOff(v.invertPitch));
   show(leftHandedText, onOff(v.leftHanded));
   show(analyticsText, onOff(v.analytics));
+  show(ghostText, onOff(v.ghost));
+  show(qualityText, qualityName(v.quality));
 }
 
 void SettingsMenu::MasterDown() { change([](Settings::Values& v) { v.masterVolume = step(v.masterVolume, -0.1f); }); }
@@ -99,6 +107,15 @@ void SettingsMenu::SensitivityUp() { change([](Settings::Values& v) { v.sensitiv
 void SettingsMenu::ToggleInvertPitch() { change([](Settings::Values& v) { v.invertPitch = !v.invertPitch; }); }
 void SettingsMenu::ToggleLeftHanded() { change([](Settings::Values& v) { v.leftHanded = !v.leftHanded; }); }
 void SettingsMenu::ToggleAnalytics() { change([](Settings::Values& v) { v.analytics = !v.analytics; }); }
+void SettingsMenu::ToggleGhost() { change([](Settings::Values& v) { v.ghost = !v.ghost; }); }
+void SettingsMenu::QualityDown() { change([](Settings::Values& v) { v.quality = std::max(0, v.quality - 1); }); }
+void SettingsMenu::QualityUp() { change([](Settings::Values& v) { v.quality = std::min(5, v.quality + 1); }); }
+
+std::string SettingsMenu::qualityName(int level) {
+  static const char* const kNames[] = {"Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic"};
+  const int i = std::clamp(level, 0, 5);
+  return std::to_string(i) + " " + kNames[i];
+}
 
 void SettingsMenu::Close() {
   node().setActive(false);

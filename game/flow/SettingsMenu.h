@@ -1,7 +1,10 @@
 #pragma once
 // The settings screen, reached from the start menu and the level's pause panel: the player's
 // volumes, the control method, the tilt's level position, sensitivity, inverted pitch, the
-// left-handed layout and analytics. Each button changes one setting, stored and applied at once.
+// left-handed layout, analytics, the graphics quality and the best run's ghost. Each button changes
+// one setting, stored and applied at once.
+#include <string>
+
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -18,7 +21,7 @@ class SettingsMenu : public engine::Component {
   engine::Ref<engine::Node> returnTo;
   /// The value texts of the rows, refreshed every frame.
   engine::Ref<engine::Text> masterText, effectsText, musicText, controlText, tiltText, sensitivityText, invertText,
-      leftHandedText, analyticsText;
+      leftHandedText, analyticsText, qualityText, ghostText;
 
   static void describe(engine::ClassBuilder<SettingsMenu>& c);
   void Update() override;
@@ -37,6 +40,11 @@ class SettingsMenu : public engine::Component {
   void ToggleInvertPitch();
   void ToggleLeftHanded();
   void ToggleAnalytics();
+  void ToggleGhost();
+  void QualityDown();
+  void QualityUp();
+  /// "3 Good": the level and what it means to a player.
+  static std::string qualityName(int level);
   void Close();
 };
 

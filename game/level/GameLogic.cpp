@@ -7,6 +7,7 @@
 #include "engine/time/Time.h"
 #include "game/flow/GlovalScript.h"
 #include "engine/gui/ScreenSpace.h"
+#include "game/level/GameManager.h"
 #include "game/level/Gui.h"
 #include "game/level/PlaneController.h"
 
@@ -180,6 +181,15 @@ void GameLogic::SpeedLowSound() {
   if (!otherAudioSource) return;
   otherAudioSource->PlayOneShot(failSound);
   otherAudioSource->volume = 0.65f;
+}
+
+const char* levelOutcome(const GameLogic& logic, const GameManager* gm) {
+  using S = GameLogic::enumGameState;
+  if (logic.gameState == S::Failed) return "failed";
+  if (gm && gm->completePanel && gm->completePanel->activeInHierarchy()) return "won";
+  // A loss passes through Win while its GameOver is pending.
+  if (logic.gameState == S::Win && !(gm && gm->isInvoking("GameOver"))) return "won";
+  return "running";
 }
 
 }  // namespace game

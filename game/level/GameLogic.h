@@ -11,6 +11,7 @@ namespace game {
 
 class PlaneController;
 class Gui;
+class GameManager;
 
 class GameLogic : public engine::Component {
   ENGINE_COMPONENT(GameLogic)
@@ -73,5 +74,8 @@ class GameLogic : public engine::Component {
   void freezePlane();
   static GameLogic* instance;
 };
+
+/// "won", "failed" or "running" (a crash shows Win until its GameOver turns it Failed).
+const char* levelOutcome(const GameLogic& logic, const GameManager* gm);
 
 }  // namespace game

@@ -35,6 +35,8 @@ class GameManager : public engine::Component {
 
   std::vector<engine::Ref<engine::Node>> checkPoint;  ///< the current level's chain; entry 0 is its root
   int checkpointIndex = 1;
+  /// Checkpoints and rings passed in this attempt (a replay's split times).
+  int targetsPassed = 0;
   engine::Ref<engine::Node> airplane;
   int Coins = 0;
   engine::Ref<GameLogic> gameLogic;

@@ -15,15 +15,6 @@
 namespace game {
 namespace {
 
-const char* outcome(const GameLogic& logic, const GameManager* gm) {
-  using S = GameLogic::enumGameState;
-  if (logic.gameState == S::Failed) return "failed";
-  if (gm && gm->completePanel && gm->completePanel->activeInHierarchy()) return "won";
-  // A loss passes through Win while its GameOver is pending.
-  if (logic.gameState == S::Win && !(gm && gm->isInvoking("GameOver"))) return "won";
-  return "running";
-}
-
 [[maybe_unused]] const bool kReported = engine::RunReport::addContributor("level", [](engine::Engine& e,
                                                                                        nlohmann::json& r) {
   engine::Scene& s = e.scene();
@@ -37,7 +28,7 @@ const char* outcome(const GameLogic& logic, const GameManager* gm) {
   GameManager* gm = managers.empty() ? nullptr : managers.front();
   nlohmann::json level;
   level["gameState"] = GameLogic::stateName(logic->gameState);
-  level["outcome"] = outcome(*logic, gm);
+  level["outcome"] = levelOutcome(*logic, gm);
   level["currentLevel"] = MainMenu::CurrentLevel;
   nlohmann::json plane;
   plane["speed"] = PlaneController::speed;

@@ -1,5 +1,6 @@
 #include "game/missions/BirdsBehaviour.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "engine/log/Log.h"
@@ -19,12 +20,22 @@ void BirdsBehaviour::Start() {
     return;
   }
   birdTimer = static_cast<float>(engine::Random::range(2, 5));
+  if (engine::Node* t = birdsTemplate.get()) {
+    for (auto& f : flocks_) {
+      engine::Node* copy = node().scene().instantiate(*t);
+      copy->setActive(false);
+      f = copy;
+    }
+  }
 }
 
 void BirdsBehaviour::Update() {
   if (engine::Time::time() <= birdTimer) return;
-  if (engine::Node* t = birdsTemplate.get()) {
-    engine::Node* flock = node().scene().instantiate(*t);
+  if (engine::Node* flock = flocks_[next_].get()) {
+    next_ = (next_ + 1) % kFlocks;
+    flown_ = std::min(flown_ + 1, kFlocks);
+    // Off again from the wood: a flying copy restarts from here (its loop starts where it stands).
+    flock->setActive(false);
     flock->transform().setPosition(transform().position());
     flock->transform().setRotation(transform().rotation());
     flock->setActive(true);

@@ -26,6 +26,7 @@ void CheckPoint::OnTriggerEnter(engine::Collider& other) {
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
   const int n = static_cast<int>(gm->checkPoint.size());
+  ++gm->targetsPassed;
   if (gm->checkpointIndex < n - 1) {
     ++gm->checkpointIndex;
   } else {

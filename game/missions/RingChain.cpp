@@ -1,5 +1,7 @@
 #include "game/missions/RingChain.h"
 
+#include "game/level/GameManager.h"
+
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -31,6 +33,7 @@ void RingSign::Update() {
 bool RingSign::pass() {
   if (!signing) return false;
   signing = false;
+  if (GameManager* gm = GameManager::Instance()) ++gm->targetsPassed;
   if (auto* data = getComponent<RingData>(); data && data->nextRing)
     if (auto* next = data->nextRing->getComponent<RingSign>()) next->signing = true;
   if (showOnPass) showOnPass->setActive(true);

@@ -100,10 +100,12 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
   result.aircraftName = aircraft->node().name();
   auto* contact = aircraft->node().addComponent<FlightRunContact>();
   contact->ground = ground;
+  GAircraftController* controller = nullptr;
   if (!o.controller.empty()) {
     auto* c = aircraft->node().getComponent<GAircraftController>();
     if (!c) c = aircraft->node().addComponent<GAircraftController>();
-    c->type = scheme;
+    c->type = o.engageAt > 0.0 ? GAircraftController::TAircraftControllerType::bypass : scheme;
+    controller = c;
     if (o.hasTarget) {
       engine::Node* t = scene.createNode("Target");
       t->transform().setPosition(o.target);
@@ -140,6 +142,7 @@ bool FlightRun::run(const FlightOptions& o, FlightResult& result, std::string& e
   result.rows.reserve(static_cast<std::size_t>(steps));
   const double t0 = engine.clock().fixedTime;
   for (long long i = 0; i < steps; ++i) {
+    if (controller && engine.clock().fixedTime - t0 + 1e-9 >= o.engageAt) controller->type = scheme;
     engine.runFrame(dt);
     FlightRow r;
     r.time = engine.clock().fixedTime - t0;

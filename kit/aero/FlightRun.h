@@ -21,6 +21,7 @@ struct FlightOptions {
   bool stopAtTouchdown = false;    ///< end the run when the aircraft first touches the ground
   const engine::InputScript* input = nullptr;  ///< keys, axes and sticks played into the flight
   std::string controller;          ///< a control scheme by name (GAircraftController's type); empty: none added
+  double engageAt = 0.0;           ///< s: the scheme takes over then; before, `bypass` passes the pilot through
   bool hasTarget = false;          ///< place a node "Target" at `target` for the goto schemes
   engine::Vector3 target{};        ///< m, world
 };

@@ -38,7 +38,7 @@ struct HoldGains {
   float height, climb, trim;
 };
 constexpr HoldGains kRotorHold{0.03f, 0.02f, 0.01f};
-constexpr HoldGains kWingHold{0.0f, 0.1f, 0.0f};
+constexpr HoldGains kWingHold{0.0f, 0.25f, 0.0f};
 constexpr float kHoldErrorLimit = 20.0f;
 constexpr float kHoldSettledClimb = 0.2f;  // m/s: the climb or sink has stopped
 constexpr float kHoldSettleRate = 0.05f;   // trim per metre climbed while levelling off
@@ -174,7 +174,10 @@ void GAircraftController::step(GAircraft& a) {
   epsilon_ = beta_ = 0.0f;
   p_ = h_ = q_ = 0.0f;
   engine::Node* tgt = target_.get();
-  const bool first = !engaged_;
+  // A scheme that is switched on (or changed) starts afresh: its filters and its held height.
+  const bool first = !engaged_ || type != lastType_;
+  if (first) engaged_ = false;
+  lastType_ = type;
 
   switch (type) {
     case Type::helicopter_autolevel: {

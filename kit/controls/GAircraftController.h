@@ -65,7 +65,8 @@ class GAircraftController : public engine::Component {
   engine::Ref<engine::Node> target_;
   float epsilon_ = 0.0f, beta_ = 0.0f;  ///< degrees: the target's elevation and bearing
   float p_ = 0.0f, h_ = 0.0f, q_ = 0.0f;  ///< degrees: the working pitch, heading and roll
-  bool engaged_ = false;                   ///< a scheme has run a step
+  bool engaged_ = false;                   ///< the scheme has run a step
+  TAircraftControllerType lastType_ = TAircraftControllerType::bypass;  ///< the scheme of the last step
   bool settling_ = false;                  ///< the held height follows the aircraft until it levels off
   float holdTrim_ = 0.5f;                  ///< the height hold's integrated throttle
   float lastPilotThrottle_ = 0.0f;         ///< the pilot's throttle value at the previous step

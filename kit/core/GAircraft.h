@@ -183,6 +183,12 @@ class GAircraft : public engine::Component,
   using VibratorDesc = kit::VibratorDesc;
   using VibratorSubvibratorDesc = kit::VibratorSubvibratorDesc;
   float kineticsGroundEffectForce = 0.0f;   ///< written by the rotor drives, read by ground effect
+  // The arcade rotor's five filtered force terms and its filtered forward airspeed, shared by all
+  // basic rotors of the aircraft.
+  float engine_force_common_filtered = 0.0f, engine_force_pitch_filtered = 0.0f,
+        engine_force_roll_filtered = 0.0f, engine_force_yaw_filtered = 0.0f, engine_force_dumper_filtered = 0.0f;
+  float overspeed_tmp_z_filtered = 0.0f;  ///< m/s
+  float overspeed_tmp_z_filter = 0.45f;
   std::unique_ptr<LiftDragModel> liftDragModel;  ///< the surfaces as flat records, built at start
   engine::KeyCode inputThrottleKeyForEngineToggle = engine::KeyCode::F4;  ///< flips every drive's `powered`
   // Registry names built at start, so that the step builds no text: each drive's
@@ -270,6 +276,12 @@ class GAircraft : public engine::Component,
   void SetDrives(float throttle);
   /// A main rotor's gyroscopic lag: the aircraft turns towards the rotor's previous axis.
   void gyroscopicLag(GDriveFields& d, engine::Node& rotor);
+  /// One step of the arcade rotor `rotor_basic` at `rotor`, with the air `tmp_v` met there
+  /// (m/s) and the side cyclic w.
+  void basicRotor(GDriveFields& d, engine::Node& rotor, const engine::Vector3& tmp_v, float u, float w);
+  /// The air a drive at `p` meets (m/s, divided by the simulation scale), from the body's motion,
+  /// the negated wind `negWind` and the ground's cushion; zero while the aircraft is placed.
+  engine::Vector3 airAt(const GDriveFields& d, const engine::Vector3& p, const engine::Vector3& negWind) const;
   // Start hooks of the stages, run at the end of the start sequence, after discovery.
   void StartInput();
   void StartDrives();

@@ -1,8 +1,8 @@
 // Pipeline stage: engines, propellers, turbofans and rotors. Each drive's rpm follows its power
 // value (rotors are governed), its output pushes along the drive's forward axis (a main rotor
 // lifts at four blade sectors along its up axis, a tail rotor pushes sideways), and its shaft
-// and rpm are published in the registry. The arcade rotor model rotor_basic turns its shaft but
-// pushes nothing yet.
+// and rpm are published in the registry. The arcade rotor model rotor_basic, for labelled drives,
+// pushes at four points about its hub (GAircraftBasicRotor.cpp).
 #include <cmath>
 #include <cstdio>
 
@@ -97,7 +97,7 @@ void GAircraft::ProcessDrives() {
   const bool toggle = engine::Input::getKeyDown(inputThrottleKeyForEngineToggle);
   const bool debugRotors = globalDebugNodes && globalDebugMore;
 
-  auto drive = [&](GDriveFields& d, engine::Node& n, const std::string& rpmName) {
+  auto drive = [&](GDriveFields& d, engine::Node& n, const std::string& rpmName, bool labelled) {
     const Vector3 p = n.transform().position();
     const float f = kineticsSurfaceDeltaFilter * s;
     d.lastPosition = d.lastPosition * (1.0f - f) + p * f;
@@ -187,6 +187,8 @@ void GAircraft::ProcessDrives() {
         break;
       }
       case Type::rotor_basic:
+        if (labelled) basicRotor(d, n, airAt(d, p, negWind), cyclicForward(*this, d), cyclicSide(*this, d));
+        break;
       case Type::forward_rotor2:
       case Type::up_rotor2:
       case Type::right_rotor2:
@@ -215,11 +217,11 @@ void GAircraft::ProcessDrives() {
   };
   for (int i = 0; i < surfacedrives_count; ++i)
     if (GDrive* d = surfacedrives[static_cast<std::size_t>(i)].get())
-      drive(*d, d->node(), driveRpmNames[static_cast<std::size_t>(i)]);
+      drive(*d, d->node(), driveRpmNames[static_cast<std::size_t>(i)], false);
   for (int i = 0; i < labeled_surfacedrives_count; ++i) {
     LabeledSurfaceDriveDesc& d = labeled_surfacedrives[static_cast<std::size_t>(i)];
     if (engine::Node* n = d.gameObject.get())
-      drive(d, *n, driveRpmNames[static_cast<std::size_t>(surfacedrives_maxcount + i)]);
+      drive(d, *n, driveRpmNames[static_cast<std::size_t>(surfacedrives_maxcount + i)], true);
   }
 
   // Slow blades give way to a blur disc as the drive spins up.
@@ -231,6 +233,26 @@ void GAircraft::ProcessDrives() {
     const float rpm = GPivot::getAnyPivot(miscRpmNames[static_cast<std::size_t>(i)]);
     r->setEnabled(m.lospeed ? rpm < m.rpmThreshold : rpm >= m.rpmThreshold);
   }
+}
+
+Vector3 GAircraft::airAt(const GDriveFields& d, const Vector3& p, const Vector3& negWind) const {
+  // The body's own motion there, by the surfaces' method (the propeller wash is left out: no
+  // drive sets a wash factor of its own), then the ground's cushion.
+  Vector3 v;
+  const engine::Rigidbody* rb = rigidbody();
+  if (kineticsSurfaceMethod == TSurfaceMethod::rigidbodyGetPointVelocity ||
+      kineticsSurfaceMethod == TSurfaceMethod::rigidbodyGetPointVelocityWithPropwash)
+    v = (rb ? rb->getPointVelocity(p) : Vector3::zero()) + negWind;
+  else
+    v = (p - d.lastPosition) / engine::Time::fixedDeltaTime() + negWind;
+  if (distanceToGround < kineticsGroundEffectProbeMaxDistance) {
+    const float h = p.y - yPositionOfGround, M = kineticsGroundEffectMaxValue;
+    const float fade = std::pow(1.0f / kineticsGroundEffectCoeficient, h / kineticsGroundEffectCoeficientDistance);
+    if (kineticsGroundEffect == TGroundEffectType::airplane) v.y -= std::sqrt(v.x * v.x + v.z * v.z) * M / fade;
+    else if (kineticsGroundEffect == TGroundEffectType::helicopter) v.y -= kineticsGroundEffectForce * M / fade;
+  }
+  const float s = globalSimulationScale;
+  return GAircraftDropPointVelocity || !(s != 0.0f) ? Vector3::zero() : v / s;
 }
 
 void GAircraft::gyroscopicLag(GDriveFields& d, engine::Node& n) {

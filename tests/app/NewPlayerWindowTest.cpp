@@ -42,23 +42,26 @@ TEST(NewPlayerWindow, FromTheFirstScreenToAWonFirstMissionLevelByClicksAndKeys) 
   for (int i = 0; i < 9; ++i) ASSERT_TRUE(windowtest::load((dir / ("shot-" + std::to_string(i + 1) + ".png")).string(), s[i])) << i + 1 << "\n" << out;
   for (const Shot& shot : s) ASSERT_EQ(shot.w, 800);
 
-  // The splash: the title in white, the gold bar filling from the left, empty to its right.
-  EXPECT_TRUE(s[0].whiteAt(400, 208)) << "title";
-  EXPECT_TRUE(near(s[0].at(150, 410), 242, 191, 51)) << "bar";
-  EXPECT_TRUE(near(s[0].at(640, 410), 13, 18, 26)) << "bar's empty end";
-  // The start menu: the green Play button where the click lands.
-  EXPECT_TRUE(near(s[1].at(380, 160), 51, 153, 77)) << "Play";
-  // After Play: the loading panel covers the menu.
-  EXPECT_TRUE(near(s[2].at(380, 160), 16, 23, 41)) << "the loading panel";
-  // The main menu's mode tiles: Missions blue, Mountain green, Air show pink.
-  EXPECT_TRUE(near(s[3].at(170, 150), 46, 107, 184)) << "Missions";
-  EXPECT_TRUE(near(s[3].at(400, 150), 77, 128, 89)) << "Mountain";
-  EXPECT_TRUE(near(s[3].at(170, 270), 184, 77, 128)) << "Air show";
+  // The splash: the white title over the painted sky (blue beside it), the gold bar filling from
+  // the left, empty to its right.
+  EXPECT_TRUE(s[0].whiteAt(400, 170)) << "title";
+  EXPECT_TRUE(near(s[0].at(400, 208), 147, 188, 236)) << "sky between the letters";
+  EXPECT_TRUE(near(s[0].at(150, 410), 250, 184, 38)) << "bar";
+  EXPECT_TRUE(near(s[0].at(640, 410), 35, 62, 54)) << "bar's empty end";
+  // The start menu: the green Play button where the click lands, in the column on the right.
+  EXPECT_TRUE(near(s[1].at(530, 125), 55, 157, 66)) << "Play";
+  // After Play: the loading panel's sky covers the menu.
+  EXPECT_TRUE(near(s[2].at(530, 125), 94, 149, 228)) << "the loading panel";
+  // The main menu's mode tiles: Missions blue, Mountain green, Air show pink, Storm violet.
+  EXPECT_TRUE(near(s[3].at(330, 130), 40, 124, 223)) << "Missions";
+  EXPECT_TRUE(near(s[3].at(490, 130), 54, 153, 84)) << "Mountain";
+  EXPECT_TRUE(near(s[3].at(330, 245), 221, 86, 147)) << "Air show";
+  EXPECT_TRUE(near(s[3].at(650, 130), 113, 99, 193)) << "Storm";
   // The Missions levels: the first playable (blue), the second locked (dim).
-  EXPECT_TRUE(near(s[4].at(85, 150), 46, 107, 184)) << "level 1";
-  EXPECT_FALSE(near(s[4].at(225, 150), 46, 107, 184)) << "level 2 is locked";
+  EXPECT_TRUE(near(s[4].at(325, 125), 41, 128, 230)) << "level 1";
+  EXPECT_FALSE(near(s[4].at(420, 125), 41, 128, 230)) << "level 2 is locked";
   // The loading screen's bar, filling.
-  EXPECT_TRUE(near(s[5].at(300, 410), 242, 191, 51)) << "loading bar";
+  EXPECT_TRUE(near(s[5].at(300, 410), 250, 184, 38)) << "loading bar";
   // The level: sky above the horizon in flight; the completion panel's green box at the end.
   EXPECT_GT(s[7].at(400, 100).b, 150) << "sky";
   EXPECT_TRUE(near(s[8].at(400, 200), 20, 56, 36, 30)) << "the level complete panel";

@@ -73,6 +73,20 @@ TEST(ValidateCommand, WinnableUnwinnableAndBadLevels) {
                                               {"components", {{{"class", "BoxCollider"}, {"size", {1000, 220, 10}}}}}});
        },
        "crashed into /Course0/Blocker"},
+      // Scenery is solid: a plane no longer flies through a hill or a house in its way.
+      {"a hill on the course", 0,
+       [](json& s) {
+         course(s, 0)["children"].push_back(
+             {{"prefab", "prefabs/scenery/Mountain"}, {"name", "Hill"}, {"transform", {{"position", {0, 0, 800}}}}});
+       },
+       "crashed into /Course0/Hill"},
+      {"a giant's house on the course", 0,
+       [](json& s) {
+         course(s, 0)["children"].push_back({{"prefab", "prefabs/scenery/HouseRed"},
+                                             {"name", "House"},
+                                             {"transform", {{"position", {0, 0, 650}}, {"scale", {20, 20, 20}}}}});
+       },
+       "crashed into /Course0/House"},
       {"a clock too short", 0,
        [](json& s) {
          json& clock = named(s["nodes"], "GameManager")["components"][1];

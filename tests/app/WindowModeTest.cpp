@@ -168,12 +168,26 @@ TEST(WindowMode, BadUsageIsRefusedBeforeAWindowOpens) {
     const char* message;
   };
   for (const Row& row : {Row{"--scene NoSuchScene", "not in the build"}, Row{"--screenshot-after 2", "needs --screenshot"},
-                         Row{"--size 10x", "--size"}, Row{"--level zero", "level"}, Row{"--level -1", "level"}}) {
+                         Row{"--size 10x", "--size"}, Row{"--level zero", "level"}, Row{"--level -1", "level"},
+                         Row{"--quality 6", "--quality needs a whole number from 0 to 5"}, Row{"--quality fast", "--quality"}}) {
     Result r = runWindowed(row.args, display);
     if (!display) GTEST_SKIP() << "no display and no xvfb-run";
     EXPECT_EQ(r.status, 2) << row.args << ": " << r.out;
     EXPECT_NE(r.out.find(row.message), std::string::npos) << row.args << ": " << r.out;
   }
+}
+
+TEST(WindowMode, TheQualityChosenOnTheCommandLineIsKeptForTheNextStart) {
+  const std::filesystem::path store = scratch("quality-store");
+  std::filesystem::remove_all(store);
+  bool display = false;
+  Result r = runWindowed("--scene FlightCheck --frames 2 --quality 1 --data-dir " + store.string(), display);
+  if (!display) GTEST_SKIP() << "no display and no xvfb-run";
+  ASSERT_EQ(r.status, 0) << r.out;
+  Result stored = runWindowed("prefs get Settings.Quality --data-dir " + store.string(), display);
+  EXPECT_EQ(stored.status, 0) << stored.out;
+  EXPECT_NE(stored.out.find('1'), std::string::npos) << stored.out;
+  std::filesystem::remove_all(store);
 }
 
 TEST(WindowMode, TheEngineLoopIsHeardThroughOpenAL) {

@@ -38,7 +38,7 @@ TEST(ParticleEmitter, FireRisesSprayFallsAndColoursFadeOut) {
     bool rises;
   };
   for (const Row& row : {Row{ParticleEmitter::TKind::Fire, true}, Row{ParticleEmitter::TKind::Smoke, true},
-                         Row{ParticleEmitter::TKind::WaterSpray, false}}) {
+                         Row{ParticleEmitter::TKind::WaterSpray, false}, Row{ParticleEmitter::TKind::Wind, false}}) {
     auto* p = e.scene().createNode("fx")->addComponent<ParticleEmitter>();
     p->kind = row.kind;
     p->emitting = false;

@@ -2,6 +2,9 @@
 // store, the level locks, the loading screens and the chain of scenes from the first screen.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/gui/CanvasUI.h"
 #include "engine/input/Input.h"
@@ -297,5 +300,49 @@ TEST(SceneFlow, EveryModeIsReachedFromTheMainMenu) {
     run.runTo(run.time() + 6.0);
     EXPECT_EQ(run.logic().gameState, GameLogic::enumGameState::Ingame);
     run.scene().findNode("GUI", true)->sendMessage("MainMenuButtonPress");
+  }
+}
+
+TEST(FrontScreens, NoButtonStandsWhereTheAdsGo) {
+  // The ads' slots on the 800 x 480 reference screen (y down): the main banner at the top right,
+  // the medium rectangle at the bottom left.
+  struct Slot {
+    const char* name;
+    float x0, y0, x1, y1;
+  } slots[] = {{"the main banner's slot", 480, 0, 800, 50}, {"the medium rectangle's slot", 0, 230, 300, 480}};
+  auto check = [&](MissionRun& run, const std::string& screen) {
+    std::vector<engine::Button*> buttons;
+    run.scene().findAll(buttons);
+    EXPECT_GE(buttons.size(), 2u) << screen;
+    for (engine::Button* b : buttons) {
+      const engine::Rect r = b->screenRect();
+      for (const Slot& s : slots) {
+        const bool overlaps = r.x < s.x1 && r.x + r.width > s.x0 && r.y < s.y1 && r.y + r.height > s.y0;
+        EXPECT_FALSE(overlaps) << screen << ": " << b->node().path() << " in " << s.name << " at (" << r.x << ", " << r.y
+                               << ", " << r.width << " x " << r.height << ")";
+      }
+    }
+  };
+  const std::string screen800 = R"({"screen": {"width": 800, "height": 480}, "events": []})";
+  {
+    MissionRun run(0, screen800, {}, "StartMenu");
+    run.runTo(0.1);
+    check(run, "the start menu");
+    run.scene().findByPath("/StartMenu/ExitPanel")->setActive(true);
+    check(run, "the exit question");
+  }
+  MissionRun run(0, screen800, {}, "SelectEnvironment");
+  run.runTo(0.1);
+  check(run, "the modes");
+  menuOf(run).MissionsMode();
+  run.runTo(0.2);
+  check(run, "the levels");
+  menuOf(run).Garage();
+  run.runTo(0.3);
+  check(run, "the garage");
+  for (const char* dialog : {"/MainMenu/RatePanel", "/MainMenu/InAppPanel", "/MainMenu/PurchasedPanel"}) {
+    run.scene().findByPath(dialog)->setActive(true);
+    check(run, dialog);
+    run.scene().findByPath(dialog)->setActive(false);
   }
 }

@@ -8,6 +8,7 @@
 #include "engine/log/Log.h"
 #include "engine/platform/Analytics.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/QualitySettings.h"
 #include "game/flow/MainmenuScript.h"
 #include "game/flow/Settings.h"
 #include "tests/game/level/MissionRun.h"
@@ -77,12 +78,50 @@ TEST(SettingsScreen, BadStoredValuesReadAsDefaults) {
   Prefs::setFloat(Settings::kSensitivity, 7.0f);
   Prefs::setInt(Settings::kControl, 9);
   Prefs::setFloat(Settings::kMasterVolume, -1.0f);
+  Prefs::setInt(Settings::kQuality, 9);
   engine::Log::clear();
   Settings::load();
+  EXPECT_EQ(Settings::current().quality, 3);
+  EXPECT_EQ(engine::QualitySettings::level(), 3);
   EXPECT_FLOAT_EQ(Settings::current().sensitivity, 1.0f);
   EXPECT_EQ(Settings::current().control, Settings::Control::Tilt);
   EXPECT_FLOAT_EQ(Settings::current().masterVolume, 1.0f);
   int lines = 0;
   for (const auto& l : engine::Log::lines()) lines += l.text.find("out of range") != std::string::npos;
-  EXPECT_EQ(lines, 3);
+  EXPECT_EQ(lines, 4);
+}
+
+TEST(SettingsScreen, TheGraphicsQualityRowStepsWithinZeroToFiveAndIsReadAtStart) {
+  auto dir = MissionRun::newDataDir();
+  {
+    MissionRun run(0, script({}), dir, "StartMenu");
+    run.runTo(0.1);
+    ASSERT_TRUE(run.tap("StartMenu/MenuPanel/SettingsButton"));
+    auto* value = run.scene().findByPath("StartMenu/SettingsPanel/Graphicsquality/Value")->getComponent<engine::Text>();
+    struct Step {
+      const char* button;
+      int times;
+      int level;
+      const char* shown;
+    };
+    for (const Step& s : {Step{"Up", 1, 4, "4 Beautiful"}, Step{"Up", 3, 5, "5 Fantastic"}, Step{"Down", 7, 0, "0 Fastest"},
+                          Step{"Up", 2, 2, "2 Simple"}}) {
+      for (int i = 0; i < s.times; ++i) ASSERT_TRUE(run.tap((std::string("StartMenu/SettingsPanel/Graphicsquality/") + s.button).c_str()));
+      run.runTo(run.time() + 0.05);
+      EXPECT_EQ(engine::QualitySettings::level(), s.level) << s.button << " x" << s.times;
+      EXPECT_EQ(Prefs::getInt(Settings::kQuality), s.level);
+      EXPECT_EQ(value->text, s.shown);
+    }
+  }
+  // The next start reads it before the first frame is drawn.
+  Settings::resetStatics();
+  engine::QualitySettings::resetStatics();
+  MissionRun level(0, script({}), dir);
+  Settings::load();
+  EXPECT_EQ(engine::QualitySettings::level(), 2);
+  Settings::Values v = Settings::current();
+  v.quality = 3;  // the default again for the other tests
+  Settings::set(v);
+  engine::QualitySettings::resetStatics();
+  std::filesystem::remove_all(dir);
 }

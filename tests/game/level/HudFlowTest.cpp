@@ -83,8 +83,9 @@ TEST(HudFlow, ThePausePanelCoversTheWholeHudButTheSpeedDial) {
     return c->kind == engine::GuiCommand::Kind::Triangles && !c->texture && c->color.a == 0.55f && c->color.r == 0.0f;
   });
   ASSERT_NE(overlay, order.end()) << "no dimming overlay drawn";
-  // After it, on the canvas, only the panel's own box (x 210..590, y 75..405, with its Settings button) and its labels.
-  const engine::Rect box{210, 75, 380, 330};
+  // After it, on the canvas, only the panel's own box (x 210..590, y 45..435, with its Settings and
+  // best-run buttons) and its labels.
+  const engine::Rect box{210, 45, 380, 390};
   for (auto it = overlay + 1; it != order.end(); ++it) {
     const engine::GuiCommand& c = **it;
     if (c.layer > 0) continue;  // immediate mode: the speed dial stays on top

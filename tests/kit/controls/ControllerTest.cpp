@@ -93,14 +93,17 @@ TEST_F(Controller, TheHeightHoldKeepsTheHeightWhereThePilotLeavesIt) {
   c->step(*aircraft);
   EXPECT_FLOAT_EQ(c->auto_throttle_target, 82.0f) << "levelled off at 82 m: held there";
 
-  // An aeroplane's height error enters its elevator command beside the flight-path pitch: above
-  // the held height the command is that of a sink, higher.
+  // Switched to another scheme, it starts afresh: the held height is taken again where it is.
   c->type = Type::airplane_autolevel;
   pose({0, 0, 0}, {0, 0, 30});
-  root->transform().setPosition({0, 82, 0});
+  root->transform().setPosition({0, 120, 0});
   c->step(*aircraft);
+  EXPECT_FLOAT_EQ(c->auto_throttle_target, 120.0f);
+  EXPECT_FLOAT_EQ(c->auto_elevator_filtered, c->auto_elevator) << "its filters start at the first commands";
+  // An aeroplane's height error enters its elevator command beside the flight-path pitch: above
+  // the held height the command is that of a sink, higher.
   const float onHeight = c->auto_elevator;
-  root->transform().setPosition({0, 92, 0});
+  root->transform().setPosition({0, 130, 0});
   c->step(*aircraft);
   EXPECT_NEAR(c->auto_elevator, onHeight + 0.1f * 3.0f, 1e-4f) << "0.3 degrees a metre";
 }

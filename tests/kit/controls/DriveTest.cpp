@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/physics/Physics.h"
 #include "tests/kit/core/KitFixture.h"
 
 using kit::GPivot;
@@ -152,4 +153,61 @@ TEST_F(Drives, RotorLiftCyclicAndTheTailRotorsSideForce) {
   f.aircraft->inputRudder_output = 0.0f;
   f.aircraft->ProcessDrives();
   EXPECT_GT(tail.drive_output, 0.0f);
+}
+
+TEST_F(Drives, TheBasicRotorLiftsAtFourPointsAndDampsTheBody) {
+  build("r_drive_type:basicrotor_");  // a label cannot hold the "_" of rotor_basic
+  aircraft->simulationFirstFrames_complete = true;
+  aircraft->simulationForcesActive = true;
+  body->setMass(1000.0f);
+  drive->poweredFactor = 1.0f;
+  drive->poweredFactorFilter = 0.0f;
+  aircraft->inputElevatorSource = aircraft->inputAileronsSource = aircraft->inputRudderSource =
+      kit::GAircraft::TAxisSource::user;
+  aircraft->inputElevator_output = aircraft->inputAilerons_output = aircraft->inputRudder_output = 0.5f;
+  const float m = 1000.0f, g = engine::Physics::gravity().magnitude();
+  const float rho = std::pow(aircraft->airdensity / 1.201194f, 3.3f);
+  // The force this step adds to the body.
+  auto step = [&] {
+    const engine::Vector3 before = body->pendingForce();
+    aircraft->ProcessDrives();
+    return body->pendingForce() - before;
+  };
+  struct Case {
+    float throttle;
+    const char* what;
+  };
+  // Still air at rest: no translational lift and no disc damping, so the points lift by their
+  // offsets alone: 205.5 front, 205.5 × (1 + 1.1) rear, 290 each side, times the common term
+  // C = 1.1 m g (0.05 + t) × 0.005, filtered once by 0.9. Level, centred, no overspeed: no pitch,
+  // roll or yaw term. A throttle of −0.05 cancels the bias: nothing lifts.
+  for (const Case& c : {Case{0.0f, "idle"}, Case{0.5f, "half"}, Case{1.0f, "full"}, Case{-0.05f, "cancelled"}}) {
+    aircraft->engine_force_common_filtered = 0.0f;
+    aircraft->inputThrottle_output = c.throttle;
+    const engine::Vector3 f = step();
+    const float C = 0.9f * 1.1f * m * g * (0.05f + c.throttle) * 0.005f;
+    EXPECT_NEAR(f.y, rho * C * (205.5f + 205.5f * 2.1f + 290.0f + 290.0f), 1e-3f * m * g) << c.what;
+    EXPECT_NEAR(f.x, 0.0f, 1e-3f) << c.what << ": no tail force with the rudder centred";
+  }
+  // Each point is limited to 100 m (front, rear) or 150 m (sides), whatever the throttle.
+  aircraft->inputThrottle_output = 1e6f;
+  EXPECT_LE(step().y, rho * (100.0f + 100.0f + 150.0f + 150.0f) * m * 1.0001f);
+  // The body's rotation is damped by 100/105 every step in still air.
+  aircraft->inputThrottle_output = 0.0f;
+  body->setAngularVelocity({1.0f, 0.0f, 0.0f});
+  step();
+  EXPECT_NEAR(body->angularVelocity().x, 100.0f / 105.0f, 1e-4f);
+  // Full right rudder: the tail force, filtered once by 0.1, pushes along the rotor's left.
+  body->setAngularVelocity({});
+  aircraft->inputRudder_output = 1.0f;
+  aircraft->engine_force_yaw_filtered = 0.0f;
+  EXPECT_NEAR(step().x, -rho * 0.1f * 50000.0f * 0.5f, 1.0f);
+  // Rpm: the power factor times the target in still air; nothing became a NaN.
+  EXPECT_NEAR(drive->drive_rpm, 700.0f, 1e-3f);
+  EXPECT_TRUE(std::isfinite(aircraft->engine_force_pitch_filtered));
+  // Switched off (or before the first frames), the power factor decays and the lift with it.
+  drive->poweredFactorFilter = 0.5f;
+  aircraft->simulationFirstFrames_complete = false;
+  step();
+  EXPECT_FLOAT_EQ(drive->poweredFactor, 0.5f);
 }

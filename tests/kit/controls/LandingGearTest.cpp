@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/WheelCollider.h"
 #include "kit/controls/GLandingGear.h"
 #include "tests/kit/core/KitFixture.h"
@@ -109,4 +111,49 @@ TEST_F(Gear, InTheAirTheSuspensionHangsAtFullTravelAndTheWheelSpins) {
   g->FixedUpdate();
   EXPECT_EQ(g->aircraft(), nullptr);
   EXPECT_EQ(w->brakeTorque(), 7.0f);
+}
+
+TEST(GearOnTheGround, TheTyresGripLessAsTheSpeedGrows) {
+  // A tricycle on a runway, skidding sideways at 5 m/s (past the curve's asymptote slip) while it
+  // rolls forward: the sideways force the Bullet wheels put on the body, read from its change of
+  // velocity over one step, is three asymptotes times the grip 2^(−speed/30).
+  struct Row {
+    float forward;
+    const char* what;
+  };
+  const Row rows[] = {{0.0f, "skidding from rest"}, {30.0f, "at 30 m/s"}, {60.0f, "at 60 m/s"}};
+  for (const Row& row : rows) {
+    kittest::AircraftFixture f;
+    engine::Node* ground = f.scene.createNode("runway");
+    ground->transform().setPosition({0, -0.5f, 0});
+    ground->addComponent<engine::BoxCollider>()->setSize({20000, 1, 20000});
+    f.body->setMass(1200.0f);
+    f.body->setInertiaTensor({3000, 3000, 3000});
+    f.root->transform().setPosition({0, 1.0f, 0});
+    std::vector<GLandingGear*> gears;
+    for (const engine::Vector3& at : {engine::Vector3{0, -0.5f, 1.5f}, {-1, -0.5f, -1}, {1, -0.5f, -1}}) {
+      engine::Node* hub = f.add("hub", nullptr, at);
+      hub->addComponent<engine::WheelCollider>();
+      gears.push_back(hub->addComponent<GLandingGear>());
+    }
+    f.restart();
+    for (GLandingGear* g : gears) g->Start();
+    const engine::Vector3 v{5.0f, 0.0f, row.forward};
+    float before = 0.0f, after = 0.0f;
+    for (int i = 0; i < 200; ++i) {  // long enough for the filtered speed to settle
+      // Held upright and at the set velocity: the skid's force would roll and turn it.
+      f.root->transform().setRotation(engine::Quaternion::identity());
+      f.body->setVelocity({v.x, f.body->velocity().y, v.z});
+      f.body->setAngularVelocity({});
+      f.aircraft->FixedUpdate();
+      for (GLandingGear* g : gears) g->FixedUpdate();
+      before = f.body->velocity().x;
+      f.scene.stepPhysics(0.02f);
+      after = f.body->velocity().x;
+    }
+    const float force = 1200.0f * (after - before) / 0.02f;
+    const float grip = std::pow(2.0f, -f.aircraft->speed / 30.0f);
+    EXPECT_NEAR(f.aircraft->speed, std::sqrt(25.0f + row.forward * row.forward), 0.5f) << row.what;
+    EXPECT_NEAR(force, -3.0f * 10000.0f * grip, 0.03f * 30000.0f * grip) << row.what;
+  }
 }

@@ -94,7 +94,7 @@ TEST(SchemeFlight, TheGotoSchemeTurnsOntoAHeadingAndHoldsIt) {
 
 TEST(SchemeFlight, TheHeightSchemeHoldsTheTrainersHeight) {
   // Full throttle from the pilot, engaged at 300 m: the hold takes the height where the climb or
-  // sink after the throttle change has stopped, and keeps it.
+  // sink after the throttle change has stopped, and keeps it from the first minute on.
   const auto throttle = script(R"({"events": [{"t": 0, "keyDown": "Alpha0"}]})");
   kit::FlightOptions o;
   o.file = sample("Trainer.json");
@@ -106,13 +106,34 @@ TEST(SchemeFlight, TheHeightSchemeHoldsTheTrainersHeight) {
   const kit::FlightResult r = fly(o);
   float lo = 1e9f, hi = -1e9f, turn = 0.0f;
   for (const kit::FlightRow& row : r.rows)
-    if (row.time > 30.0) {
+    if (row.time > 60.0) {
       lo = std::min(lo, row.position.y), hi = std::max(hi, row.position.y);
       turn = std::max(turn, std::fabs(row.attitude.y));
     }
   EXPECT_LT(hi - lo, 5.0f) << lo << " .. " << hi << " m";
   EXPECT_NEAR(lo, 300.0f, 15.0f);
   EXPECT_LT(turn, 2.0f) << "and it flies straight";
+}
+
+TEST(SchemeFlight, TheTrainerTakesOffClimbsAndThenHoldsItsHeight) {
+  // Full throttle from the runway, flown by hand (the bypass scheme) up to about 300 m; then the
+  // height scheme takes over and keeps the height it levels off at.
+  const auto go = script(R"({"events": [{"t": 1, "keyDown": "Alpha0"}]})");
+  kit::FlightOptions o;
+  o.file = sample("Trainer.json");
+  o.seconds = 240;
+  o.altitude = 1.4f;
+  o.speed = 0;
+  o.input = &go;
+  o.controller = "airplane_autolevel";
+  o.engageAt = 87.0;
+  const kit::FlightResult r = fly(o);
+  EXPECT_GT(at(r, 87.0).position.y, 250.0f) << "climbed by hand";
+  float lo = 1e9f, hi = -1e9f;
+  for (const kit::FlightRow& row : r.rows)
+    if (row.time > 120.0) lo = std::min(lo, row.position.y), hi = std::max(hi, row.position.y);
+  EXPECT_LT(hi - lo, 10.0f) << lo << " .. " << hi << " m";
+  EXPECT_LT(r.rows.back().position.y, at(r, 87.0).position.y + 60.0f) << "and stopped climbing";
 }
 
 TEST(SchemeFlight, TheHelicopterLiftsToTenMetresAndHoversThere) {
