@@ -23,6 +23,7 @@
 #include "app/ReplayCommand.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/content/ContentFolder.h"
+#include "engine/gui/GUI.h"
 #include "engine/gui/GuiRenderer.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
@@ -511,6 +512,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* airborne_report() {
     const engine::Vector3 a = engine::Input::acceleration();
     report["accelerometer"] = {a.x, a.y, a.z};
     engine::RunReport::fill(s.engine, report);
+    // Where each text of the last frame stands (its centre, pixels from the top-left): the page's
+    // test finds a button by its label, whatever the layout.
+    nlohmann::json places = nlohmann::json::array();
+    for (const engine::GuiCommand& c : engine::GUI::commands())
+      if (c.kind == engine::GuiCommand::Kind::Text && !c.text.empty()) {
+        const engine::Vector2 p = c.matrix.apply(c.rect.center());
+        places.push_back({c.text, p.x, p.y});
+      }
+    report["textPlaces"] = std::move(places);
   }
   text = report.dump();
   return text.c_str();

@@ -30,12 +30,13 @@ Module.preRun.push(function () {
   };
 })();
 
-// ?scene=Mission&level=0 starts there, as the desktop's --scene and --level do; nothing else of
+// ?scene=Mission&level=0 starts there, as the desktop's --scene and --level do (and ?quality=N as
+// --quality: the graphics quality, stored as the settings screen stores it); nothing else of
 // the address reaches the program, and the program checks these as it checks its command line.
 (function () {
   var args = ["--content-dir", "/content"];
   var query = new URLSearchParams(window.location.search);
-  ["scene", "level"].forEach(function (key) {
+  ["scene", "level", "quality"].forEach(function (key) {
     var v = query.get(key);
     if (v !== null && v !== "") args.push("--" + key, v);
   });

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/aero/WindTunnel.h"
+#include "kit/aux/GSParagliderAux.h"
 #include "kit/controls/GDrive.h"
 #include "kit/controls/GPivot.h"
 #include "kit/core/GAircraft.h"
@@ -298,6 +299,9 @@ void stabilityChecks(GAircraft& g, const std::vector<Pivot>& pivots, json& out) 
   for (int i = 0; i < g.surfacedrives_count; ++i)
     if (const GDrive* d = g.surfacedrives[static_cast<std::size_t>(i)].get())
       rolls = rolls || d->type == GDrive::TDriveType::rotor || d->type == GDrive::TDriveType::rotor_basic;
+  // A paraglider rolls by shifting its pilot's weight.
+  if (const auto* pg = g.getComponent<GSParagliderAux>(); pg && pg->moveableMass > 0.0f && pg->moveableMassBody)
+    rolls = true;
   if (!ref.wing.empty() && ref.span > 0.0f && !rolls)
     add(out, g.node(), "aileron",
         "the wing (" + std::to_string(ref.wing.size()) +

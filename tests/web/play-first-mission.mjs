@@ -113,13 +113,25 @@ async function shot(name) {
   await page.screenshot({ path: path.join(opt.shots, name) });
 }
 
+// A tap held for a few of the game's frames, however slowly they come.
+async function frames(n) {
+  const from = (await report()).frames;
+  while ((await report()).frames < from + n) await sleep(20);
+}
 async function tap(x, y) {
   await touch("start", 9, x, y);
-  await sleep(120);
+  await frames(3);
   await touch("end", 9);
-  await sleep(500);
+  await frames(3);
 }
 const hasText = (r, text) => (r.gui?.texts ?? []).includes(text);
+// Taps a label where the game drew it in its last frame (the topmost one of that text).
+async function tapText(label) {
+  const places = (await report()).textPlaces ?? [];
+  const at = places.filter(([text]) => text === label).pop();
+  if (!at) throw new Error(`no "${label}" on the screen (${places.map(([t]) => t).join(", ")})`);
+  await tap(at[1], at[2]);
+}
 
 try {
   const levelUrl = `${base}?scene=Mission&level=0`;
@@ -148,14 +160,14 @@ try {
     `[${a.map((v) => v.toFixed(3))}]`);
 
   // Settings: "Set level here" takes that hold as level.
-  await tap(500, 260);
+  await tapText("Settings");
   r = await waitFor("the settings panel", (q) => q.menu?.openPanel === "settings", 5);
-  await tap(625, 227);
+  await tapText("Set level here");
   const level = `level at ${(expect[1] >= 0 ? "+" : "")}${expect[1].toFixed(2)} g`;
   r = await waitFor(`"${level}"`, (q) => hasText(q, level), 5);
   check(true, "touches in the settings calibrate the tilt", level);
   await shot("settings-800x480.png");
-  await tap(400, 440);
+  await tapText("Done");
 
   t0 = Date.now();
   await page.goto(levelUrl);
@@ -234,7 +246,7 @@ try {
   await page.goto(base);
   await waitFor("the start menu", (q) => q.scene === "StartMenu" && q.menu?.openPanel === "menu", 30);
   await sleep(800);
-  await tap(500, 260);
+  await tapText("Settings");
   r = await waitFor("the settings panel", (q) => q.menu?.openPanel === "settings", 5);
   check(hasText(r, level), "the tilt calibration survives the reloads", (r.gui?.texts ?? []).find((t) => t.startsWith("level at")));
   check(errors.length === 0, "no errors on the page", errors.slice(0, 3).join(" | "));

@@ -90,6 +90,7 @@ TEST(ParagliderSample, AssemblesAndSinksAtAParaglidersRate) {
   ASSERT_TRUE(kit::AssemblyReport::inspectFile(sample(), report, error)) << error;
   EXPECT_EQ(report["unread"].size(), 0u) << report["unread"].dump(1);
   EXPECT_TRUE(report["notes"].empty()) << report["notes"].dump(1);
+  EXPECT_TRUE(report["design"].empty()) << "its weight shift rolls it: " << report["design"].dump(1);
 
   kit::FlightOptions o;
   o.file = sample();
