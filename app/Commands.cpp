@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include "app/FlyCommand.h"
 #include "app/WindowRunner.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
@@ -24,6 +25,8 @@ const std::vector<Command>& commands() {
        "look at and mend the preference store", &prefsCommand},
       {"kit", "kit inspect FILE [--json] | kit fly FILE --seconds S [...] | kit tunnel FILE [...]",
        "kit aircraft files: what assembly finds, a headless flight, the wind tunnel (airborne kit --help)", &kitCommand},
+      {"fly", kFlyUsage,
+       "fly a kit aircraft file in a window, on the runway of the \"Airfield\" scene (keys on screen)", &flyCommand},
   };
   return list;
 }

@@ -65,6 +65,7 @@ struct WindowRun {
   double speed = 1.0;                     ///< replays: game frames per real frame time
   bool json = false;
   std::size_t logStart = 0;
+  const WindowHooks* hooks = nullptr;
 };
 
 /// One time, or several (comma-separated, rising).
@@ -109,6 +110,7 @@ struct Session {
   std::optional<engine::AudioDevice> audio;
   std::optional<engine::SdlInput> sdl;
   std::optional<engine::ScriptedInput> scripted;
+  const WindowHooks* hooks = nullptr;
   Autopilot autopilot;
   bool autopilotOn = false;
   engine::HouseAds* houseAds = nullptr;
@@ -235,6 +237,7 @@ struct Session {
         if (shotsTaken == shotTimes.size() && (!replay || replayOver)) more = false;
       }
       if (maxFrames > 0 && frames >= maxFrames) more = false;
+      if (hooks && hooks->escapeQuits && engine::Input::getKeyDown(engine::KeyCode::Escape)) more = false;
       if (replay && replayOver && engine.clock().realTime >= holdUntil && !(shot && shotsTaken < shotTimes.size()))
         more = false;
     }
@@ -259,6 +262,7 @@ struct Session {
 
   int finish() {
     if (recorder) recorder->finish();
+    if (hooks && hooks->atEnd) hooks->atEnd(engine, *out);
     double wall = static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(freq);
     *out << "airborne: " << frames << " frames (" << shown << " shown) in " << wall << " s ("
          << (wall > 0 ? static_cast<double>(shown) / wall : 0.0) << " fps) on " << window.glDescription() << "\n";
@@ -295,6 +299,7 @@ int runSession(WindowRun& run, std::ostream& out, std::ostream& err) {
   s.speed = run.speed;
   s.json = run.json;
   s.logStart = run.logStart;
+  s.hooks = run.hooks;
   engine::Engine& engine = s.engine;
   std::string contentError;
   if (!registerScenes(engine.scenes(), contentError)) {
@@ -380,6 +385,14 @@ int runSession(WindowRun& run, std::ostream& out, std::ostream& err) {
     }
   }
 
+  if (run.hooks && run.hooks->afterLoad) {
+    std::string hookError;
+    if (!run.hooks->afterLoad(engine, hookError)) {
+      err << "airborne: " << hookError << "\n";
+      return 2;
+    }
+  }
+
   s.freq = SDL_GetPerformanceFrequency();
   s.last = s.start = SDL_GetPerformanceCounter();
 #ifdef __EMSCRIPTEN__
@@ -404,8 +417,9 @@ int runSession(WindowRun& run, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-int runWindow(const Args& args, std::ostream& out, std::ostream& err) {
+int runWindow(const Args& args, std::ostream& out, std::ostream& err, const WindowHooks* hooks) {
   WindowRun run;
+  run.hooks = hooks;
   run.logStart = engine::Log::count();
   CommandLine cl(args, {"scene", "level", "screenshot", "screenshot-after", "frames", "frame-length", "input", "data-dir", "content-dir", "size", "ads", "record", "quality"},
                  {"fullscreen", "no-vsync", "quiet", "autopilot"});

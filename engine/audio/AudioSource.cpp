@@ -38,6 +38,7 @@ void AudioSource::describe(ClassBuilder<AudioSource>& c) {
 const AudioClip* AudioSource::currentClip() const { return AudioClip::find(clip.name); }
 
 void AudioSource::Play() {
+  startPending_ = false;
   const AudioClip* c = currentClip();
   ++generation_;
   playhead_ = 0.0f;
@@ -46,7 +47,17 @@ void AudioSource::Play() {
   if (playing_) ++playCount_;
 }
 
+void AudioSource::PlayDelayed(float seconds) {
+  if (!(seconds > 0.0f)) {
+    Play();
+    return;
+  }
+  startPending_ = true;
+  startDelay_ = std::isfinite(seconds) ? seconds : 0.0f;
+}
+
 void AudioSource::Stop() {
+  startPending_ = false;
   if (playing_ || paused_ || !oneShots_.empty()) ++generation_;
   playing_ = false;
   paused_ = false;
@@ -96,6 +107,10 @@ float AudioSource::effectiveVolume() const {
 
 void AudioSource::advance(float seconds) {
   if (gPause || !(seconds > 0.0f)) return;
+  if (startPending_) {
+    startDelay_ -= seconds;
+    if (startDelay_ <= 0.0f) Play();
+  }
   float rate = std::isfinite(pitch) ? std::fabs(pitch) : 1.0f;
   float dt = seconds * rate;
   if (playing_ && !paused_) {

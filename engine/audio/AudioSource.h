@@ -31,6 +31,10 @@ class AudioSource : public Component {
 
   /// Starts the clip from its beginning (restarts a playing one). No clip: nothing plays.
   void Play();
+  /// Play() once `seconds` of audio time have passed (0 or less: now); Stop cancels it.
+  void PlayDelayed(float seconds);
+  /// True while a PlayDelayed start is still to come.
+  bool isStartPending() const { return startPending_; }
   void Stop();
   void Pause();
   void UnPause();
@@ -95,6 +99,8 @@ class AudioSource : public Component {
   void unregister();
   bool playing_ = false;
   bool paused_ = false;
+  bool startPending_ = false;
+  float startDelay_ = 0.0f;  ///< s of audio time left before a delayed start
   float playhead_ = 0.0f;
   int playCount_ = 0;
   int oneShotCount_ = 0;

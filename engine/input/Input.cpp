@@ -53,6 +53,7 @@ struct State {
   Vector2 mousePosition;
   int screenWidth = 800;
   int screenHeight = 480;
+  bool cursorVisible = true;
 };
 
 State& state() {
@@ -324,6 +325,9 @@ void Input::setMouseButton(int button, bool down) {
     endTouch(kMouseFinger);
   }
 }
+
+bool Input::cursorVisible() { return state().cursorVisible; }
+void Input::setCursorVisible(bool visible) { state().cursorVisible = visible; }
 
 void Input::setScreenSize(int width, int height) {
   RECORD(withJ(action(InputAction::Kind::ScreenSize, width), height));

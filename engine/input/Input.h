@@ -26,6 +26,9 @@
 
 namespace engine {
 
+/// The mouse wheel's clicks in this frame (up positive), as an analogue axis.
+inline constexpr const char* kMouseWheelAxis = "Mouse ScrollWheel";
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
@@ -59,6 +62,9 @@ class Input {
   static bool getMouseButtonUp(int button);
   static int screenWidth();
   static int screenHeight();
+  /// Whether the system's mouse pointer is drawn (a game may draw its own cursor instead).
+  static bool cursorVisible();
+  static void setCursorVisible(bool visible);
 
   // Writers, for backends.
   /// Starts a frame: advances touch phases (Began/Moved become Stationary, Ended/Canceled go)

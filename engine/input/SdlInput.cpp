@@ -72,6 +72,12 @@ std::optional<KeyCode> fromPad(Uint8 b) {
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return KeyCode::DownArrow;
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return KeyCode::LeftArrow;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return KeyCode::RightArrow;
+    // The kit's flight keys: rudder, camera, fly-by view, recovery.
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return KeyCode::Q;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return KeyCode::E;
+    case SDL_CONTROLLER_BUTTON_BACK: return KeyCode::C;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return KeyCode::V;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return KeyCode::O;
     default: return std::nullopt;
   }
 }
@@ -88,6 +94,8 @@ float stick(Sint16 raw) {
 
 struct SdlInput::Impl {
   std::map<SDL_JoystickID, SDL_GameController*> pads;
+  bool wheelMoved = false;  ///< the wheel axis holds a value from the previous frame
+  bool cursorShown = true;  ///< what SDL was last told
 };
 
 SdlInput::SdlInput(SDL_Window* window) : impl_(std::make_unique<Impl>()), window_(window) {
@@ -114,6 +122,8 @@ void SdlInput::pump(bool feed) {
   auto pointer = [&](int x, int y) { return Vector2{static_cast<float>(x) * sx, static_cast<float>(h) - static_cast<float>(y) * sy}; };
   auto finger = [&](float nx, float ny) { return Vector2{nx * static_cast<float>(w), static_cast<float>(h) - ny * static_cast<float>(h)}; };
 
+  // The wheel axis reads the clicks of this frame only.
+  float wheel = 0.0f;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (onEvent) onEvent(e);
@@ -139,6 +149,9 @@ void SdlInput::pump(bool feed) {
         if (b >= 0) Input::setMouseButton(b, down);  // the left button is touch 0 there
         break;
       }
+      case SDL_MOUSEWHEEL:
+        wheel += static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+        break;
       case SDL_FINGERDOWN: Input::beginTouch(1 + static_cast<int>(e.tfinger.fingerId % 1000), finger(e.tfinger.x, e.tfinger.y)); break;
       case SDL_FINGERMOTION: Input::moveTouch(1 + static_cast<int>(e.tfinger.fingerId % 1000), finger(e.tfinger.x, e.tfinger.y)); break;
       case SDL_FINGERUP: Input::endTouch(1 + static_cast<int>(e.tfinger.fingerId % 1000)); break;
@@ -161,6 +174,17 @@ void SdlInput::pump(bool feed) {
       case SDL_CONTROLLERAXISMOTION:
         if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) Input::setAxisSource("Horizontal", stick(e.caxis.value));
         if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) Input::setAxisSource("Vertical", -stick(e.caxis.value));
+        // Triggers hold the kit's throttle keys (right: more, left: less).
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) Input::setKey(KeyCode::R, e.caxis.value > 16000);
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) Input::setKey(KeyCode::T, e.caxis.value > 16000);
+        // The right stick points as the mouse does (looking around), from the screen's middle.
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTX || e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY) {
+          SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.caxis.which);
+          if (!pad) break;
+          const float x = stick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX));
+          const float y = -stick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTY));
+          Input::setMousePosition({(0.5f + 0.5f * x) * static_cast<float>(w), (0.5f + 0.5f * y) * static_cast<float>(h)});
+        }
         break;
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP:
@@ -175,6 +199,14 @@ void SdlInput::pump(bool feed) {
         break;
       default: break;
     }
+  }
+  if (Input::cursorVisible() != impl_->cursorShown) {
+    impl_->cursorShown = Input::cursorVisible();
+    SDL_ShowCursor(impl_->cursorShown ? SDL_ENABLE : SDL_DISABLE);
+  }
+  if (feed && (wheel != 0.0f || impl_->wheelMoved)) {
+    Input::setAxisSource(kMouseWheelAxis, wheel);
+    impl_->wheelMoved = wheel != 0.0f;
   }
 }
 

@@ -13,6 +13,7 @@
 namespace engine {
 
 struct ModelAsset;
+struct Cubemap;
 
 class MeshRenderer : public Component {
   ENGINE_COMPONENT(MeshRenderer)
@@ -46,6 +47,8 @@ class MeshRenderer : public Component {
   Color color = Color::white();
   /// Casts a shadow unless its material says no.
   bool castShadows = true;
+  /// Water: reflects this cube map (its material's "_Cube") instead of the sky's two colours.
+  std::shared_ptr<const Cubemap> reflection;
 
   static void describe(ClassBuilder<MeshRenderer>& c);
 

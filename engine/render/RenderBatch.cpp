@@ -20,6 +20,7 @@ void RenderBatch::collect(const Scene& scene, std::vector<DrawItem>& out) {
     if (!r) continue;
     DrawItem d;
     d.source = r;
+    d.reflection = r->reflection.get();
     std::shared_ptr<const Material> mat = Material::find(r->material.name);
     d.material = mat.get();  // the material cache keeps every material for good
     d.texture = mat->texture.empty() ? nullptr : Texture::find(mat->texture);

@@ -18,6 +18,7 @@ class MeshRenderer;
 struct ModelAsset;
 struct ModelImage;
 struct Texture;
+struct Cubemap;
 
 /// Identifies one generated mesh: shape and parameters; terrains by their data.
 struct MeshKey {
@@ -42,6 +43,7 @@ struct DrawItem {
   const Material* material = nullptr;  ///< never null once collected
   const ModelImage* image = nullptr;   ///< a model's base-colour texture
   const Texture* texture = nullptr;    ///< the material's texture
+  const Cubemap* reflection = nullptr; ///< water's reflected sky
   bool blend = false;                  ///< drawn after the opaque ones, without depth writes
   bool unlit = false;
   bool doubleSided = false;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "engine/render/PngWriter.h"
 #include "engine/render/RenderBatch.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/render/Skybox.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Scene.h"
 
@@ -72,10 +75,23 @@ uniform vec3 uAmbient;
 uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
+uniform int uFogMode;
+uniform float uFogDensity;
 uniform vec3 uSkyTop;
 uniform float uTime;
+uniform int uHasReflect;
+uniform samplerCube uReflect;
 out vec4 fragColor;
 
+float fogAt(float dist) {
+  if (uFogMode == 2) return 1.0 - exp(-uFogDensity * dist);
+  if (uFogMode == 3) {
+    float k = uFogDensity * dist;
+    return 1.0 - exp(-k * k);
+  }
+  if (uFogMode == 1 && uFog.y > uFog.x) return clamp((dist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  return 0.0;
+}
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float noise(vec2 p) {
   vec2 i = floor(p), f = fract(p);
@@ -124,6 +140,10 @@ void main() {
     float fres = pow(1.0 - max(dot(wn, v), 0.0), 3.0);
     vec3 deep = base.rgb * vec3(0.10, 0.32, 0.45);
     vec3 sky = mix(uFogColor, uSkyTop, 0.5);
+    if (uHasReflect != 0) {
+      vec3 r = reflect(-v, wn);
+      sky = texture(uReflect, vec3(r.x, r.y, r.z)).rgb;
+    }
     vec3 h = normalize(v - uLightDir);
     float glint = pow(max(dot(wn, h), 0.0), 120.0) * shadowAt();
     c = mix(deep * (uAmbient + uLightColor * 0.5), sky, 0.25 + 0.65 * fres) + uLightColor * glint;
@@ -132,10 +152,7 @@ void main() {
     vec3 hemi = mix(uAmbient * vec3(0.80, 0.78, 0.70), uAmbient * mix(vec3(1.0), uSkyTop * 1.6, 0.25), n.y * 0.5 + 0.5);
     c = base.rgb * (hemi + uLightColor * diffuse);
   }
-  if (uFog.y > uFog.x) {
-    float f = clamp((dist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    c = mix(c, uFogColor, f);
-  }
+  c = mix(c, uFogColor, fogAt(dist));
   fragColor = vec4(c, base.a);
 }
 )";
@@ -187,6 +204,36 @@ void main() {
 }
 )";
 
+// The six faces of a painted sky, each face's row 0 at its bottom: a side face's vertical is the
+// view's elevation, the top face's is +Z.
+const char* kSkyboxFragment = R"(#version 330 core
+precision mediump float;
+in vec3 vDir;
+uniform sampler2D uFace0;
+uniform sampler2D uFace1;
+uniform sampler2D uFace2;
+uniform sampler2D uFace3;
+uniform sampler2D uFace4;
+uniform sampler2D uFace5;
+out vec4 fragColor;
+void main() {
+  vec3 d = normalize(vDir);
+  vec3 a = abs(d);
+  vec3 c;
+  if (a.y >= a.x && a.y >= a.z) {
+    vec2 uv = vec2(d.x, d.y > 0.0 ? d.z : -d.z) / a.y * 0.5 + 0.5;
+    c = d.y > 0.0 ? texture(uFace2, uv).rgb : texture(uFace3, uv).rgb;
+  } else if (a.x >= a.z) {
+    vec2 uv = vec2(d.x > 0.0 ? -d.z : d.z, d.y) / a.x * 0.5 + 0.5;
+    c = d.x > 0.0 ? texture(uFace0, uv).rgb : texture(uFace1, uv).rgb;
+  } else {
+    vec2 uv = vec2(d.z > 0.0 ? d.x : -d.x, d.y) / a.z * 0.5 + 0.5;
+    c = d.z > 0.0 ? texture(uFace4, uv).rgb : texture(uFace5, uv).rgb;
+  }
+  fragColor = vec4(c, 1.0);
+}
+)";
+
 const char* kFxVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
@@ -212,7 +259,18 @@ uniform float uSoft;
 uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
+uniform int uFogMode;
+uniform float uFogDensity;
 out vec4 fragColor;
+float fogAt(float dist) {
+  if (uFogMode == 2) return 1.0 - exp(-uFogDensity * dist);
+  if (uFogMode == 3) {
+    float k = uFogDensity * dist;
+    return 1.0 - exp(-k * k);
+  }
+  if (uFogMode == 1 && uFog.y > uFog.x) return clamp((dist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  return 0.0;
+}
 void main() {
   vec4 c = vColor;
   if (uSoft > 0.5) {
@@ -220,10 +278,7 @@ void main() {
     c.a *= clamp(1.0 - r, 0.0, 1.0) * 1.6;
     if (c.a <= 0.003) discard;
   }
-  if (uFog.y > uFog.x) {
-    float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    c.rgb = mix(c.rgb, uFogColor, f);
-  }
+  c.rgb = mix(c.rgb, uFogColor, fogAt(length(vWorld - uCamPos)));
   fragColor = c;
 }
 )";
@@ -359,14 +414,23 @@ constexpr int kShadowSize = 1024;
 }  // namespace
 
 struct Renderer::Impl {
-  GLuint lit = 0, fx = 0, depth = 0, sky = 0;
+  GLuint lit = 0, fx = 0, depth = 0, sky = 0, skybox = 0;
   struct {
     GLint mvp, model, normalMat, color, lightDir, lightColor, ambient, camPos, fogColor, fog, shader, useTex, tex, shadows,
-        shadowMap, shadowMat, skyTop, time;
+        shadowMap, shadowMat, skyTop, time, fogMode, fogDensity, hasReflect, reflect;
   } litU{};
   struct {
-    GLint viewProj, soft, camPos, fogColor, fog;
+    GLint viewProj, soft, camPos, fogColor, fog, fogMode, fogDensity;
   } fxU{};
+  GLint skyboxInvViewProj = -1;
+  GLint skyboxFaces[6] = {-1, -1, -1, -1, -1, -1};
+  /// Painted images by owner, re-sent when their version moves on.
+  struct VersionedTexture {
+    GLuint texture = 0;
+    unsigned versions[6] = {};
+    bool fresh = true;
+  };
+  std::map<const void*, VersionedTexture> painted;
   struct {
     GLint invViewProj, horizon, top, sunDir, sunColor, sunSize;
   } skyU{};
@@ -402,15 +466,20 @@ struct Renderer::Impl {
     auto u = [&](const char* n) { return glGetUniformLocation(lit, n); };
     litU = {u("uMvp"),      u("uModel"),  u("uNormalMat"), u("uColor"),   u("uLightDir"), u("uLightColor"),
             u("uAmbient"),  u("uCamPos"), u("uFogColor"),  u("uFog"),     u("uShader"),   u("uUseTex"),
-            u("uTex"),      u("uShadows"), u("uShadowMap"), u("uShadowMat"), u("uSkyTop"), u("uTime")};
+            u("uTex"),      u("uShadows"), u("uShadowMap"), u("uShadowMat"), u("uSkyTop"), u("uTime"),
+            u("uFogMode"),  u("uFogDensity"), u("uHasReflect"), u("uReflect")};
     fx = link(kFxVertex, kFxFragment);
     fxU = {glGetUniformLocation(fx, "uViewProj"), glGetUniformLocation(fx, "uSoft"), glGetUniformLocation(fx, "uCamPos"),
-           glGetUniformLocation(fx, "uFogColor"), glGetUniformLocation(fx, "uFog")};
+           glGetUniformLocation(fx, "uFogColor"), glGetUniformLocation(fx, "uFog"), glGetUniformLocation(fx, "uFogMode"),
+           glGetUniformLocation(fx, "uFogDensity")};
     depth = link(kDepthVertex, kDepthFragment);
     depthMvp = glGetUniformLocation(depth, "uMvp");
     sky = link(kSkyVertex, kSkyFragment);
     auto k = [&](const char* n) { return glGetUniformLocation(sky, n); };
     skyU = {k("uInvViewProj"), k("uHorizon"), k("uTop"), k("uSunDir"), k("uSunColor"), k("uSunSize")};
+    skybox = link(kSkyVertex, kSkyboxFragment);
+    skyboxInvViewProj = glGetUniformLocation(skybox, "uInvViewProj");
+    for (int f = 0; f < 6; ++f) skyboxFaces[f] = glGetUniformLocation(skybox, ("uFace" + std::to_string(f)).c_str());
     copyProg = link(kBlitVertex, kCopyFragment);
     blurProg = link(kBlitVertex, kBlurFragment);
     rampProg = link(kBlitVertex, kRampFragment);
@@ -431,6 +500,7 @@ struct Renderer::Impl {
   ~Impl() {
     for (auto& [k, m] : meshes) release(m);
     for (auto& [k, t] : textures) glDeleteTextures(1, &t);
+    for (auto& [k, t] : painted) glDeleteTextures(1, &t.texture);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (shadowTex) glDeleteTextures(1, &shadowTex);
     glDeleteBuffers(1, &fxVbo);
@@ -440,6 +510,7 @@ struct Renderer::Impl {
     glDeleteProgram(fx);
     glDeleteProgram(depth);
     glDeleteProgram(sky);
+    glDeleteProgram(skybox);
     glDeleteProgram(copyProg);
     glDeleteProgram(blurProg);
     glDeleteProgram(rampProg);
@@ -607,6 +678,53 @@ struct Renderer::Impl {
     return t;
   }
 
+  /// A sky face as a 2D texture, clamped at its edges, re-sent when painted again.
+  GLuint skyFaceTexture(const SkyImage& img) {
+    VersionedTexture& t = painted[&img];
+    if (!t.texture) {
+      glGenTextures(1, &t.texture);
+      glBindTexture(GL_TEXTURE_2D, t.texture);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    if (t.fresh || t.versions[0] != img.version) {
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+      t.versions[0] = img.version;
+      t.fresh = false;
+    }
+    return t.texture;
+  }
+
+  /// A cube map's GL texture with the faces that changed re-sent.
+  GLuint cubeTexture(const Cubemap& cube) {
+    VersionedTexture& t = painted[&cube];
+    if (!t.texture) {
+      glGenTextures(1, &t.texture);
+      glBindTexture(GL_TEXTURE_CUBE_MAP, t.texture);
+      glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    }
+    glBindTexture(GL_TEXTURE_CUBE_MAP, t.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int f = 0; f < 6; ++f) {
+      const auto& px = cube.faces[static_cast<std::size_t>(f)];
+      if (!t.fresh && t.versions[f] == cube.versions[static_cast<std::size_t>(f)]) continue;
+      if (px.size() < static_cast<std::size_t>(cube.size) * static_cast<std::size_t>(cube.size) || cube.size <= 0) continue;
+      glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(f), 0, GL_RGBA8, cube.size, cube.size, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, px.data());
+      t.versions[f] = cube.versions[static_cast<std::size_t>(f)];
+    }
+    t.fresh = false;
+    return t.texture;
+  }
+
   void ensureShadowMap() {
     if (shadowFbo) return;
     glGenTextures(1, &shadowTex);
@@ -720,7 +838,8 @@ void Renderer::render(Scene& scene) {
     lightColor = {l->color.r * k, l->color.g * k, l->color.b * k, 1.0f};
   }
   Color ambient{0.42f, 0.45f, 0.52f, 1.0f};
-  float fogStart = 0.0f, fogEnd = 0.0f;
+  float fogStart = 0.0f, fogEnd = 0.0f, fogDensity = 0.0f, fogCutoff = std::numeric_limits<float>::infinity();
+  int fogMode = 0;
   Color fogColor = sky;
   Color skyTop = sky;
   const RenderSettings* rs = scene.findFirst<RenderSettings>();
@@ -728,9 +847,12 @@ void Renderer::render(Scene& scene) {
   float shadowDistance = 90.0f;
   if (rs) {
     ambient = rs->ambientLight;
-    if (rs->fog && std::isfinite(rs->fogStartDistance) && std::isfinite(rs->fogEndDistance)) {
+    if (rs->fog && std::isfinite(rs->fogCutoffDistance())) {
       fogStart = rs->fogStartDistance;
       fogEnd = rs->fogEndDistance;
+      fogDensity = rs->fogDensity;
+      fogMode = static_cast<int>(rs->fogMode);
+      fogCutoff = rs->fogCutoffDistance();
       fogColor = rs->fogColor;
     } else if (rs->sky) {
       fogColor = rs->skyHorizonColor;
@@ -794,6 +916,29 @@ void Renderer::render(Scene& scene) {
     shadowMat = bias * lightViewProj;
   }
 
+  // A sky painted on the camera's node takes the place of the gradient.
+  const Skybox* skybox = cam->node().getComponent<Skybox>();
+  if (skybox && skybox->isActiveAndEnabled() && skybox->material && skybox->material->complete()) {
+    drawSky = false;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(im.skybox);
+    setMat4(im.skyboxInvViewProj, viewProj.inverse());
+    for (int f = 0; f < 6; ++f) {
+      glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(f));
+      glBindTexture(GL_TEXTURE_2D, im.skyFaceTexture(*skybox->material->face(f)));
+      glUniform1i(im.skyboxFaces[f], 2 + f);
+    }
+    glBindVertexArray(im.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    for (int f = 5; f >= 0; --f) {
+      glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(f));
+      glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glDepthMask(GL_TRUE);
+  }
   if (drawSky) {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -822,6 +967,10 @@ void Renderer::render(Scene& scene) {
   glUniform3f(im.litU.camPos, camPos.x, camPos.y, camPos.z);
   glUniform3f(im.litU.fogColor, fogColor.r, fogColor.g, fogColor.b);
   glUniform2f(im.litU.fog, fogStart, fogEnd);
+  glUniform1i(im.litU.fogMode, fogMode);
+  glUniform1f(im.litU.fogDensity, fogDensity);
+  glUniform1i(im.litU.reflect, 2);
+  glUniform1i(im.litU.hasReflect, 0);
   glUniform3f(im.litU.skyTop, skyTop.r, skyTop.g, skyTop.b);
   glUniform1f(im.litU.time, static_cast<float>(static_cast<double>(stats_.frames % 360000) / 60.0));
   glUniform1i(im.litU.tex, 0);
@@ -834,6 +983,7 @@ void Renderer::render(Scene& scene) {
   std::stable_partition(im.items.begin(), im.items.end(), [](const DrawItem& d) { return !d.blend; });
   bool blending = false;
   int shaderNow = -1, texNow = -1;
+  const Cubemap* reflectionNow = nullptr;
   for (const DrawItem& d : im.items) {
     GpuMesh* g = im.meshFor(d, stats_.frames);
     if (g->count == 0) continue;
@@ -846,7 +996,7 @@ void Renderer::render(Scene& scene) {
         break;
       }
     // Past the end of the fog everything is fog colour: not worth drawing.
-    if (!outside && fogEnd > fogStart && (c - camPos).magnitude() - r > fogEnd) outside = true;
+    if (!outside && (c - camPos).magnitude() - r > fogCutoff) outside = true;
     if (outside) {
       ++stats_.meshesCulled;
       continue;
@@ -871,6 +1021,13 @@ void Renderer::render(Scene& scene) {
       glUniform1i(im.litU.useTex, tex ? 1 : 0);
       glBindTexture(GL_TEXTURE_2D, tex);
     }
+    if (d.reflection != reflectionNow) {
+      reflectionNow = d.reflection;
+      glActiveTexture(GL_TEXTURE2);
+      glBindTexture(GL_TEXTURE_CUBE_MAP, reflectionNow ? im.cubeTexture(*reflectionNow) : 0);
+      glActiveTexture(GL_TEXTURE0);
+      glUniform1i(im.litU.hasReflect, reflectionNow ? 1 : 0);
+    }
     Matrix4x4 mvp = viewProj * d.model;
     Matrix4x4 inv = d.model.inverse();
     // The normal matrix is the inverse transpose; uploaded transposed, so the inverse as is.
@@ -888,6 +1045,11 @@ void Renderer::render(Scene& scene) {
     ++stats_.meshesDrawn;
   }
   glBindTexture(GL_TEXTURE_2D, 0);
+  if (reflectionNow) {
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    glActiveTexture(GL_TEXTURE0);
+  }
   glFrontFace(GL_CW);
   // Terrain and other meshes of renderers that went away are dropped after a while.
   if (stats_.frames % 300 == 0) {
@@ -910,6 +1072,8 @@ void Renderer::render(Scene& scene) {
   glUniform3f(im.fxU.camPos, camPos.x, camPos.y, camPos.z);
   glUniform3f(im.fxU.fogColor, fogColor.r, fogColor.g, fogColor.b);
   glUniform2f(im.fxU.fog, fogStart, fogEnd);
+  glUniform1i(im.fxU.fogMode, fogMode);
+  glUniform1f(im.fxU.fogDensity, fogDensity);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   for (bool additive : {false, true}) {
     im.fxVerts.clear();

@@ -21,8 +21,8 @@ ENGINE_REGISTER_COMPONENT(GhostRun)
 
 namespace {
 constexpr float kGhostAlpha = 0.42f;
-const engine::Color kAhead{0.45f, 1.0f, 0.5f, 1.0f};
-const engine::Color kBehind{1.0f, 0.55f, 0.45f, 1.0f};
+const engine::Color kAhead{0.3f, 1.0f, 0.4f, 1.0f};
+const engine::Color kBehind{1.0f, 0.3f, 0.25f, 1.0f};
 
 void show(const engine::Ref<engine::Text>& t, const std::string& s, const engine::Color& c = engine::Color::white()) {
   if (!t) return;

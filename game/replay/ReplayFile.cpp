@@ -430,8 +430,8 @@ PathSample ReplayFile::pathAt(double t) const {
   if (path.empty()) return {};
   double at = t / kSampleInterval;
   if (!(at > 0.0)) return path.front();
+  if (!(at < static_cast<double>(path.size() - 1))) return path.back();  // also past any size_t
   auto i = static_cast<std::size_t>(at);
-  if (i + 1 >= path.size()) return path.back();
   const float u = static_cast<float>(at - static_cast<double>(i));
   return {engine::Vector3::LerpUnclamped(path[i].position, path[i + 1].position, u),
           engine::Quaternion::Slerp(path[i].rotation, path[i + 1].rotation, u)};

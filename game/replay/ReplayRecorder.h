@@ -60,7 +60,6 @@ class ReplayRecorder : public engine::EngineModule {
   engine::InputTape tape_;
   std::optional<ReplayFile> run_;
   bool confirmed_ = false;  // the scene turned out to hold a level
-  engine::Node* plane_ = nullptr;
   std::optional<ReplayFile> last_;
   bool lastWasBest_ = false;
 };

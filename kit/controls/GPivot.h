@@ -12,6 +12,8 @@
 
 namespace kit {
 
+class GAircraft;
+
 struct GPivotTypes {
   enum class TAxisOrientation : std::int32_t { forward = 0, right = 1, up = 2 };
   enum class TAxisSource : std::int32_t {
@@ -79,6 +81,9 @@ class GPivot : public engine::Component, public GPivotFields {
   static bool setAnyPivot(std::string_view pivotName, float pivotValue);
   /// 0 for a name never stored.
   static float getAnyPivot(std::string_view pivotName);
+  /// A named value: the aircraft's channel or gauge of that name ("throttle", "gears", "rpm" ...),
+  /// else the registry's. An empty `s` reads `default_axis`; an empty `default_axis` reads 0.
+  static float toTAxisValue(std::string_view s, const GAircraft* sm, std::string_view default_axis);
   static bool delAnyPivot(std::string_view pivotName);
   /// Empties the registry; for tests.
   static void resetAnyPivots();

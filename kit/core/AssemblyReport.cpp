@@ -184,6 +184,18 @@ std::string unreadReason(const engine::Node& n, const NameToken& t, const std::v
   return "not a kit label";
 }
 
+// The camera rig (GSCameraAux) reads its sound nodes itself: the four sound labels and, on the
+// engine sounds, these keys (without regard to case, as its label reader does).
+bool readByCameraRig(const std::string& name, const NameToken& t) {
+  static const char* const kSoundLabels[] = {"_soundmin_", "_soundmax_", "_soundstall_", "_soundcrash_"};
+  for (const char* l : kSoundLabels)
+    if (!t.parameter && t.text == l) return true;
+  if (!t.parameter || (name.find("_soundmin_") == std::string::npos && name.find("_soundmax_") == std::string::npos))
+    return false;
+  const std::string key = lowerText(t.text.substr(1, t.text.find(':') - 1));
+  return key == "pivotid" || key == "pivotscale" || key == "pitchbase" || key == "pitchscale";
+}
+
 // Every label-like token that assembly did not read, with its reason; `depth` counts levels below
 // the aircraft's node, `hidden` names why discovery did not examine the node at all.
 void unreadTokens(const engine::Node& n, const AssemblyTrace& trace, const std::vector<const engine::Node*>& parts,
@@ -193,7 +205,7 @@ void unreadTokens(const engine::Node& n, const AssemblyTrace& trace, const std::
   const auto tokens = labelLikeTokens(n.name());
   const bool isPart = std::find(parts.begin(), parts.end(), &n) != parts.end();
   for (const NameToken& t : tokens)
-    if (!trace.wasRead(&n, t.start))
+    if (!trace.wasRead(&n, t.start) && !(hidden.empty() && readByCameraRig(n.name(), t)))
       out.push_back({{"path", n.path()},
                      {"token", t.text},
                      {"kind", t.parameter ? "parameter" : "label"},

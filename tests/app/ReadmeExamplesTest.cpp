@@ -68,7 +68,8 @@ TEST(ReadmeExamples, EveryShellExampleRunsAsWritten) {
     std::istringstream words(line);
     std::string first, second;
     words >> first >> second;
-    bool window = program && (second.empty() || second.rfind("--", 0) == 0) && second != "--help" && second != "--version";
+    bool window = program && (second.empty() || second.rfind("--", 0) == 0 || second == "fly") && second != "--help" &&
+                  second != "--version";
     if (window && !display) continue;
     // A window example that would run until closed ends after a few frames here.
     if (window && line.find("--screenshot") == std::string::npos) line += " --frames 30";

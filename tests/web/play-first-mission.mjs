@@ -175,7 +175,9 @@ try {
   check(Date.now() - t0 < 3000, "the first Mission level plays within 3 s of loading the page", `${Date.now() - t0} ms`);
   check(r.level?.progress === 0, "a new player's store has no Mission progress", `progress ${r.level?.progress}`);
   await tilt(4, -35);
-  await waitFor("Ingame", (q) => q.level?.gameState === "Ingame", 20);
+  // The game runs whole fixed steps: where a frame takes long to draw (software WebGL on a busy
+  // machine), game time runs slower than the wall clock, so the waits below are generous.
+  await waitFor("Ingame", (q) => q.level?.gameState === "Ingame", 120);
   await shot("level-800x480.png");
 
   // Finger 1 holds the stick at its centre; finger 2 pushes the gear lever to the top meanwhile.
@@ -184,13 +186,13 @@ try {
   await touch("start", 2, 750, 455);
   for (let y = 455; y >= 300; y -= 15) { await touch("move", 2, 750, y); await sleep(30); }
   await touch("end", 2);
-  r = await waitFor("the gear lever at the top", (q) => q.level?.plane?.gearLevel === 4, 5);
+  r = await waitFor("the gear lever at the top", (q) => q.level?.plane?.gearLevel === 4, 20);
   check(true, "two fingers: the stick held while the gear lever goes up", `gear ${r.level.plane.gearLevel}`);
 
   // Fly: the stick keeps the height of the next checkpoint (down climbs) while the phone is held
   // about its calibrated level; every report is a fresh reading of the plane.
   let last = r, lastT = Date.now();
-  const deadline = Date.now() + 150 * 1000;
+  const deadline = Date.now() + 600 * 1000;
   let fpsShot = false;
   while (Date.now() < deadline) {
     r = await report();
@@ -211,7 +213,7 @@ try {
   }
   await touch("end", 1);
   check(r.level.outcome === "won", "the first Mission level is won by touch", `${r.level.outcome} after ${r.gameTime.toFixed(1)} s game time, plane at [${r.level.plane.position.map((v) => v.toFixed(0))}]`);
-  r = await waitFor("the stored progress", (q) => q.level?.progress >= 1, 10);
+  r = await waitFor("the stored progress", (q) => q.level?.progress >= 1, 30);
   const saves = await page.evaluate(() => Module.airborneSaves);
   check(saves > 0, "the store was saved to the browser's storage", `${saves} saves`);
   await shot("won-800x480.png");
@@ -219,15 +221,22 @@ try {
   // Frames per second in flight: a fresh start of the level, the plane on its way.
   const again = await load(levelUrl);
   check(again.report.level?.progress >= 1, "the progress survives a reload of the page", `progress ${again.report.level?.progress}`);
-  await waitFor("Ingame", (q) => q.level?.gameState === "Ingame", 20);
+  await waitFor("Ingame", (q) => q.level?.gameState === "Ingame", 120);
+  // Frames shown: the page's animation frames, each of which draws the game once or more.
   const f0 = await report();
   const since = Date.now();
-  await sleep(opt.fpsSeconds * 1000);
+  const shown = await page.evaluate((ms) => new Promise((done) => {
+    let n = 0;
+    const end = performance.now() + ms;
+    const count = () => { n++; if (performance.now() < end) requestAnimationFrame(count); else done(n); };
+    requestAnimationFrame(count);
+  }), opt.fpsSeconds * 1000);
   const f1 = await report();
-  const n = f1.frames - f0.frames;
-  const fps = n / ((Date.now() - since) / 1000);
-  console.log(`web test: ${fps.toFixed(1)} frames per second at 800 x 480 in the level (headless, software WebGL); ` +
-    `${(1000 * (f1.frameSeconds - f0.frameSeconds) / Math.max(1, n)).toFixed(1)} ms of each frame in the game's code`);
+  const wall = (Date.now() - since) / 1000;
+  console.log(`web test: ${(shown / wall).toFixed(1)} frames shown per second at 800 x 480 in the level (headless, ` +
+    `software WebGL); ${((f1.frames - f0.frames) / wall).toFixed(1)} game frames a second, game time at ` +
+    `${((f1.gameTime - f0.gameTime) / wall).toFixed(2)} of the wall clock; ` +
+    `${(1000 * (f1.frameSeconds - f0.frameSeconds) / Math.max(1, shown)).toFixed(1)} ms of each shown frame in the game's code`);
 
   // A phone held in landscape: 844 x 390.
   await page.setViewportSize({ width: 844, height: 390 });

@@ -135,3 +135,26 @@ TEST_F(AudioFixture, DestroyedSourcesLeaveTheRegistry) {
   frames(1);
   EXPECT_EQ(AudioSource::all().size(), before - 1);
 }
+
+TEST_F(AudioFixture, ADelayedStartWaitsItsAudioTimeAndStopCancelsIt) {
+  source->clip = AssetRef{"engine_low"};
+  source->loop = true;
+  source->PlayDelayed(0.3f);
+  EXPECT_FALSE(source->isPlaying());
+  EXPECT_TRUE(source->isStartPending());
+  frames(5);  // 0.25 s
+  EXPECT_FALSE(source->isPlaying());
+  frames(2);
+  EXPECT_TRUE(source->isPlaying());
+  EXPECT_FALSE(source->isStartPending());
+  EXPECT_EQ(source->playCount(), 1);
+
+  source->Stop();
+  source->PlayDelayed(0.2f);
+  source->Stop();
+  frames(10);
+  EXPECT_FALSE(source->isPlaying());
+
+  source->PlayDelayed(0.0f);  // no delay: at once
+  EXPECT_TRUE(source->isPlaying());
+}

@@ -159,3 +159,16 @@ TEST_F(Inspector, TheInertiaTensorIsTheShapedOne) {
   EXPECT_FLOAT_EQ(t[1].get<float>(), 6.0f);
   EXPECT_FLOAT_EQ(t[2].get<float>(), 8.0f);
 }
+
+TEST_F(Inspector, TheCameraRigsSoundNodesAreNotReportedButTheirMisspellingsAre) {
+  add("Low_soundmin_PivotScale:2_pitchBase:0.6_");
+  add("Stall_soundstall_");
+  add("Crash_soundcrash_pitchBase:2_");  // the crash sound reads no keys
+  add("High_soundmx_");
+  inspect();
+  EXPECT_EQ(reasonFor("/plane/Low_soundmin_PivotScale:2_pitchBase:0.6_", "_soundmin_"), "");
+  EXPECT_EQ(reasonFor("/plane/Low_soundmin_PivotScale:2_pitchBase:0.6_", "_PivotScale:2_"), "") << "keys without regard to case";
+  EXPECT_EQ(reasonFor("/plane/Stall_soundstall_", "_soundstall_"), "");
+  EXPECT_NE(reasonFor("/plane/Crash_soundcrash_pitchBase:2_", "_pitchBase:2_"), "");
+  EXPECT_NE(reasonFor("/plane/High_soundmx_", "_soundmx_").find("not a kit label"), std::string::npos);
+}

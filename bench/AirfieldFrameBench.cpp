@@ -1,0 +1,96 @@
+// Frames of `airborne fly`: the trainer on the Airfield's runway, at full throttle, drawn at
+// 800 x 480 through the camera rig (painted sky, fog, sea reflection), with the GUI pass.
+// Run it on Mesa's software renderer under Xvfb, pinned to two cores:
+//   taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/airborne_bench
+//       --benchmark_filter=Airfield  (one line)
+#include <benchmark/benchmark.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/FlyCommand.h"
+#include "app/HeadlessRunner.h"
+#include "engine/content/ContentFolder.h"
+#include "engine/gui/GuiRenderer.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/log/Log.h"
+#include "engine/render/GL.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "engine/scene/Engine.h"
+#include "kit/core/GAircraft.h"
+
+namespace {
+
+void BM_AirfieldFrame800x480(benchmark::State& state) {
+  engine::Log::setEcho(false);
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    state.SkipWithError("no DISPLAY (run under xvfb-run)");
+    return;
+  }
+  engine::Window window;
+  std::string why;
+  engine::WindowOptions o;
+  o.vsync = false;
+  if (!window.open(o, why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  engine::Engine engine;
+  engine::Renderer renderer(window);
+  engine::GuiRenderer gui(window);
+  engine.addModule(&renderer);
+  engine.addModule(&gui);
+  engine::Input::reset();
+  engine::Input::setScreenSize(window.width(), window.height());
+  if ((engine::ContentFolder::current().empty() && !engine::ContentFolder::select("", why)) ||
+      !app::registerScenes(engine.scenes(), why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  if (!engine.scenes().loadSceneNow(app::kAirfieldScene)) {
+    state.SkipWithError("no Airfield scene");
+    return;
+  }
+  kit::GAircraft::resetStatics();
+  const std::string trainer = std::string(AIRBORNE_SOURCE_DIR) + "/content/aircraft/Trainer.json";
+  if (!app::placeOnRunway(engine.scene(), trainer, why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  engine::InputScript script;
+  if (!engine::InputScript::parse(nlohmann::json::parse(R"({"events": [{"t": 0.1, "keyDown": "Alpha0"}]})"), "bench",
+                                  script, why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  engine::ScriptedInput input(std::move(script));
+  engine.addModule(&input);
+  auto frame = [&] {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    engine.runFrame(1.0f / 60.0f);
+    window.swap();
+  };
+  for (int i = 0; i < 120; ++i) frame();  // rolling, the sky painted, the help gone
+  for (auto _ : state) {
+    frame();
+    glFinish();
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["meshes"] = renderer.stats().meshesDrawn;
+  state.SetLabel(window.glDescription());
+  engine.removeModule(&input);
+  engine.removeModule(&gui);
+  engine.removeModule(&renderer);
+  kit::GAircraft::resetStatics();
+}
+BENCHMARK(BM_AirfieldFrame800x480)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+}  // namespace
