@@ -208,9 +208,15 @@ struct Session {
     if (shown == 0) owed = std::max(owed, static_cast<double>(tick));
     int ran = 0;
     bool more = true;
-    while (more && owed + 1e-9 >= tick && ran < kMostFramesAtOnce) {
+    // Only the last game frame of a shown frame is drawn (and one a screenshot is taken after),
+    // so a slow draw costs one draw per shown frame, not one per game frame.
+    const int due = std::min(kMostFramesAtOnce, static_cast<int>(std::floor((owed + 1e-9) / tick)));
+    while (more && ran < due) {
       owed -= tick;
       ++ran;
+      const bool shotNext = shot && shotsTaken < shotTimes.size() &&
+                            engine.clock().realTime + tick + 1e-6 >= shotTimes[shotsTaken];
+      engine.setDrawing(ran == due || shotNext);
       engine.runFrame(tick);
       ++frames;
       if (player && !replayOver && !player->afterFrame(engine)) {

@@ -28,7 +28,7 @@ std::vector<std::string> modeScenes(std::string& error) {
 }
 
 void printRow(std::ostream& out, const LevelResult& r) {
-  out << std::left << std::setw(11) << r.scene << std::setw(6) << r.level << std::setw(6) << r.plane << std::setw(8)
+  out << std::left << std::setw(13) << r.scene << std::setw(6) << r.level << std::setw(6) << r.plane << std::setw(8)
       << (r.won ? "won" : "FAILED") << std::right << std::setw(7) << std::fixed << std::setprecision(1) << r.gameTime << std::setw(7)
       << std::setprecision(0) << r.clock << std::setprecision(1)
       << "  " << std::setw(7) << r.closestMiss << "  " << std::setw(3) << r.targetsPassed << "  " << std::setw(5)
@@ -75,7 +75,7 @@ int validateCommand(const Args& args, std::ostream& out, std::ostream& err) {
   const bool json = cl.has("json");
   nlohmann::json report = {{"levels", nlohmann::json::array()}, {"standIns", nlohmann::json::array()}};
   int won = 0, failed = 0;
-  if (!json) out << "scene      level plane result    time  clock     miss  hit  turn° climb° dive°  why\n";
+  if (!json) out << "scene        level plane result    time  clock     miss  hit  turn° climb° dive°  why\n";
   for (const std::string& scene : scenes) {
     const int first = level ? static_cast<int>(*level) : 0;
     int count = first + 1;  // known once the scene is loaded
@@ -92,7 +92,7 @@ int validateCommand(const Args& args, std::ostream& out, std::ostream& err) {
       }
       if (r.standIn) {  // a placeholder course until the mode's levels are built: nothing to prove
         if (json) report["standIns"].push_back(scene);
-        else out << std::left << std::setw(11) << scene << "(a stand-in scene, not validated)\n";
+        else out << std::left << std::setw(13) << scene << "(a stand-in scene, not validated)\n";
         break;
       }
       if (level) count = 0;  // just the one

@@ -504,7 +504,7 @@ def hazard_rig(rig):
     """The hazards' parts of the rig. A shake moves its node about its place under the parent, so
     the view hangs on a node "Shake" under the follow camera: the follower moves the pair, the
     shake moves the view about it. The cockpit shakes in the plane. The damaged plane's fire,
-    smoke and burst hang under the plane, hidden until a damage volume shows them."""
+    smoke and burst hang under its models, hidden until a damage volume shows them."""
     main = find(rig, "MainCamera")
     kids = main.setdefault("children", [])
     shake = next((c for c in kids if c.get("name") == "Shake"), None)
@@ -540,7 +540,10 @@ def hazard_rig(rig):
         {"name": "Flames", "active": False, "transform": {"position": [0, 0.7, 0.6]}, "components": [
             {"class": "ParticleEmitter", "kind": "Smoke", "rate": 30, "lifetime": 1.6, "speed": 0.8, "spread": 15, "size": 0.9,
              "maxParticles": 60}]}]}
-    plane["children"] = [c for c in plane["children"] if c.get("name") != "Damage"] + [damage]
+    # Under the models, so the fire stays on the wing when the damage rolls them.
+    plane["children"] = [c for c in plane["children"] if c.get("name") != "Damage"]
+    models = find(plane, "Models")
+    models["children"] = [c for c in models["children"] if c.get("name") != "Damage"] + [damage]
 
 
 def ramp_png(path):

@@ -58,7 +58,8 @@ void Engine::runFrame(float realSeconds) {
   s.update();
   scheduler_.runDue();
   s.lateUpdate();
-  for (EngineModule* m : modules_) m->render(s);
+  if (drawing_)
+    for (EngineModule* m : modules_) m->render(s);
   inGui_ = true;
   for (EngineModule* m : modules_) m->beginGui();
   s.onGUI();

@@ -51,6 +51,11 @@ class Engine {
     inputBegun_ = true;
     return true;
   }
+  /// Off: the frames that follow draw no scene (the GUI passes still run, as the game's own
+  /// logic lives there too). A window that runs several game frames for one shown frame draws
+  /// only the last; nothing the game does depends on the drawing.
+  void setDrawing(bool on) { drawing_ = on; }
+  bool drawing() const { return drawing_; }
   /// True between the GUI passes' begin and end.
   bool inGuiPass() const { return inGui_; }
 
@@ -65,6 +70,7 @@ class Engine {
   bool quit_ = false;
   bool inGui_ = false;
   bool inputBegun_ = false;
+  bool drawing_ = true;
   Engine* previous_ = nullptr;
 };
 

@@ -502,7 +502,9 @@ def testflight():
 
 SHAKE = RIG + "/MainCamera/Shake"      # the view's shake node under the follow camera
 COCKPIT = RIG + "/plane/CockpitCam"
-DAMAGE = RIG + "/plane/Damage"         # the damaged plane's burst, fire and smoke
+DAMAGE = RIG + "/plane/Models/Damage"  # the damaged plane's burst, fire and smoke
+# The damage rolls the models: the controller sets the plane node's own attitude every step.
+MODELS = RIG + "/plane/Models"
 
 
 def ui_text(name, value, font, anchor, size, pos=(0, 0), color=None, bold=True):
@@ -646,7 +648,7 @@ def emergency_landing(pos, hdg, length, level):
     """The strip the damaged plane makes for, shown by the damage: the landing field, the judge,
     a smoke signal and a beacon to find it by, the slow-down zone on the approach, and the
     camera that watches the plane roll out."""
-    group = landing_group("EmergencyLanding", pos, hdg, length, hint="Gear down, below 33 m/s, and put it on the strip")
+    group = landing_group("EmergencyLanding", pos, hdg, length, hint="Gear down, under 33 m/s, land on the strip")
     x, y, z = pos
     r = math.radians(hdg)
     fx, fz = math.sin(r), math.cos(r)
@@ -660,10 +662,11 @@ def emergency_landing(pos, hdg, length, level):
              "maxParticles": 60}]),
         node("portArea", (x - fx * (length / 2 + 300), y + 30, z - fz * (length / 2 + 300)), (0, hdg, 0), tag="DamageportArea",
              comps=[box([120, 70, 160])])]
-    # The roll-out: the safe-landing camera beside the strip's second half.
-    roll = node("SafeLanding", (x + fx * length / 4, y + 4, z + fz * length / 4), (0, hdg, 0), comps=[
-        box([70, 10, length / 2]), {"class": "planeDamageMissionComplete", "Camera": "LandingCam"}], children=[
-        node("LandingCam", (38, 5, -length / 4 + 10), (6, -125, 0), active=False,
+    # The roll-out, from just past the judge to the end (a landed plane stops well before the
+    # end): the safe-landing camera beside the strip watches it come in.
+    roll = node("SafeLanding", (x + fx * 30, y + 4, z + fz * 30), (0, hdg, 0), comps=[
+        box([70, 10, length - 60]), {"class": "planeDamageMissionComplete", "Camera": "LandingCam"}], children=[
+        node("LandingCam", (38, 5, -length / 6 - 30), (6, -125, 0), active=False,
              comps=[{"class": "Camera", "fieldOfView": 50, "depth": 5, "farClipPlane": 3000}])])
     if level == 0:
         roll["components"].append({"class": "TutorialCompleteDamagePlaneScript", "CompletePanel": "../../TutorialDone"})
@@ -698,7 +701,7 @@ def plane_damage():
         strip_hdg = hd + hdg
         damage = node("Damage", fail, (0, hd, 0), comps=[box([240, 170, 30]), {
             "class": "planeDamage", "Fireparticlz": DAMAGE + "/FireFX", "Stromparticlz": DAMAGE + "/Burst",
-            "EmergenyLanding": "../EmergencyLanding", "Fire": DAMAGE + "/Flames", "player": RIG + "/plane",
+            "EmergenyLanding": "../EmergencyLanding", "Fire": DAMAGE + "/Flames", "player": MODELS,
             "EmergencyText": {"path": "/EmergencyText", "class": "Text"}, "Camera": SHAKE}])
         content = start(i, (0, 0, 0), 0) + [
             boundary((0, 150, 1800), [4400, 420, 5200]), runway("Strip", strip_at, strip_hdg, length),
@@ -717,7 +720,7 @@ def plane_damage():
                                               solid("Hangar0", (-70, 8, 100), [40, 16, 30], "#8a8a90")]
     doc = scene(levels, world, clocks)
     # The order to land: one line for every level, above the HUD's own notices.
-    doc["nodes"].append(ui_text("EmergencyText", "", 30, (0.5, 0.66), (760, 44), color=[1, 0.3, 0.2, 1]))
+    doc["nodes"].append(ui_text("EmergencyText", "", 25, (0.5, 0.6), (600, 70), color=[1, 0.3, 0.2, 1]))
     return doc
 
 
