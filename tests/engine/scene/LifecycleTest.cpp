@@ -73,6 +73,27 @@ TEST(Lifecycle, OneFrameInEngineOrder) {
   EXPECT_EQ(calls(), (V{"a.Update", "a.LateUpdate", "a.OnGUI"}));
 }
 
+TEST(Lifecycle, AFrameNotDrawnRunsEveryGamePassButTheModulesRender) {
+  struct Module : EngineModule {
+    void render(Scene&) override { gCalls.push_back("render"); }
+    void beginGui() override { gCalls.push_back("beginGui"); }
+    void endGui() override { gCalls.push_back("endGui"); }
+  } module;
+  Fixture f;
+  f.engine.addModule(&module);
+  f.add(f.scene().createNode("a"), "a");
+  f.engine.runFrame(0.02f);
+  gCalls.clear();
+  f.engine.setDrawing(false);
+  f.engine.runFrame(0.02f);
+  EXPECT_EQ(calls(), (V{"a.FixedUpdate", "a.Update", "a.LateUpdate", "beginGui", "a.OnGUI", "endGui"}));
+  gCalls.clear();
+  f.engine.setDrawing(true);
+  f.engine.runFrame(0.02f);
+  EXPECT_EQ(calls(), (V{"a.FixedUpdate", "a.Update", "a.LateUpdate", "render", "beginGui", "a.OnGUI", "endGui"}));
+  f.engine.removeModule(&module);
+}
+
 TEST(Lifecycle, CallbackSequencesForChangesDuringTheFrame) {
   struct Row {
     const char* name;
