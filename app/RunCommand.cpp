@@ -7,6 +7,7 @@
 #include "app/HeadlessRunner.h"
 #include "engine/content/ContentFolder.h"
 #include "engine/content/SceneFiles.h"
+#include "engine/gui/GUI.h"
 #include "engine/log/Log.h"
 #include "engine/platform/AdSettings.h"
 #include "engine/prefs/Prefs.h"
@@ -77,6 +78,7 @@ int runCommand(const Args& args, std::ostream& out, std::ostream& err) {
   }
   o.logFrom = logStart;
   HeadlessRunner runner(engine);
+  const engine::GUIGeometryOff nothingDrawsTheGui;
   nlohmann::json report;
   std::string error;
   if (!runner.run(o, report, error)) {

@@ -12,6 +12,7 @@
 #include "app/validate/Autopilot.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/content/SceneFiles.h"
+#include "engine/gui/GUI.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
@@ -189,6 +190,7 @@ bool LevelValidator::run(const ValidateLevelOptions& o, LevelResult& r, int& lev
     if (m.levelScene == o.scene) engine::Prefs::setString(game::PrefKeys::kGameMode, m.mode);
 
   engine::Engine engine;
+  const engine::GUIGeometryOff nothingDrawsTheGui;
   if (!registerScenes(engine.scenes(), error)) return false;
   if (engine.scenes().indexOf(o.scene) < 0) {
     error = "scene \"" + o.scene + "\" is not in the build";

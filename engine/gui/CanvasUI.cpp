@@ -47,19 +47,30 @@ void Graphic::describe(ClassBuilder<Graphic>& c) {
   c.field("raycastTarget", &Graphic::raycastTarget);
 }
 
+const Graphic* Graphic::parentGraphic() const {
+  const unsigned long long activity = Node::activityChangeCount(), components = scene().componentsVersion();
+  if (parentActivityAt_ == activity && parentComponentsAt_ == components) return parentGraphic_;
+  parentGraphic_ = nullptr;
+  for (Node* p = node().parent(); p; p = p->parent())
+    if (auto* g = p->getComponent<Graphic>()) {
+      parentGraphic_ = g;
+      break;
+    }
+  parentActivityAt_ = activity;
+  parentComponentsAt_ = components;
+  return parentGraphic_;
+}
+
 Rect Graphic::screenRect() const {
   float W = static_cast<float>(Input::screenWidth()), H = static_cast<float>(Input::screenHeight());
   // The parent rectangle in y-up pixels.
   float px = 0, py = 0, pw = W, ph = H;
-  for (Node* p = node().parent(); p; p = p->parent()) {
-    if (auto* g = p->getComponent<Graphic>()) {
-      Rect r = g->screenRect();
-      px = r.x;
-      py = H - r.y - r.height;
-      pw = r.width;
-      ph = r.height;
-      break;
-    }
+  if (const Graphic* g = parentGraphic()) {
+    Rect r = g->screenRect();
+    px = r.x;
+    py = H - r.y - r.height;
+    pw = r.width;
+    ph = r.height;
   }
   float x, y, w, h;
   if (stretch) {
@@ -163,7 +174,7 @@ void Image::draw(const Rect& r) {
     };
     GuiVertex centre{c, {0.5f, 0.5f}};
     GUI::reuseBuffers(cmd);
-    for (int i = 0; i < steps; ++i) {
+    for (int i = 0; i < steps && GUI::geometry(); ++i) {
       float t0 = f * static_cast<float>(i) / static_cast<float>(steps), t1 = f * static_cast<float>(i + 1) / static_cast<float>(steps);
       if (fillOrigin) t0 = -t0, t1 = -t1;
       cmd.vertices.push_back(centre);

@@ -58,6 +58,14 @@ class Graphic : public Component {
  protected:
   /// Records this element's drawing; the base draws nothing.
   virtual void draw(const Rect& r) {}
+
+ private:
+  /// The nearest ancestor's Graphic (the rectangle this one hangs in), or null.
+  const Graphic* parentGraphic() const;
+  // parentGraphic's last answer, kept while no activity changed (re-parenting counts) and no
+  // component came or went in the scene: the GUI pass asks for every element every frame.
+  mutable const Graphic* parentGraphic_ = nullptr;
+  mutable unsigned long long parentActivityAt_ = ~0ull, parentComponentsAt_ = ~0ull;
 };
 
 class Text : public Graphic {

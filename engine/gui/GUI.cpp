@@ -16,6 +16,7 @@ namespace {
 
 std::vector<GuiCommand> gCommands;
 long long gFrame = -1;
+bool gGeometry = true;
 // The buffers of last frame's commands, handed to this frame's: the HUD draws the same few dozen
 // commands every frame, and allocating each one's vertices and text was most of its frame's cost.
 std::vector<std::vector<GuiVertex>> gSpareVertices;
@@ -176,6 +177,7 @@ void GUI::reuseBuffers(GuiCommand& c) {
 }
 
 void GUI::addQuad(GuiCommand& c, const Rect& r, const Rect& uv, const GuiMatrix& m) {
+  if (!gGeometry) return;
   reuseBuffers(c);
   Vector2 p[4] = {m.apply({r.x, r.y}), m.apply({r.x + r.width, r.y}), m.apply({r.x + r.width, r.y + r.height}),
                   m.apply({r.x, r.y + r.height})};
@@ -187,6 +189,9 @@ void GUI::record(GuiCommand command) {
   startFrameIfNew();
   gCommands.push_back(std::move(command));
 }
+
+void GUI::setGeometry(bool on) { gGeometry = on; }
+bool GUI::geometry() { return gGeometry; }
 
 void GUI::beginPass() {
   dropCommands();

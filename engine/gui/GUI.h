@@ -140,6 +140,24 @@ class GUI {
   /// Gives a new command the vertex and text buffers of one of last frame's, so a frame that
   /// draws what the last one drew allocates nothing (addQuad does it itself).
   static void reuseBuffers(GuiCommand& c);
+
+  /// Whether draw calls build their commands' vertices (the window's GUI renderer draws them).
+  /// A headless run has nothing to draw with and switches this off: the commands, their texts
+  /// and the clicks are as before, only without vertices.
+  static void setGeometry(bool on);
+  static bool geometry();
+};
+
+/// GUI geometry off for its lifetime (a headless run), then back as it was.
+class GUIGeometryOff {
+ public:
+  GUIGeometryOff() : was_(GUI::geometry()) { GUI::setGeometry(false); }
+  ~GUIGeometryOff() { GUI::setGeometry(was_); }
+  GUIGeometryOff(const GUIGeometryOff&) = delete;
+  GUIGeometryOff& operator=(const GUIGeometryOff&) = delete;
+
+ private:
+  bool was_;
 };
 
 class GUIUtility {

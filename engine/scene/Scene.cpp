@@ -51,6 +51,7 @@ void Scene::destroyAll() {
     if (c->awoken_) guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
   }
   components_.clear();
+  ++componentsVersion_;
   for (auto& list : phaseLists_) list.clear();
   pendingStart_.clear();
   pendingNodeDestroy_.clear();
@@ -77,12 +78,14 @@ void Scene::registerComponent(Component& c) {
 }
 
 void Scene::listComponent(Component& c) {
+  ++componentsVersion_;
   for (unsigned i = 0; i < 4; ++i)
     if (c.phases_ & (1u << i)) phaseLists_[i].push_back(&c);
 }
 
 template <class Pred>
 void Scene::unlistComponents(Pred gone) {
+  ++componentsVersion_;
   components_.erase(std::remove_if(components_.begin(), components_.end(), gone), components_.end());
   for (auto& list : phaseLists_) list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
 }

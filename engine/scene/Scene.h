@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/scene/Node.h"
@@ -47,12 +49,16 @@ class Scene {
   void findAllWithTag(std::string_view tag, std::vector<Node*>& out) const;
   /// "/Root/Child" or "Root/Child".
   Node* findByPath(std::string_view path) const;
-  /// The first component of class T, enabled on an active node, in creation order.
+  /// The first component of class T, enabled on an active node, in creation order. Remembered
+  /// per class until a component comes or goes or any activity changes, so singletons looked
+  /// up every frame cost a table look-up, not a walk over the scene.
   template <class T>
   T* findFirst() const;
   template <class T>
   void findAll(std::vector<T*>& out, bool includeInactive = false) const;
   const std::vector<Component*>& allComponents() const { return components_; }
+  /// Bumped whenever a component joins or leaves the scene, for caches of lookups.
+  unsigned long long componentsVersion() const { return componentsVersion_; }
   void forEachNode(const std::function<void(Node&)>& fn) const;
 
   /// While building, components are created without Awake; endBuild wakes the whole scene.
@@ -118,15 +124,31 @@ class Scene {
   mutable unsigned long long foundAt_ = ~0ull;
   mutable unsigned long long foundActivityAt_ = ~0ull;
   mutable Node* found_ = nullptr;
+  // Bumped when components_ gains or loses a member; with the activity count it keeps
+  // findFirst's answers.
+  unsigned long long componentsVersion_ = 0;
+  struct FirstFound {
+    void* component = nullptr;  // the T* found, or none
+    unsigned long long components = ~0ull, activity = ~0ull;
+  };
+  mutable std::unordered_map<std::type_index, FirstFound> firstFound_;
   std::unique_ptr<ScenePhysics> physics_;
 };
 
 template <class T>
 T* Scene::findFirst() const {
+  FirstFound& memo = firstFound_[std::type_index(typeid(T))];
+  const unsigned long long activity = Node::activityChangeCount();
+  if (memo.components == componentsVersion_ && memo.activity == activity) return static_cast<T*>(memo.component);
+  T* found = nullptr;
   for (Component* c : components_)
     if (c->isActiveAndEnabled())
-      if (auto* t = dynamic_cast<T*>(c)) return t;
-  return nullptr;
+      if (auto* t = dynamic_cast<T*>(c)) {
+        found = t;
+        break;
+      }
+  memo = {found, componentsVersion_, activity};
+  return found;
 }
 
 template <class T>

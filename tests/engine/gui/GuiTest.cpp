@@ -83,6 +83,25 @@ TEST_F(GuiFixture, ImmediateModeRecordsLabelsAndButtonsFireOnATapInside) {
   EXPECT_FALSE(d->clicked);
   tap(150, 120);
   EXPECT_TRUE(d->clicked);
+
+  // With nothing to draw them (a headless run) the vertices go; commands, texts and clicks stay.
+  auto vertices = [] {
+    std::size_t n = 0;
+    for (const GuiCommand& c : GUI::commands()) n += c.vertices.size();
+    return n;
+  };
+  EXPECT_GT(vertices(), 0u);
+  {
+    const GUIGeometryOff off;
+    d->clicked = false;
+    engine.runFrame(1 / 60.0f);
+    EXPECT_EQ(GUI::texts(), (std::vector<std::string>{"3", "Go"}));
+    EXPECT_EQ(vertices(), 0u);
+    tap(150, 120);
+    EXPECT_TRUE(d->clicked);
+  }
+  engine.runFrame(1 / 60.0f);
+  EXPECT_GT(vertices(), 0u) << "back on afterwards";
 }
 
 TEST_F(GuiFixture, DrawTextureUsesTheMatrixAndUnknownTexturesDrawNothing) {
@@ -129,6 +148,22 @@ TEST_F(GuiFixture, ChildElementsHangFromTheirParentsRectangle) {
   Rect r = t->screenRect();
   EXPECT_NEAR(r.x, 150, 1e-3);
   EXPECT_NEAR(r.y, 280, 1e-3);  // the panel's top edge is 200 px above the bottom of 480
+
+  // The same question after each change to the tree above gets the new answer.
+  panel->getComponent<Image>()->size = {200, 200, 0};
+  EXPECT_NEAR(t->screenRect().x, 50, 1e-3) << "the parent's fields";
+  Node* frame = engine.scene().createNode("frame", panel);
+  child->setParent(frame);
+  EXPECT_NEAR(t->screenRect().x, 50, 1e-3) << "a node without a rectangle in between";
+  auto* inner = frame->addComponent<Image>();
+  inner->anchor = inner->pivot = {0, 0, 0};
+  inner->size = {100, 100, 0};
+  EXPECT_NEAR(t->screenRect().x, 0, 1e-3) << "a rectangle added in between";
+  engine.scene().destroy(inner);
+  engine.scene().flushDestroyed();
+  EXPECT_NEAR(t->screenRect().x, 50, 1e-3) << "and taken away";
+  child->setParent(nullptr);
+  EXPECT_NEAR(t->screenRect().x, 350, 1e-3) << "the screen itself";
 }
 
 TEST_F(GuiFixture, FilledImagesCoverTheirFillAmount) {

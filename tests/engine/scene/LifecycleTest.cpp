@@ -250,16 +250,27 @@ TEST(Lifecycle, MessagesAndLookups) {
   // The same question again after each kind of change to the tree gets the new answer.
   b->setActive(true);
   EXPECT_EQ(f.scene().findNode("Tip"), c);
+  EXPECT_EQ(f.scene().findFirst<Recorder>(), r);
   c->setName("Nib");
   EXPECT_EQ(f.scene().findNode("Tip"), nullptr);
   Node* d = f.scene().createNode("Tip");
   EXPECT_EQ(f.scene().findNode("Tip"), d);
   c->setName("Tip");
   EXPECT_EQ(f.scene().findNode("Tip"), c);  // depth first from the first root
+  Recorder* later = f.add(d, "later");
+  EXPECT_EQ(f.scene().findFirst<Recorder>(), r) << "creation order";
+  r->setEnabled(false);
+  EXPECT_EQ(f.scene().findFirst<Recorder>(), later);
+  r->setEnabled(true);
+  EXPECT_EQ(f.scene().findFirst<Recorder>(), r);
   f.scene().destroy(a);
   EXPECT_EQ(f.scene().findNode("Tip"), d);
   f.scene().flushDestroyed();
   EXPECT_EQ(f.scene().findNode("Tip"), d);
+  EXPECT_EQ(f.scene().findFirst<Recorder>(), later);
+  f.scene().destroy(d);
+  f.scene().flushDestroyed();
+  EXPECT_EQ(f.scene().findFirst<Recorder>(), nullptr);
 }
 
 TEST(Lifecycle, InstantiateCopiesFieldsAndRemapsInnerReferences) {
