@@ -13,6 +13,7 @@
 
 #include "app/FlyCommand.h"
 #include "app/HeadlessRunner.h"
+#include "bench/BenchWindow.h"
 #include "engine/content/ContentFolder.h"
 #include "engine/gui/GuiRenderer.h"
 #include "engine/input/Input.h"
@@ -27,20 +28,9 @@
 namespace {
 
 void BM_AirfieldFrame800x480(benchmark::State& state) {
-  engine::Log::setEcho(false);
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) {
-    state.SkipWithError("no DISPLAY (run under xvfb-run)");
-    return;
-  }
   engine::Window window;
+  if (!bench::openBenchWindow(state, window)) return;
   std::string why;
-  engine::WindowOptions o;
-  o.vsync = false;
-  if (!window.open(o, why)) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
   engine::Engine engine;
   engine::Renderer renderer(window);
   engine::GuiRenderer gui(window);

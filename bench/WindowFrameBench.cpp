@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/HeadlessRunner.h"
+#include "bench/BenchWindow.h"
 #include "engine/content/ContentFolder.h"
 #include "engine/gui/GuiRenderer.h"
 #include "engine/input/Input.h"
@@ -37,21 +38,11 @@ bool loadLevel(engine::Engine& engine, std::string& why) {
 }
 
 void BM_WindowFrame800x480(benchmark::State& state) {
-  engine::Log::setEcho(false);
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) {
-    state.SkipWithError("no DISPLAY (run under xvfb-run)");
-    return;
-  }
   engine::Window window;
-  std::string why;
   engine::WindowOptions o;
-  o.vsync = false;
   if (state.range(1) != 0) o.width = 1280, o.height = 720;
-  if (!window.open(o, why)) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  if (!bench::openBenchWindow(state, window, o)) return;
+  std::string why;
   engine::QualitySettings::setLevel(static_cast<int>(state.range(2)));
   engine::Engine engine;
   engine::Renderer renderer(window);
