@@ -214,33 +214,25 @@ void main() {
 }
 )";
 
-// The six faces of a painted sky, each face's row 0 at its bottom: a side face's vertical is the
-// view's elevation, the top face's is +Z.
+// The six faces of a painted sky as the layers of one image, each face's row 0 at its bottom: a
+// side face's vertical is the view's elevation, the top face's is +Z. The face and the place on
+// it are chosen by selects and read once: a software renderer runs every branch for every pixel.
 const char* kSkyboxFragment = R"(#version 330 core
 precision mediump float;
 in vec3 vDir;
-uniform sampler2D uFace0;
-uniform sampler2D uFace1;
-uniform sampler2D uFace2;
-uniform sampler2D uFace3;
-uniform sampler2D uFace4;
-uniform sampler2D uFace5;
+uniform mediump sampler2DArray uFaces;
 out vec4 fragColor;
 void main() {
   vec3 d = normalize(vDir);
   vec3 a = abs(d);
-  vec3 c;
-  if (a.y >= a.x && a.y >= a.z) {
-    vec2 uv = vec2(d.x, d.y > 0.0 ? d.z : -d.z) / a.y * 0.5 + 0.5;
-    c = d.y > 0.0 ? texture(uFace2, uv).rgb : texture(uFace3, uv).rgb;
-  } else if (a.x >= a.z) {
-    vec2 uv = vec2(d.x > 0.0 ? -d.z : d.z, d.y) / a.x * 0.5 + 0.5;
-    c = d.x > 0.0 ? texture(uFace0, uv).rgb : texture(uFace1, uv).rgb;
-  } else {
-    vec2 uv = vec2(d.z > 0.0 ? d.x : -d.x, d.y) / a.z * 0.5 + 0.5;
-    c = d.z > 0.0 ? texture(uFace4, uv).rgb : texture(uFace5, uv).rgb;
-  }
-  fragColor = vec4(c, 1.0);
+  bool alongY = a.y >= a.x && a.y >= a.z;
+  bool alongX = !alongY && a.x >= a.z;
+  vec2 onY = vec2(d.x, d.y > 0.0 ? d.z : -d.z) / a.y;
+  vec2 onX = vec2(d.x > 0.0 ? -d.z : d.z, d.y) / a.x;
+  vec2 onZ = vec2(d.z > 0.0 ? d.x : -d.x, d.y) / a.z;
+  vec2 uv = alongY ? onY : (alongX ? onX : onZ);
+  float layer = alongY ? (d.y > 0.0 ? 2.0 : 3.0) : (alongX ? (d.x > 0.0 ? 0.0 : 1.0) : (d.z > 0.0 ? 4.0 : 5.0));
+  fragColor = vec4(texture(uFaces, vec3(uv * 0.5 + 0.5, layer)).rgb, 1.0);
 }
 )";
 
@@ -454,12 +446,12 @@ struct Renderer::Impl {
   struct {
     GLint viewProj, soft, camPos, fogColor, fog, fogMode, fogDensity;
   } fxU{};
-  GLint skyboxInvViewProj = -1;
-  GLint skyboxFaces[6] = {-1, -1, -1, -1, -1, -1};
+  GLint skyboxInvViewProj = -1, skyboxFaces = -1;
   /// Painted images by owner, re-sent when their version moves on.
   struct VersionedTexture {
     GLuint texture = 0;
     unsigned versions[6] = {};
+    int width = 0, height = 0;
     bool fresh = true;
   };
   std::map<const void*, VersionedTexture> painted;
@@ -480,6 +472,7 @@ struct Renderer::Impl {
   std::vector<DrawItem> items;
   std::vector<std::pair<float, int>> order;  ///< (distance, item) of the items drawn this frame
   std::vector<FxVertex> fxVerts;
+  std::vector<Color32> scaledFace;
   RenderBatch batch;
 
   struct Backend : ImageEffectBackend {
@@ -516,7 +509,7 @@ struct Renderer::Impl {
     skyU = {k("uInvViewProj"), k("uHorizon"), k("uTop"), k("uSunDir"), k("uSunColor"), k("uSunSize")};
     skybox = link(kSkyVertex, kSkyboxFragment);
     skyboxInvViewProj = glGetUniformLocation(skybox, "uInvViewProj");
-    for (int f = 0; f < 6; ++f) skyboxFaces[f] = glGetUniformLocation(skybox, ("uFace" + std::to_string(f)).c_str());
+    skyboxFaces = glGetUniformLocation(skybox, "uFaces");
     copyProg = link(kBlitVertex, kCopyFragment);
     blurProg = link(kBlitVertex, kBlurFragment);
     rampProg = link(kBlitVertex, kRampFragment);
@@ -719,24 +712,45 @@ struct Renderer::Impl {
     return t;
   }
 
-  /// A sky face as a 2D texture, clamped at its edges, re-sent when painted again.
-  GLuint skyFaceTexture(const SkyImage& img) {
-    VersionedTexture& t = painted[&img];
+  /// A sky's six faces as the layers of one array texture, clamped at their edges, each layer
+  /// re-sent when its face is painted again. The layers take the first face's size; a face of
+  /// another size is scaled to it.
+  GLuint skyFacesTexture(const SkyboxMaterial& sky) {
+    VersionedTexture& t = painted[&sky];
+    const SkyImage& first = *sky.face(0);
+    const int w = std::max(1, first.width), h = std::max(1, first.height);
     if (!t.texture) {
       glGenTextures(1, &t.texture);
-      glBindTexture(GL_TEXTURE_2D, t.texture);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glBindTexture(GL_TEXTURE_2D_ARRAY, t.texture);
+      glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    glBindTexture(GL_TEXTURE_2D, t.texture);
-    if (t.fresh || t.versions[0] != img.version) {
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
-      t.versions[0] = img.version;
-      t.fresh = false;
+    glBindTexture(GL_TEXTURE_2D_ARRAY, t.texture);
+    if (t.fresh || t.width != w || t.height != h) {
+      glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, w, h, 6, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      t.width = w, t.height = h;
+      t.fresh = true;
     }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int f = 0; f < 6; ++f) {
+      const SkyImage& img = *sky.face(f);
+      if (!t.fresh && t.versions[f] == img.version) continue;
+      const Color32* px = img.pixels.data();
+      if (img.width != w || img.height != h || img.pixels.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
+        scaledFace.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), Color32{});
+        for (int y = 0; y < h && img.width > 0 && img.height > 0; ++y)
+          for (int x = 0; x < w; ++x) {
+            std::size_t from = static_cast<std::size_t>(y * img.height / h) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x * img.width / w);
+            if (from < img.pixels.size()) scaledFace[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = img.pixels[from];
+          }
+        px = scaledFace.data();
+      }
+      glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, f, w, h, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+      t.versions[f] = img.version;
+    }
+    t.fresh = false;
     return t.texture;
   }
 
@@ -1044,17 +1058,12 @@ void Renderer::render(Scene& scene) {
       glDisable(GL_CULL_FACE);
       glUseProgram(im.skybox);
       setMat4(im.skyboxInvViewProj, viewProj.inverse());
-      for (int f = 0; f < 6; ++f) {
-        glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(f));
-        glBindTexture(GL_TEXTURE_2D, im.skyFaceTexture(*skybox->material->face(f)));
-        glUniform1i(im.skyboxFaces[f], 2 + f);
-      }
+      glActiveTexture(GL_TEXTURE3);
+      glBindTexture(GL_TEXTURE_2D_ARRAY, im.skyFacesTexture(*skybox->material));
+      glUniform1i(im.skyboxFaces, 3);
       glBindVertexArray(im.emptyVao);
       glDrawArrays(GL_TRIANGLES, 0, 3);
-      for (int f = 5; f >= 0; --f) {
-        glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(f));
-        glBindTexture(GL_TEXTURE_2D, 0);
-      }
+      glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
       glActiveTexture(GL_TEXTURE0);
       glDepthMask(GL_TRUE);
     }
