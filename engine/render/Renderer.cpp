@@ -56,9 +56,9 @@ void main() {
 )";
 
 // One program for each KIND (0 lit, 1 unlit, 2 terrain: colour by height and slope, 3 water), each
-// with and without CUTOUT (texture and alpha test). A software rasteriser runs every branch of a
-// shader for every pixel, and a shader that may discard loses the early depth test, so each
-// surface gets only the code it needs.
+// with and without CUTOUT (texture and alpha test) and SHADOWS (the shadow map lookup). A software
+// rasteriser runs every branch of a shader for every pixel, and a shader that may discard loses
+// the early depth test, so each surface gets only the code it needs.
 const char* kLitFragment = R"(#version 330 core
 precision mediump float;
 in vec3 vNormal;
@@ -69,7 +69,6 @@ in vec4 vShadow;
 uniform vec4 uColor;
 uniform int uUseTex;
 uniform sampler2D uTex;
-uniform int uShadows;
 uniform mediump sampler2DShadow uShadowMap;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -101,11 +100,14 @@ float noise(vec2 p) {
   return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);
 }
 float shadowAt() {
-  if (uShadows == 0) return 1.0;
+#if SHADOWS == 0
+  return 1.0;
+#else
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   // One tap: linear filtering of a depth texture already blends the four nearest comparisons.
   return 0.35 + 0.65 * texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
+#endif
 }
 void main() {
   vec4 base = uColor * vColor;
@@ -421,17 +423,18 @@ constexpr int kShadowSize = 1024;
 struct Renderer::Impl {
   GLuint fx = 0, depth = 0, sky = 0, skybox = 0;
   struct LitUniforms {
-    GLint mvp, model, normalMat, color, lightDir, lightColor, ambient, camPos, fogColor, fog, useTex, tex, shadows,
-        shadowMap, shadowMat, skyTop, time, fogMode, fogDensity, hasReflect, reflect;
+    GLint mvp, model, normalMat, color, lightDir, lightColor, ambient, camPos, fogColor, fog, useTex, tex, shadowMap,
+        shadowMat, skyTop, time, fogMode, fogDensity, hasReflect, reflect;
   };
-  /// The surface programs by kind (lit, unlit, terrain, water) and cutout; each takes the
-  /// frame's light, fog and shadow settings the first time it is used in a frame.
+  /// The surface programs by kind (lit, unlit, terrain, water), cutout and shadows, each linked
+  /// when first used; each takes the frame's light, fog and shadow settings the first time it is
+  /// used in a frame.
   struct LitProgram {
     GLuint id = 0;
     LitUniforms u{};
     long long frame = -1;
   };
-  LitProgram litPrograms[4][2];
+  LitProgram litPrograms[4][2][2];
   LitProgram* litNow = nullptr;
   /// The frame's settings every surface program takes.
   struct FrameLight {
@@ -439,7 +442,6 @@ struct Renderer::Impl {
     Color lightColor, ambient, fogColor, skyTop;
     float fogStart = 0, fogEnd = 0, fogDensity = 0, time = 0;
     int fogMode = 0;
-    bool shadows = false;
     Matrix4x4 shadowMat;
     long long frame = 0;
   } frameLight;
@@ -470,7 +472,13 @@ struct Renderer::Impl {
   std::map<MeshKey, GpuMesh> meshes;
   std::map<const void*, GLuint> textures;
   std::vector<DrawItem> items;
-  std::vector<std::pair<float, int>> order;  ///< (distance, item) of the items drawn this frame
+  /// An item drawn this frame: its distance, index and whether it takes shadows.
+  struct Drawn {
+    float dist;
+    int index;
+    bool shadowed;
+  };
+  std::vector<Drawn> order;
   std::vector<FxVertex> fxVerts;
   std::vector<Color32> scaledFace;
   RenderBatch batch;
@@ -488,16 +496,6 @@ struct Renderer::Impl {
 
   Impl() {
     backend.im = this;
-    for (int kind = 0; kind < 4; ++kind)
-      for (int cutout = 0; cutout < 2; ++cutout) {
-        LitProgram& p = litPrograms[kind][cutout];
-        p.id = link(kLitVertex, kLitFragment, "#define KIND " + std::to_string(kind) + "\n#define CUTOUT " + std::to_string(cutout) + "\n");
-        auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
-        p.u = {u("uMvp"),      u("uModel"),  u("uNormalMat"), u("uColor"),   u("uLightDir"), u("uLightColor"),
-               u("uAmbient"),  u("uCamPos"), u("uFogColor"),  u("uFog"),     u("uUseTex"),   u("uTex"),
-               u("uShadows"), u("uShadowMap"), u("uShadowMat"), u("uSkyTop"), u("uTime"),    u("uFogMode"),
-               u("uFogDensity"), u("uHasReflect"), u("uReflect")};
-      }
     fx = link(kFxVertex, kFxFragment);
     fxU = {glGetUniformLocation(fx, "uViewProj"), glGetUniformLocation(fx, "uSoft"), glGetUniformLocation(fx, "uCamPos"),
            glGetUniformLocation(fx, "uFogColor"), glGetUniformLocation(fx, "uFog"), glGetUniformLocation(fx, "uFogMode"),
@@ -536,8 +534,10 @@ struct Renderer::Impl {
     glDeleteBuffers(1, &fxVbo);
     glDeleteVertexArrays(1, &fxVao);
     glDeleteVertexArrays(1, &emptyVao);
-    for (auto& row : litPrograms)
-      for (LitProgram& p : row) glDeleteProgram(p.id);
+    for (auto& byKind : litPrograms)
+      for (auto& byCutout : byKind)
+        for (LitProgram& p : byCutout)
+          if (p.id) glDeleteProgram(p.id);
     glDeleteProgram(fx);
     glDeleteProgram(depth);
     glDeleteProgram(sky);
@@ -806,10 +806,21 @@ struct Renderer::Impl {
   }
 
   /// Makes a surface program current; true when it changed (its per-draw settings must be sent again).
-  bool useLit(int kind, bool cutout) {
-    LitProgram& p = litPrograms[kind][cutout ? 1 : 0];
+  bool useLit(int kind, bool cutout, bool shadowed) {
+    if (kind == 1) shadowed = false;  // unlit surfaces take no light, so no shadow
+    LitProgram& p = litPrograms[kind][cutout ? 1 : 0][shadowed ? 1 : 0];
     if (&p == litNow) return false;
     litNow = &p;
+    if (!p.id) {
+      p.id = link(kLitVertex, kLitFragment,
+                  "#define KIND " + std::to_string(kind) + "\n#define CUTOUT " + std::to_string(cutout ? 1 : 0) +
+                      "\n#define SHADOWS " + std::to_string(shadowed ? 1 : 0) + "\n");
+      auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+      p.u = {u("uMvp"),      u("uModel"),     u("uNormalMat"),   u("uColor"),     u("uLightDir"), u("uLightColor"),
+             u("uAmbient"),  u("uCamPos"),    u("uFogColor"),    u("uFog"),       u("uUseTex"),   u("uTex"),
+             u("uShadowMap"), u("uShadowMat"), u("uSkyTop"),     u("uTime"),      u("uFogMode"),  u("uFogDensity"),
+             u("uHasReflect"), u("uReflect")};
+    }
     glUseProgram(p.id);
     if (p.frame == frameLight.frame) return true;
     p.frame = frameLight.frame;
@@ -827,7 +838,6 @@ struct Renderer::Impl {
     glUniform1f(p.u.time, f.time);
     glUniform1i(p.u.tex, 0);
     glUniform1i(p.u.shadowMap, 1);
-    glUniform1i(p.u.shadows, f.shadows ? 1 : 0);
     setMat4(p.u.shadowMat, f.shadowMat);
     return true;
   }
@@ -959,6 +969,8 @@ void Renderer::render(Scene& scene) {
   // The shadow map: an orthographic view along the light over the part of the scene nearest the
   // camera, so the plane and what it flies over get crisp shadows and far things none.
   Matrix4x4 shadowMat;
+  // The shadow map's clip space scaled per metre across and along the light, for who receives.
+  float shadowAcross = 0.0f, shadowAlong = 0.0f;
   if (shadows) im.ensureShadowMap();
   shadows = shadows && im.shadowFbo;
   if (shadows) {
@@ -978,6 +990,8 @@ void Renderer::render(Scene& scene) {
     ortho.m[2][2] = 1.0f / depthRange;  // view z in [-range, range] to clip [-1, 1]
     ortho.m[2][3] = 0.0f;
     Matrix4x4 lightViewProj = ortho * lightView;
+    shadowAcross = 1.0f / half;
+    shadowAlong = 1.0f / depthRange;
     glBindFramebuffer(GL_FRAMEBUFFER, im.shadowFbo);
     glViewport(0, 0, kShadowSize, kShadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -1010,7 +1024,7 @@ void Renderer::render(Scene& scene) {
   // Meshes: cull; opaque ones near to far, so hidden pixels fail the depth test before they are
   // shaded; then the sky where nothing opaque stands; then the transparent ones in scene order.
   im.frameLight = {lightDir, camPos, lightColor, ambient, fogColor, skyTop, fogStart, fogEnd, fogDensity,
-                   static_cast<float>(static_cast<double>(stats_.frames % 360000) / 60.0), fogMode, shadows, shadowMat,
+                   static_cast<float>(static_cast<double>(stats_.frames % 360000) / 60.0), fogMode, shadowMat,
                    stats_.frames};
   im.litNow = nullptr;
   glActiveTexture(GL_TEXTURE1);
@@ -1036,10 +1050,17 @@ void Renderer::render(Scene& scene) {
       ++stats_.meshesCulled;
       continue;
     }
+    // Only what reaches into the shadow map's box gets the shadow lookup.
+    bool shadowed = false;
+    if (shadows) {
+      Vector3 q = shadowMat.multiplyPoint3x4(c);
+      float across = 1.0f + r * shadowAcross;
+      shadowed = std::fabs(q.x) < across && std::fabs(q.y) < across && std::fabs(q.z) < 1.0f + r * shadowAlong;
+    }
     // Transparent ones keep their scene order, after every opaque one.
-    im.order.push_back({d.blend ? std::numeric_limits<float>::infinity() : dist, static_cast<int>(i)});
+    im.order.push_back({d.blend ? std::numeric_limits<float>::infinity() : dist, static_cast<int>(i), shadowed});
   }
-  std::stable_sort(im.order.begin(), im.order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(im.order.begin(), im.order.end(), [](const Impl::Drawn& a, const Impl::Drawn& b) { return a.dist < b.dist; });
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -1085,8 +1106,8 @@ void Renderer::render(Scene& scene) {
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
   };
-  for (const auto& [dist, index] : im.order) {
-    const DrawItem& d = im.items[static_cast<std::size_t>(index)];
+  for (const Impl::Drawn& drawn : im.order) {
+    const DrawItem& d = im.items[static_cast<std::size_t>(drawn.index)];
     GpuMesh* g = im.meshFor(d, stats_.frames);
     if (d.blend && !skyDone) drawSkyNow();
     if (d.blend && !blending) {
@@ -1104,7 +1125,7 @@ void Renderer::render(Scene& scene) {
     if (d.image) tex = im.textureFor(d.image, d.image->width, d.image->height, d.image->rgba.data());
     else if (d.texture && !d.texture->rgba.empty()) tex = im.textureFor(d.texture, d.texture->width, d.texture->height, d.texture->rgba.data());
     // Only textured and transparent surfaces can have pixels clear enough to drop.
-    if (im.useLit(shader, tex != 0 || d.blend)) {
+    if (im.useLit(shader, tex != 0 || d.blend, drawn.shadowed)) {
       texNow = -1;
       glUniform1i(im.litNow->u.hasReflect, reflectionNow ? 1 : 0);
     }
