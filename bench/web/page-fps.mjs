@@ -34,7 +34,6 @@ try {
     return c ? (ext ? c.getParameter(ext.UNMASKED_RENDERER_WEBGL) : c.getParameter(c.RENDERER)) : "no WebGL 2";
   });
   let r = await raiseGear(p);
-  // Off the ground before counting.
   let last = r, lastT = Date.now();
   const fly = async () => {
     r = await p.report();
@@ -42,28 +41,28 @@ try {
     await pilotStep(p, r, last, dt);
     last = r; lastT = Date.now();
   };
+  // Off the ground and up to about 25 m, then the stick let go: the plane flies on by itself
+  // while the frames are counted, and nothing polls the page meanwhile.
   const takeOff = Date.now() + 120 * 1000;
-  while (Date.now() < takeOff && !(r.level.plane.position[1] > 8)) { await fly(); await sleep(80); }
-  if (!(r.level.plane.position[1] > 8)) throw new Error("the plane did not take off");
+  while (Date.now() < takeOff && !(r.level.plane.position[1] > 25)) { await fly(); await sleep(80); }
+  if (!(r.level.plane.position[1] > 25)) throw new Error("the plane did not take off");
+  await p.touch("end", 1);
   const f0 = await p.report();
   const c0 = p.cpuSeconds();
-  const counting = p.page.evaluate((ms) => new Promise((done) => {
+  const since = Date.now();
+  const shown = await p.page.evaluate((ms) => new Promise((done) => {
     let n = 0;
     const end = performance.now() + ms;
     const count = () => { n++; if (performance.now() < end) requestAnimationFrame(count); else done(n); };
     requestAnimationFrame(count);
   }), opt.seconds * 1000);
-  const since = Date.now();
-  let shown = null;
-  counting.then((n) => { shown = n; });
-  while (shown === null) { await fly(); await sleep(80); }
   const wall = (Date.now() - since) / 1000;
   const f1 = await p.report();
   const c1 = p.cpuSeconds();
   const cpu = Object.keys(c1).filter((k) => c1[k] - (c0[k] ?? 0) > 0.005)
     .map((k) => `${k} ${(1000 * (c1[k] - (c0[k] ?? 0)) / shown).toFixed(1)}`).join(", ");
   console.log(`page-fps: ${(shown / wall).toFixed(1)} fps at ${width} x ${height} over ${wall.toFixed(1)} s of flight ` +
-    `(${r.level.outcome ?? "flying"}, plane at height ${r.level.plane.position[1].toFixed(0)} m); ` +
+    `(${f1.level.outcome}, plane at height ${f1.level.plane.position[1].toFixed(0)} m); ` +
     `game time at ${((f1.gameTime - f0.gameTime) / wall).toFixed(2)} of the wall clock; ` +
     `${(1000 * (f1.frameSeconds - f0.frameSeconds) / Math.max(1, shown)).toFixed(1)} ms of each frame in the game's code; ` +
     `CPU ms per frame: ${cpu}; renderer: ${gl}; flags: ${opt.gl.join(" ")}`);

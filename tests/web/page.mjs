@@ -116,13 +116,14 @@ export async function raiseGear(p, lever = { x: 750, bottom: 455, top: 300 }) {
 }
 
 // A closed-loop pilot on the stick (finger 1): holds the height of the next checkpoint and the
-// runway's line. Returns the stick's deflection it set; `last` is the previous report.
+// runway's line (its heading 0, along +z); `last` is the previous report, `dt` seconds before.
 export async function pilotStep(p, r, last, dt) {
   const [x, y, z] = r.level.plane.position;
   const vy = (y - last.level.plane.position[1]) / dt;
   const target = z < 450 ? 42 : 58;
   let v = 0;
   if (r.level.plane.speed > 9) v = Math.max(-1, Math.min(1, 0.08 * (target - y) - 0.15 * vy));
-  const h = Math.max(-0.5, Math.min(0.5, -0.05 * x));
+  const heading = r.level.plane.regime === "air" ? r.level.plane.heading ?? 0 : 0;
+  const h = Math.max(-0.5, Math.min(0.5, -0.03 * x - 0.05 * heading));
   await p.touch("move", 1, stick.x + h * stick.radius, stick.y + v * stick.radius);
 }
