@@ -635,6 +635,7 @@ void PhysicsWorld::pushPoses() {
     const Quaternion q = t.rotation();
     if (cs.poseKnown && p == cs.lastPos && q == cs.lastRot) continue;
     cs.object->setWorldTransform(poseOf(p, q) * cs.offset);
+    s.world.moved(cs.object.get());
     cs.lastPos = p;
     cs.lastRot = q;
     cs.poseKnown = true;
