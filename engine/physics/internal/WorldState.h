@@ -132,6 +132,11 @@ struct WorldState {
   std::vector<Rigidbody*> bodies;
   std::vector<Collider*> colliders;
   std::vector<WheelCollider*> wheels;
+  // Colliders with their own object on a body's node or below: they follow it on every push.
+  // The others with an object stand still until Transform::fixedMoveCount() or a layer changes.
+  std::vector<Collider*> riders;
+  unsigned long long fixedMovesAt = ~0ull;
+  unsigned long long layersAt = ~0ull;
   bool structureDirty = true;
   // Transform::watchedChangeCount() when poses were last pushed; a query needs no refresh while
   // it holds (every member's node is watched).
