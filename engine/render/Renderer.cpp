@@ -23,6 +23,7 @@
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/PngWriter.h"
 #include "engine/render/RenderBatch.h"
+#include "engine/time/Time.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Skybox.h"
 #include "engine/render/Window.h"
@@ -983,7 +984,9 @@ void Renderer::render(Scene& scene) {
   glUniform1i(im.litU.reflect, 2);
   glUniform1i(im.litU.hasReflect, 0);
   glUniform3f(im.litU.skyTop, skyTop.r, skyTop.g, skyTop.b);
-  glUniform1f(im.litU.time, static_cast<float>(static_cast<double>(stats_.frames % 360000) / 60.0));
+  // Waves go with the clock, not the count of frames drawn: frames are drawn between game frames too.
+  const float drawnTime = Time::realtimeSinceStartup() - (1.0f - std::clamp(alpha_, 0.0f, 1.0f)) * Time::fixedDeltaTime();
+  glUniform1f(im.litU.time, std::fmod(std::max(drawnTime, 0.0f), 6000.0f));
   glUniform1i(im.litU.tex, 0);
   glUniform1i(im.litU.shadowMap, 1);
   glUniform1i(im.litU.shadows, shadows ? 1 : 0);
