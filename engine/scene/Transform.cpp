@@ -1,6 +1,7 @@
 #include "engine/scene/Transform.h"
 
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,8 @@ void Transform::watch(int delta) {
 
 void Transform::stampWatched(unsigned long long stamp) {
   moveStamp_ = stamp;
-  if (fixedWatchers_ > 0) fixedMoves_.fetch_add(1, std::memory_order_relaxed);
+  if (fixedWatchers_ > 0)
+    if (ScenePhysics* physics = node_->scene().physics()) physics->fixedMoved(*node_);
   for (const auto& child : node_->children())
     if (child->transform().watchedBelow_ > 0) child->transform().stampWatched(stamp);
 }
