@@ -1,6 +1,7 @@
 #pragma once
 // Base of nodes and components: a liveness token that weak references check, so a reference to
 // something destroyed reads as null instead of dangling.
+#include <atomic>
 #include <memory>
 
 namespace engine {
@@ -8,17 +9,24 @@ namespace engine {
 class Object {
  public:
   Object() : alive_(std::make_shared<bool>(true)) {}
-  virtual ~Object() { *alive_ = false; }
+  virtual ~Object() { markDead(); }
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
   bool isAlive() const { return *alive_; }
   const std::shared_ptr<bool>& aliveToken() const { return alive_; }
+  /// Bumped whenever an object dies: while it stays put, every token checked since is still alive.
+  /// Only ever compared for equality.
+  static unsigned long long deathCount() { return deaths_.load(std::memory_order_relaxed); }
 
  protected:
-  void markDead() { *alive_ = false; }
+  void markDead() {
+    if (*alive_) deaths_.fetch_add(1, std::memory_order_relaxed);
+    *alive_ = false;
+  }
 
  private:
+  static inline std::atomic<unsigned long long> deaths_{0};
   std::shared_ptr<bool> alive_;
 };
 
