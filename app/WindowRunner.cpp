@@ -141,6 +141,8 @@ struct Session {
   Uint64 freq = 1, last = 0, start = 0;
   Uint64 busy = 0;  ///< time spent in the frames themselves (the rest is the browser's or the driver's)
   long long frames = 0, shown = 0;
+  long long redrawn = 0;  ///< shown frames drawn between game frames
+  bool sceneFresh = true;  ///< the scene came in the last game frame and has not run yet: nothing to draw between
   double owed = 0.0;  ///< s of game frames due and not yet run
   std::size_t shotsTaken = 0;
   int code = 0;
@@ -211,13 +213,20 @@ struct Session {
     // Only the last game frame of a shown frame is drawn (and one a screenshot is taken after),
     // so a slow draw costs one draw per shown frame, not one per game frame.
     const int due = std::min(kMostFramesAtOnce, static_cast<int>(std::floor((owed + 1e-9) / tick)));
+    // What is drawn lies between the last two game frames, as far on as the time left over.
+    const double left = std::max(0.0, owed - due * static_cast<double>(tick));
+    const float alpha = static_cast<float>(std::min(1.0, left / tick));
     while (more && ran < due) {
       owed -= tick;
       ++ran;
       const bool shotNext = shot && shotsTaken < shotTimes.size() &&
                             engine.clock().realTime + tick + 1e-6 >= shotTimes[shotsTaken];
       engine.setDrawing(ran == due || shotNext);
+      // A screenshot shows the game as it is at its time.
+      renderer->setInterpolation(shotNext ? 1.0f : alpha);
+      const engine::Scene* before = &engine.scene();
       engine.runFrame(tick);
+      sceneFresh = &engine.scene() != before;
       ++frames;
       if (player && !replayOver && !player->afterFrame(engine)) {
         replayOver = true;
@@ -255,7 +264,14 @@ struct Session {
       if (player && backPressed) endWatch();
     }
     backPressed = false;
-    if (ran > 0) {
+    if (ran == 0 && !sceneFresh) {
+      // No game frame due: the same game drawn further on towards the next one.
+      renderer->setInterpolation(static_cast<float>(std::min(1.0, owed / tick)));
+      renderer->render(engine.scene());
+      gui->redraw();
+      ++redrawn;
+    }
+    if (ran > 0 || !sceneFresh) {
       window.swap();
       ++shown;
     } else {
@@ -270,7 +286,7 @@ struct Session {
     if (recorder) recorder->finish();
     if (hooks && hooks->atEnd) hooks->atEnd(engine, *out);
     double wall = static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(freq);
-    *out << "airborne: " << frames << " frames (" << shown << " shown) in " << wall << " s ("
+    *out << "airborne: " << frames << " frames (" << shown << " shown, " << redrawn << " between them) in " << wall << " s ("
          << (wall > 0 ? static_cast<double>(shown) / wall : 0.0) << " fps) on " << window.glDescription() << "\n";
     if (replay) {
       if (!replayOver) {

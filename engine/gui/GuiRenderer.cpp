@@ -212,4 +212,8 @@ void GuiRenderer::endGui() {
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
+void GuiRenderer::redraw() {
+  if (ImDrawData* d = ImGui::GetDrawData(); d && d->Valid) ImGui_ImplOpenGL3_RenderDrawData(d);
+}
+
 }  // namespace engine

@@ -17,6 +17,8 @@ class GuiRenderer : public EngineModule {
 
   void beginGui() override;
   void endGui() override;
+  /// Draws the last GUI pass again (a frame shown between game frames has no GUI pass of its own).
+  void redraw();
 
  private:
   struct Impl;

@@ -12,7 +12,7 @@
 #include "engine/render/LineRenderer.h"
 
 namespace engine {
-void RenderBatch::collect(const Scene& scene, std::vector<DrawItem>& out) {
+void RenderBatch::collect(const Scene& scene, std::vector<DrawItem>& out, float alpha) {
   out.clear();
   for (Component* c : scene.allComponents()) {
     if (!c->isActiveAndEnabled()) continue;
@@ -52,7 +52,7 @@ void RenderBatch::collect(const Scene& scene, std::vector<DrawItem>& out) {
       case MeshRenderer::TMesh::Model: d.key.segments = 0; break;
     }
     const Transform& t = r->transform();
-    d.model = t.localToWorldMatrix();
+    d.model = t.drawMatrix(alpha);
     Vector3 s = t.lossyScale();
     d.maxScale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
     d.mirrored = s.x * s.y * s.z < 0.0f;
@@ -136,7 +136,7 @@ void RenderBatch::ribbon(const std::vector<Vector3>& pts, const std::vector<floa
 
 bool RenderBatch::isAdditiveShader(std::string_view shader) { return shader.find("Additive") != std::string_view::npos; }
 
-int RenderBatch::lines(const Scene& scene, const Vector3& eye, bool additive, std::vector<FxVertex>& out) {
+int RenderBatch::lines(const Scene& scene, const Vector3& eye, bool additive, std::vector<FxVertex>& out, float alpha) {
   int n = 0;
   std::vector<Vector3> pts;
   std::vector<float> widths;
@@ -151,9 +151,15 @@ int RenderBatch::lines(const Scene& scene, const Vector3& eye, bool additive, st
     colors.resize(count);
     const Transform& t = l->transform();
     const Color& tint = l->material.color;
+    const Matrix4x4 drawn = t.drawMatrix(alpha);
+    // A world-space line (a force on a wing) was set at the node's pose of now: it is carried
+    // back with the node to where the node is drawn.
+    const bool carried = l->useWorldSpace && alpha < 1.0f;
+    const Matrix4x4 carry = carried ? drawn * t.worldToLocalMatrix() : Matrix4x4{};
     for (std::size_t i = 0; i < count; ++i) {
       float k = static_cast<float>(i) / static_cast<float>(count - 1);
-      pts[i] = l->useWorldSpace ? l->points[i] : t.transformPoint(l->points[i]);
+      pts[i] = l->useWorldSpace ? (carried ? carry.multiplyPoint3x4(l->points[i]) : l->points[i])
+                                : drawn.multiplyPoint3x4(l->points[i]);
       widths[i] = l->startWidth + (l->endWidth - l->startWidth) * k;
       Color col = Color::Lerp(l->startColor, l->endColor, k);
       colors[i] = {col.r * tint.r, col.g * tint.g, col.b * tint.b, col.a * tint.a};

@@ -58,13 +58,15 @@ struct FxVertex {
 
 class RenderBatch {
  public:
-  /// The enabled mesh renderers on active nodes, in scene order.
-  void collect(const Scene& scene, std::vector<DrawItem>& out);
+  /// The enabled mesh renderers on active nodes, in scene order, each drawn `alpha` of the way
+  /// through the last game frame (Transform::drawMatrix; 1: where it is now).
+  void collect(const Scene& scene, std::vector<DrawItem>& out, float alpha = 1.0f);
   /// Makes the mesh of a draw item.
   Mesh build(const DrawItem& item) const;
   /// Camera-facing ribbons of the enabled line renderers of one blend kind, as triangles;
-  /// returns how many lines.
-  int lines(const Scene& scene, const Vector3& cameraPosition, bool additive, std::vector<FxVertex>& out);
+  /// returns how many lines. Lines go with their node's drawn pose, world-space ones too.
+  int lines(const Scene& scene, const Vector3& cameraPosition, bool additive, std::vector<FxVertex>& out,
+            float alpha = 1.0f);
   /// Line shaders that add light ("Particles/Additive") rather than cover.
   static bool isAdditiveShader(std::string_view shader);
   /// Billboards of the particle emitters of one blend kind, as triangles; returns the count.

@@ -814,10 +814,19 @@ void Renderer::render(Scene& scene) {
   }
   warnedNoCamera_ = false;
 
-  Matrix4x4 view = cam->worldToCameraMatrix();
+  // The camera where it is drawn: its drawn matrix without the scale.
+  Matrix4x4 camWorld = cam->transform().drawMatrix(alpha_);
+  const Vector3 camRight = camWorld.getColumn3(0).normalized(), camUp = camWorld.getColumn3(1).normalized(),
+                camForward = camWorld.getColumn3(2).normalized();
+  const Vector3 camPos = camWorld.getColumn3(3);
+  for (int i = 0; i < 3; ++i) {
+    camWorld.m[i][0] = camRight[i];
+    camWorld.m[i][1] = camUp[i];
+    camWorld.m[i][2] = camForward[i];
+  }
+  Matrix4x4 view = alpha_ < 1.0f ? camWorld.inverse() : cam->worldToCameraMatrix();
   Matrix4x4 proj = cam->projectionMatrix(static_cast<float>(w) / static_cast<float>(h));
   Matrix4x4 viewProj = proj * view;
-  Vector3 camPos = cam->transform().position();
   Plane4 planes[6];
   {
     const auto& m = viewProj.m;
@@ -865,7 +874,7 @@ void Renderer::render(Scene& scene) {
     if (std::isfinite(rs->shadowDistance)) shadowDistance = std::clamp(rs->shadowDistance, 10.0f, 400.0f);
   }
 
-  im.batch.collect(scene, im.items);
+  im.batch.collect(scene, im.items, alpha_);
 
   // The shadow map: an orthographic view along the light over the part of the scene nearest the
   // camera, so the plane and what it flies over get crisp shadows and far things none.
@@ -874,7 +883,7 @@ void Renderer::render(Scene& scene) {
   shadows = shadows && im.shadowFbo;
   if (shadows) {
     float half = shadowDistance * 0.5f;
-    Vector3 centre = camPos + cam->transform().forward() * half;
+    Vector3 centre = camPos + camForward * half;
     Vector3 up = std::fabs(lightDir.y) > 0.95f ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
     Matrix4x4 lightView = Matrix4x4::Rotate(Quaternion::Inverse(Quaternion::LookRotation(lightDir, up))) *
                           Matrix4x4::Translate(-centre);
@@ -1079,14 +1088,13 @@ void Renderer::render(Scene& scene) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   for (bool additive : {false, true}) {
     im.fxVerts.clear();
-    im.batch.lines(scene, camPos, additive, im.fxVerts);
+    im.batch.lines(scene, camPos, additive, im.fxVerts, alpha_);
     stats_.lineVertices += static_cast<int>(im.fxVerts.size());
     glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
     im.drawFx(im.fxVerts, GL_TRIANGLES, false);
   }
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-  Vector3 camRight = cam->transform().right(), camUp = cam->transform().up();
   for (int pass = 0; pass < 2; ++pass) {
     bool additive = pass == 1;
     im.fxVerts.clear();

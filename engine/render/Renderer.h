@@ -31,6 +31,9 @@ class Renderer : public EngineModule {
   /// Serves the game's screenshot requests (ScreenCapture) on the finished frame.
   void endFrame() override;
   const RenderStats& stats() const { return stats_; }
+  /// The next frames draw each moving node, the camera too, `alpha` (0..1) of the way from its
+  /// pose at the end of the previous game frame to its pose now; 1 (the default) draws them as they are.
+  void setInterpolation(float alpha) { alpha_ = alpha; }
 
   /// Writes the current back buffer (the whole frame, GUI included when called after the GUI
   /// pass) to a PNG file; false with `error` on failure.
@@ -43,6 +46,7 @@ class Renderer : public EngineModule {
   std::unique_ptr<Impl> impl_;
   RenderStats stats_;
   bool warnedNoCamera_ = false;
+  float alpha_ = 1.0f;
 };
 
 }  // namespace engine

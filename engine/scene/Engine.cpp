@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/scene/Transform.h"
+
 namespace engine {
 namespace {
 Engine* gCurrent = nullptr;
@@ -42,6 +44,7 @@ void Engine::removeModule(EngineModule* module) { std::erase(modules_, module); 
 void Engine::runFrame(float realSeconds) {
   Time::bind(&clock_);
   inputBegun_ = false;
+  Transform::beginFrame();
   for (EngineModule* m : modules_) m->beginFrame();
   int steps = clock_.beginFrame(realSeconds);
   scene().runStarts();

@@ -37,6 +37,7 @@ bool Node::activeInHierarchy() const {
 void Node::setActive(bool active) {
   if (active_ == active) return;
   noteActivityChange();
+  if (active) transform_.markPlaced();  // a pooled node comes back somewhere else
   bool was = activeInHierarchy();
   active_ = active;
   bool now = activeInHierarchy();
@@ -93,6 +94,7 @@ void Node::setParent(Node* parent, bool worldPositionStays) {
   }
   transform_.touch();
   transform_.touchScale();
+  transform_.markPlaced();
   noteActivityChange();
   bool now = activeInHierarchy();
   if (scene_->building() || destroyRequested_) return;

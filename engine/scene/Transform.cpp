@@ -2,6 +2,9 @@
 
 #include "engine/scene/Node.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 Transform* Transform::parent() const { return node_->parent() ? &node_->parent()->transform() : nullptr; }
@@ -12,16 +15,19 @@ void Transform::watch(int delta) {
 
 void Transform::setLocalPosition(const Vector3& p) {
   if (!p.isFinite()) return;
+  keepStartPose();
   localPosition_ = p;
   touch();
 }
 void Transform::setLocalRotation(const Quaternion& q) {
   if (!q.isFinite()) return;
+  keepStartPose();
   localRotation_ = q.normalized();
   touch();
 }
 void Transform::setLocalScale(const Vector3& s) {
   if (!s.isFinite()) return;
+  keepStartPose();
   localScale_ = s;
   touch();
   touchScale();
@@ -31,6 +37,34 @@ Matrix4x4 Transform::localToWorldMatrix() const {
   Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
   const Transform* p = parent();
   return p ? p->localToWorldMatrix() * local : local;
+}
+
+bool Transform::localDrawMatrix(float alpha, Matrix4x4& out) const {
+  const unsigned long long f = frame();
+  if (placedIn_ == f) return false;
+  if (changedIn_ != f) {
+    out = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    return true;
+  }
+  // Faster than this cannot be swept faithfully (a spinning propeller): shown as it is.
+  if (std::fabs(Quaternion::Dot(startRotation_, localRotation_)) < 0.92388f) return false;  // cos(45 deg): a 90 deg turn
+  out = Matrix4x4::TRS(Vector3::LerpUnclamped(startPosition_, localPosition_, alpha),
+                       Quaternion::Slerp(startRotation_, localRotation_, alpha),
+                       Vector3::LerpUnclamped(startScale_, localScale_, alpha));
+  return true;
+}
+
+Matrix4x4 Transform::drawMatrix(float alpha) const {
+  if (!(alpha < 1.0f)) return localToWorldMatrix();
+  alpha = std::max(alpha, 0.0f);
+  Matrix4x4 m;
+  if (!localDrawMatrix(alpha, m)) return localToWorldMatrix();
+  for (const Transform* p = parent(); p; p = p->parent()) {
+    Matrix4x4 local;
+    if (!p->localDrawMatrix(alpha, local)) return localToWorldMatrix();
+    m = local * m;
+  }
+  return m;
 }
 
 Vector3 Transform::position() const {

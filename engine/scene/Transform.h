@@ -14,7 +14,7 @@ class Transform {
   friend class Node;
 
  public:
-  explicit Transform(Node& owner) : node_(&owner) {}
+  explicit Transform(Node& owner) : node_(&owner), placedIn_(frame()) {}
 
   Node& node() const { return *node_; }
   Transform* parent() const;
@@ -71,7 +71,33 @@ class Transform {
   /// The same for changes of scale (and re-parenting, which changes the scale in the world).
   static unsigned long long watchedScaleChangeCount() { return watchedScaleChanges_.load(std::memory_order_relaxed); }
 
+  // Drawing between game frames. A window shows more frames than the game runs; it draws each
+  // node between its poses at the end of the last two game frames. Only drawing reads this.
+  /// Starts a game frame: the pose a transform has now is the one it is drawn from.
+  static void beginFrame() { frame_.fetch_add(1, std::memory_order_relaxed); }
+  /// Placed, not moved (a reset, a jump, a switch of view): drawn where it is after this frame,
+  /// with everything below it.
+  void markPlaced() { placedIn_ = frame(); }
+  /// The world matrix to draw with, `alpha` (0..1) of the way from the end of the previous game
+  /// frame to now: positions and scales lerped, rotations slerped, each node's local pose in turn.
+  /// A node placed in the last frame (made, switched on, re-parented, marked) or turned more than a
+  /// quarter turn in it is drawn where it is; so is everything at `alpha` 1 or more.
+  Matrix4x4 drawMatrix(float alpha) const;
+
  private:
+  static unsigned long long frame() { return frame_.load(std::memory_order_relaxed); }
+  /// Keeps the pose the frame started with, before the frame's first change.
+  void keepStartPose() {
+    const unsigned long long f = frame();
+    if (changedIn_ == f) return;
+    changedIn_ = f;
+    startPosition_ = localPosition_;
+    startRotation_ = localRotation_;
+    startScale_ = localScale_;
+  }
+  /// This node's local matrix `alpha` of the way through the last frame; false when it must be
+  /// drawn where it is.
+  bool localDrawMatrix(float alpha, Matrix4x4& out) const;
   void touch() {
     ++version_;
     if (watchedBelow_ > 0) watchedChanges_.fetch_add(1, std::memory_order_relaxed);
@@ -87,6 +113,12 @@ class Transform {
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};
   unsigned long long version_ = 0;
+  static inline std::atomic<unsigned long long> frame_{1};
+  unsigned long long placedIn_ = 0;
+  unsigned long long changedIn_ = 0;
+  Vector3 startPosition_{};
+  Quaternion startRotation_{};
+  Vector3 startScale_{1, 1, 1};
 };
 
 }  // namespace engine

@@ -24,6 +24,7 @@ void LevelContent::Start() {
   engine::Node* plane = scene().findNode("plane", true);
   if (!plane) return;
   plane->transform().setPositionAndRotation(planeStart->transform().position(), planeStart->transform().rotation());
+  plane->transform().markPlaced();
   if (auto* pc = plane->getComponent<PlaneController>()) pc->SetupPlane(planeStart.get(), nullptr);
 }
 

@@ -151,28 +151,33 @@ bool GSCameraAux::recoverVehicle() {
 }
 
 namespace {
-/// One step of a layer that follows the aircraft: at most one granule per axis and call.
-void follow(engine::Vector3& g, const engine::Vector3& n, float s) {
+/// One step of a layer that follows the aircraft: at most one granule per axis and call; true
+/// when it jumped (the layer repeats, so the jump must not be seen sweeping).
+bool follow(engine::Vector3& g, const engine::Vector3& n, float s) {
+  const engine::Vector3 was = g;
   if (g.x - n.x > s) g.x -= s;
   if (g.x - n.x < -s) g.x += s;
   if (g.z - n.z > s) g.z -= s;
   if (g.z - n.z < -s) g.z += s;
+  return g.x != was.x || g.z != was.z;
 }
 }  // namespace
 
 void GSCameraAux::ProcessGround(float) {
   if (!ground) return;
   Vector3 g = ground->transform().position();
-  follow(g, transform().position(), searchGroundObjectGranularity);
+  const bool jumped = follow(g, transform().position(), searchGroundObjectGranularity);
   ground->transform().setPosition(g);
+  if (jumped) ground->transform().markPlaced();
 }
 
 void GSCameraAux::ProcessClouds(float timeLapsus) {
   if (!clouds) return;
   Vector3 c = clouds->transform().position();
   c += GWindBasic::windAt(c) * (searchCloudsWindSpeedMultiplier * timeLapsus);
-  follow(c, transform().position(), searchCloudsObjectGranularity);
+  const bool jumped = follow(c, transform().position(), searchCloudsObjectGranularity);
   clouds->transform().setPosition(c);
+  if (jumped) clouds->transform().markPlaced();
 }
 
 std::string GSCameraAux::readoutText() const {

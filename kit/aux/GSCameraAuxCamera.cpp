@@ -47,6 +47,7 @@ void GSCameraAux::ProcessCamera(float timeLapsus) {
     }
     if (sm) sm->log(message);
     cameraOnFixedUpdate_count = 50;
+    if (engine::Camera* cut = camera()) cut->transform().markPlaced();  // a cut to the next view, not a sweep
   }
 
   if (inputFixedPositionCameraKeyForToggled) {

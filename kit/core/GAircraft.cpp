@@ -249,6 +249,7 @@ bool GAircraft::placeAt(const engine::Vector3& position, const engine::Vector3& 
     transform().setPosition(position);
     GAircraftDropPointVelocity = true;
     transform().setRotation(engine::Quaternion::Euler(eulerAngles));
+    transform().markPlaced();  // drawn there at once, not swept from where it was
   }
   if (!std::isfinite(newSpeed)) applySpeed = false;
   if (!std::isfinite(startThrottle)) applyThrottle = false;

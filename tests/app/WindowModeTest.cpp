@@ -190,6 +190,22 @@ TEST(WindowMode, TheQualityChosenOnTheCommandLineIsKeptForTheNextStart) {
   std::filesystem::remove_all(store);
 }
 
+TEST(WindowMode, ShowsAFrameForEveryDisplayFrameDrawingBetweenGameFrames) {
+  // Display frames of 5 ms against game frames of 20 ms: three of every four are drawn between.
+  bool display = false;
+  Result r = runWindowed("--scene FlightCheck --frames 25 --frame-length 0.005 --data-dir " + scratch("pacing").string(), display);
+  if (!display) GTEST_SKIP() << "no display and no xvfb-run";
+  ASSERT_EQ(r.status, 0) << r.out;
+  long long frames = -1, shown = -1, between = -1;
+  const std::size_t at = r.out.find("airborne: 25 frames (");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + at, "airborne: %lld frames (%lld shown, %lld between them)", &frames, &shown, &between), 3)
+      << r.out;
+  EXPECT_EQ(shown, frames + between) << r.out;
+  EXPECT_NEAR(static_cast<double>(between), 3.0 * (frames - 1), 3.0) << r.out;
+  std::filesystem::remove_all(scratch("pacing").parent_path());
+}
+
 TEST(WindowMode, TheEngineLoopIsHeardThroughOpenAL) {
   // OpenAL Soft's wave output writes what the device plays to a file.
   auto wav = scratch("sound.wav");

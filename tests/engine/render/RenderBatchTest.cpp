@@ -115,6 +115,31 @@ TEST(RenderBatch, LineRenderersBecomeRibbonsSplitByBlendKind) {
   EXPECT_EQ(batch.lines(e.scene(), {0, 0, -10}, true, out), 1);
 }
 
+TEST(RenderBatch, BetweenGameFramesMeshesAndTheirLinesAreDrawnWhereTheNodeIsDrawn) {
+  Engine e;
+  Node* plane = e.scene().createNode("plane");
+  plane->addComponent<MeshRenderer>();
+  auto* force = plane->addComponent<LineRenderer>();  // world space, set by the game at the pose of now
+  e.runFrame(0.02f);
+  e.runFrame(0.02f);  // a frame of its own: the frame after making it would draw it where it is
+  plane->transform().setPosition({0, 0, 10});
+  force->points = {{0, 0, 10}, {0, 5, 10}};
+
+  RenderBatch batch;
+  std::vector<DrawItem> items;
+  struct Row {
+    float alpha, z;
+  };
+  for (const Row& row : {Row{0.5f, 5.0f}, Row{1.0f, 10.0f}}) {
+    batch.collect(e.scene(), items, row.alpha);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_NEAR(items[0].model.multiplyPoint3x4({0, 0, 0}).z, row.z, 1e-4) << row.alpha;
+    std::vector<FxVertex> out;
+    ASSERT_EQ(batch.lines(e.scene(), {0, 0, 100}, false, out, row.alpha), 1);  // the ribbon spreads along x
+    for (const FxVertex& v : out) EXPECT_NEAR(v.z, row.z, 1e-3) << "the line stays on the plane at " << row.alpha;
+  }
+}
+
 #include "engine/render/ScreenCapture.h"
 
 TEST(ScreenCapture, RequestsWaitForTheRendererAndAreRefusedWithoutOne) {

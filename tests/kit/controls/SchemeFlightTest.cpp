@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -190,23 +192,53 @@ TEST(SchemeFlight, TheTrainerTakesOffFromAStandingStartAndStopsOnItsBrakes) {
 }
 
 TEST(SchemeFlight, TheJetWithAfterburnerOutrunsTheTrainerAndTheHelicopterLiftsAndYaws) {
-  auto topSpeed = [](const char* file, const char* events, double seconds) {
-    const auto s = script(events);
+  // Both from the runway at full power, hands off once in the air: the trainer from the start,
+  // the jet after its scripted rotation and climb-out (the stick is centred at 50 s).
+  auto fromRunway = [](const char* file, const engine::InputScript& s, double seconds) {
     kit::FlightOptions o;
     o.file = sample(file);
     o.seconds = seconds;
     o.altitude = 1.4f;
     o.speed = 0;
     o.input = &s;
-    const kit::FlightResult r = fly(o);
+    return fly(o);
+  };
+  auto topSpeed = [](const kit::FlightResult& r) {
     float top = 0.0f;
     for (const kit::FlightRow& row : r.rows) top = std::max(top, row.speed);
     return top;
   };
-  const float trainer = topSpeed("Trainer.json", R"({"events": [{"t": 1, "keyDown": "Alpha0"}]})", 60);
-  const float jet =
-      topSpeed("Jet.json", R"({"events": [{"t": 1, "keyDown": "Alpha0"}, {"t": 1, "keyDown": "Space"}]})", 60);
-  EXPECT_GT(jet, 2.0f * trainer) << "jet " << jet << " m/s, trainer " << trainer << " m/s";
+  const float trainer = topSpeed(fromRunway("Trainer.json", script(R"({"events": [{"t": 1, "keyDown": "Alpha0"}]})"), 60));
+
+  engine::InputScript takeoff;
+  std::string error;
+  ASSERT_TRUE(engine::InputScript::load(
+      (std::filesystem::path(AIRBORNE_SOURCE_DIR) / "content/inputs/jet-takeoff.json").string(), takeoff, error))
+      << error;
+  const kit::FlightResult jet = fromRunway("Jet.json", takeoff, 240);
+  const kit::FlightRow* off = nullptr;
+  for (const kit::FlightRow& row : jet.rows)
+    if (row.position.y > 3.0f) {
+      off = &row;
+      break;
+    }
+  ASSERT_NE(off, nullptr) << "never left the runway";
+  EXPECT_LT(off->position.z, 700.0f) << "lift-off at " << off->speed << " m/s";
+  // Trimmed for its top speed it neither loops nor dives: the attitude stays near level and the
+  // height it had when the stick was let go is kept or gained.
+  const kit::FlightRow& handsOff = at(jet, 50.0);
+  float lowest = handsOff.position.y, steepest = 0.0f, widest = 0.0f;
+  for (const kit::FlightRow& row : jet.rows)
+    if (row.time >= 50.0) {
+      lowest = std::min(lowest, row.position.y);
+      steepest = std::max(steepest, std::fabs(row.attitude.x));
+      widest = std::max(widest, std::fabs(row.attitude.z));
+    }
+  EXPECT_LT(steepest, 20.0f) << "largest pitch after letting go";
+  EXPECT_LT(widest, 5.0f) << "largest roll after letting go";
+  EXPECT_GT(lowest, handsOff.position.y - 100.0f) << "from " << handsOff.position.y << " m";
+  EXPECT_GT(jet.rows.back().position.y, handsOff.position.y) << "and it climbs";
+  EXPECT_GT(topSpeed(jet), 2.0f * trainer) << "jet " << topSpeed(jet) << " m/s, trainer " << trainer << " m/s";
 
   // The helicopter: collective up from its skids, then full right rudder turns it on the spot.
   const auto hover = script(R"({"events": [{"frame": 50, "keyDown": "R"}, {"frame": 105, "keyUp": "R"},
