@@ -257,11 +257,12 @@ struct Session {
         more = false;
     }
     if (owed > tick * kMostFramesAtOnce) owed = 0.0;
-    busy += SDL_GetPerformanceCounter() - now;
     if (!replay) {
+      const engine::Scene* before = &engine.scene();
       // One watch at a time: a request from inside a watched run (its own panels) is dropped.
       if (std::optional<std::filesystem::path> want = game::WatchRequest::take(); want && !player) startWatch(*want);
       if (player && backPressed) endWatch();
+      if (&engine.scene() != before) sceneFresh = true;
     }
     backPressed = false;
     if (ran == 0 && !sceneFresh) {
@@ -271,6 +272,7 @@ struct Session {
       gui->redraw();
       ++redrawn;
     }
+    busy += SDL_GetPerformanceCounter() - now;
     if (ran > 0 || !sceneFresh) {
       window.swap();
       ++shown;

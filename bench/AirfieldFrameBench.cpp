@@ -1,5 +1,6 @@
 // Frames of `airborne fly`: the trainer on the Airfield's runway, at full throttle, drawn at
-// 800 x 480 through the camera rig (painted sky, fog, sea reflection), with the GUI pass.
+// 800 x 480 through the camera rig (painted sky, fog, sea reflection), with the GUI pass; and the
+// frames the window draws between game frames.
 // Run it on Mesa's software renderer under Xvfb, pinned to two cores:
 //   taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/airborne_bench
 //       --benchmark_filter=Airfield  (one line)
@@ -69,8 +70,17 @@ void BM_AirfieldFrame800x480(benchmark::State& state) {
     window.swap();
   };
   for (int i = 0; i < 120; ++i) frame();  // rolling, the sky painted, the help gone
+  const bool between = state.range(0) != 0;
+  renderer.setInterpolation(0.5f);
   for (auto _ : state) {
-    frame();
+    if (between) {
+      // A display frame with no game frame due: the scene drawn again further on, and the last GUI pass.
+      renderer.render(engine.scene());
+      gui.redraw();
+      window.swap();
+    } else {
+      frame();
+    }
     glFinish();
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -81,6 +91,7 @@ void BM_AirfieldFrame800x480(benchmark::State& state) {
   engine.removeModule(&renderer);
   kit::GAircraft::resetStatics();
 }
-BENCHMARK(BM_AirfieldFrame800x480)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+// between:0 a display frame that runs a game frame, between:1 one drawn between game frames.
+BENCHMARK(BM_AirfieldFrame800x480)->ArgName("between")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace

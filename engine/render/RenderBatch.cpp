@@ -152,14 +152,13 @@ int RenderBatch::lines(const Scene& scene, const Vector3& eye, bool additive, st
     const Transform& t = l->transform();
     const Color& tint = l->material.color;
     const Matrix4x4 drawn = t.drawMatrix(alpha);
-    // A world-space line (a force on a wing) was set at the node's pose of now: it is carried
-    // back with the node to where the node is drawn.
-    const bool carried = l->useWorldSpace && alpha < 1.0f;
-    const Matrix4x4 carry = carried ? drawn * t.worldToLocalMatrix() : Matrix4x4{};
+    // A world-space line (a force on a wing, a smoke trail) was set at the node's place of now:
+    // it is moved back with the node to where the node is drawn. Moved, not turned: a long trail
+    // turned about its aircraft would swing at its far end.
+    const Vector3 carry = l->useWorldSpace && alpha < 1.0f ? drawn.getColumn3(3) - t.position() : Vector3{};
     for (std::size_t i = 0; i < count; ++i) {
       float k = static_cast<float>(i) / static_cast<float>(count - 1);
-      pts[i] = l->useWorldSpace ? (carried ? carry.multiplyPoint3x4(l->points[i]) : l->points[i])
-                                : drawn.multiplyPoint3x4(l->points[i]);
+      pts[i] = l->useWorldSpace ? l->points[i] + carry : drawn.multiplyPoint3x4(l->points[i]);
       widths[i] = l->startWidth + (l->endWidth - l->startWidth) * k;
       Color col = Color::Lerp(l->startColor, l->endColor, k);
       colors[i] = {col.r * tint.r, col.g * tint.g, col.b * tint.b, col.a * tint.a};

@@ -48,6 +48,8 @@ bool Transform::localDrawMatrix(float alpha, Matrix4x4& out) const {
   }
   // Faster than this cannot be swept faithfully (a spinning propeller): shown as it is.
   if (std::fabs(Quaternion::Dot(startRotation_, localRotation_)) < 0.92388f) return false;  // cos(45 deg): a 90 deg turn
+  // Nothing flies 100 m in a frame (5 km/s): a jump nobody marked, shown where it lands.
+  if ((localPosition_ - startPosition_).sqrMagnitude() > 100.0f * 100.0f) return false;
   out = Matrix4x4::TRS(Vector3::LerpUnclamped(startPosition_, localPosition_, alpha),
                        Quaternion::Slerp(startRotation_, localRotation_, alpha),
                        Vector3::LerpUnclamped(startScale_, localScale_, alpha));

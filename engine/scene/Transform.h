@@ -80,8 +80,9 @@ class Transform {
   void markPlaced() { placedIn_ = frame(); }
   /// The world matrix to draw with, `alpha` (0..1) of the way from the end of the previous game
   /// frame to now: positions and scales lerped, rotations slerped, each node's local pose in turn.
-  /// A node placed in the last frame (made, switched on, re-parented, marked) or turned more than a
-  /// quarter turn in it is drawn where it is; so is everything at `alpha` 1 or more.
+  /// A node placed in the last frame (made, switched on, re-parented, marked), turned more than a
+  /// quarter turn or moved more than 100 m in it is drawn where it is; so is everything at
+  /// `alpha` 1 or more.
   Matrix4x4 drawMatrix(float alpha) const;
 
  private:

@@ -84,6 +84,7 @@ TEST(DrawPose, WhatWasPlacedInTheLastFrameIsDrawnWhereItIs) {
          d = &n;
        }},
       {"re-parented", [](Engine& e, Node& n, Node*& d) { n.setParent(e.scene().createNode("carrier")), d = &n; }},
+      {"jumped 200 m, unmarked", [](Engine&, Node& n, Node*& d) { n.transform().setPosition({0, 0, 200}), d = &n; }},
       {"spun more than a quarter turn",
        [](Engine&, Node& n, Node*& d) { n.transform().setLocalRotation(Quaternion::Euler({0, 120, 0})), d = &n; }},
   };
