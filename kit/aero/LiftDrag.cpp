@@ -165,7 +165,7 @@ bool LiftDragModel::add(GSurfaceFields& s, engine::Node& node, const engine::Obj
   return true;
 }
 
-void LiftDragModel::refresh(const LiftDragSettings& settings) {
+KIT_LANE_PASS void LiftDragModel::refresh(const LiftDragSettings& settings) {
   // The aircraft's defaults stand behind every "parent" and "default" face.
   const bool all = settings.globalShapeDefaultSurface != resolvedParentShape_ ||
                    settings.globalDefaultBehaviour != resolvedParentBehaviour_;
@@ -366,7 +366,7 @@ void LiftDragModel::step(const LiftDragStep& in, const LiftDragSettings& setting
   state.max_magnitude = std::max(0.999f * state.max_magnitude + 0.001f * state.max_magnitude_now, 0.1f);
 }
 
-void LiftDragModel::poses() {
+KIT_LANE_PASS void LiftDragModel::poses() {
   const int n = count_;
   const unsigned long long tree = engine::Node::activityChangeCount();
   if (tree != treeAt_) {
@@ -462,7 +462,7 @@ void LiftDragModel::poses() {
   }
 }
 
-void LiftDragModel::wash(const LiftDragStep& in, const LiftDragSettings& st) {
+KIT_LANE_PASS void LiftDragModel::wash(const LiftDragStep& in, const LiftDragSettings& st) {
   const int n = count_;
   float* __restrict w = lane(kWash);
   std::fill_n(w, n, 0.0f);
@@ -495,7 +495,7 @@ void LiftDragModel::wash(const LiftDragStep& in, const LiftDragSettings& st) {
   }
 }
 
-void LiftDragModel::velocities(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state) {
+KIT_LANE_PASS void LiftDragModel::velocities(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state) {
   const int n = count_;
   const float* __restrict px = lane(kPosX);
   const float* __restrict py = lane(kPosY);
@@ -592,7 +592,7 @@ void LiftDragModel::groundEffect(const LiftDragStep& in, const LiftDragSettings&
   }
 }
 
-void LiftDragModel::localFlow(const LiftDragStep& in) {
+KIT_LANE_PASS void LiftDragModel::localFlow(const LiftDragStep& in) {
   const int n = count_;
   const float* __restrict vx = lane(kVelX);
   const float* __restrict vy = lane(kVelY);
@@ -704,7 +704,7 @@ void LiftDragModel::laminarAnalysis(const LiftDragSettings& st) {
   }
 }
 
-void LiftDragModel::forces(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state) {
+KIT_LANE_PASS void LiftDragModel::forces(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state) {
   const int n = count_;
   const float* __restrict rx = lane(kRightX);
   const float* __restrict ry = lane(kRightY);
@@ -801,7 +801,7 @@ void LiftDragModel::forces(const LiftDragStep& in, const LiftDragSettings& st, c
   }
 }
 
-void LiftDragModel::filters(const LiftDragStep& in, const LiftDragSettings& st) {
+KIT_LANE_PASS void LiftDragModel::filters(const LiftDragStep& in, const LiftDragSettings& st) {
   const int n = count_;
   const float* __restrict px = lane(kPosX);
   const float* __restrict py = lane(kPosY);
@@ -881,6 +881,28 @@ void LiftDragModel::store(const LiftDragStep& in, const LiftDragSettings& st, Li
   // otherwise alias them and force a reload after every store. Adding a zero share leaves a sum
   // as it was, so the counted areas need no test here.
   const LaneView at = view();
+  const float* __restrict dm = lane(kDragMag);
+  const float* __restrict lm = lane(kLiftMag);
+  const float* __restrict c0 = lane(kCounted0);
+  const float* __restrict c1 = lane(kCounted1);
+  const float* __restrict c2 = lane(kCounted2);
+  const float* __restrict px = lane(kPosX);
+  const float* __restrict py = lane(kPosY);
+  const float* __restrict pz = lane(kPosZ);
+  const float* __restrict sdx = lane(kKeptDragX);
+  const float* __restrict sdy = lane(kKeptDragY);
+  const float* __restrict sdz = lane(kKeptDragZ);
+  const float* __restrict slx = lane(kKeptLiftX);
+  const float* __restrict sly = lane(kKeptLiftY);
+  const float* __restrict slz = lane(kKeptLiftZ);
+  const float* __restrict fx = lane(kForceX);
+  const float* __restrict fy = lane(kForceY);
+  const float* __restrict fz = lane(kForceZ);
+  const float* __restrict tx = lane(kTorqueX);
+  const float* __restrict ty = lane(kTorqueY);
+  const float* __restrict tz = lane(kTorqueZ);
+  const std::uint8_t* __restrict live = live_.data();
+  GSurfaceFields* const* __restrict fields = fields_.data();
   const float s = in.globalSimulationScale;
   const bool applied = in.simulationForcesActive && in.globalApplyForceVectors && !in.forcesHeldOff;
   float maxNow = state.max_magnitude_now;
@@ -889,12 +911,12 @@ void LiftDragModel::store(const LiftDragStep& in, const LiftDragSettings& st, Li
   const bool analysis = st.globalAnalysisLaminarEnabled && laminarRecords_ > 0;
   int last = -1;
   for (int i = 0; i < count_; ++i) {
-    if (!live_[static_cast<std::size_t>(i)]) continue;
+    if (!live[i]) continue;
     last = i;
-    maxNow = std::max({maxNow, at(kDragMag, i), at(kLiftMag, i)});
-    total += at(kCounted0, i);
-    total += at(kCounted1, i);
-    total += at(kCounted2, i);
+    maxNow = std::max({maxNow, dm[i], lm[i]});
+    total += c0[i];
+    total += c1[i];
+    total += c2[i];
     if (analysis)
       if (const std::uint8_t flags = analysis_[static_cast<std::size_t>(i)]; flags != 0)
         for (int ax = 0; ax < 3; ++ax) {
@@ -906,17 +928,17 @@ void LiftDragModel::store(const LiftDragStep& in, const LiftDragSettings& st, Li
           }
         }
 
-    const Vector3 storedDrag{at(kKeptDragX, i), at(kKeptDragY, i), at(kKeptDragZ, i)};
-    const Vector3 storedLift{at(kKeptLiftX, i), at(kKeptLiftY, i), at(kKeptLiftZ, i)};
-    GSurfaceFields& f = *fields_[static_cast<std::size_t>(i)];
-    f.lastPosition = {at(kPosX, i), at(kPosY, i), at(kPosZ, i)};
+    const Vector3 storedDrag{sdx[i], sdy[i], sdz[i]};
+    const Vector3 storedLift{slx[i], sly[i], slz[i]};
+    GSurfaceFields& f = *fields[i];
+    f.lastPosition = {px[i], py[i], pz[i]};
     f.drag = storedDrag;
     f.lift = storedLift;
     totalLift += storedLift * s;
     totalDrag += storedDrag * s;
     if (!applied) continue;
-    force += Vector3{at(kForceX, i), at(kForceY, i), at(kForceZ, i)};
-    torque += Vector3{at(kTorqueX, i), at(kTorqueY, i), at(kTorqueZ, i)};
+    force += Vector3{fx[i], fy[i], fz[i]};
+    torque += Vector3{tx[i], ty[i], tz[i]};
   }
   state.max_magnitude_now = maxNow;
   state.total_surfaces = total;

@@ -31,6 +31,15 @@ template <class T>
 class Ref;
 }
 
+// The passes over the lanes are built twice on x86-64 Linux, for AVX2 and for the baseline, and
+// the loader picks one for the machine. Both do the same IEEE operations lane by lane (no fused
+// multiply-add), so the results are the same bits.
+#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__EMSCRIPTEN__)
+#define KIT_LANE_PASS __attribute__((target_clones("avx2", "default")))
+#else
+#define KIT_LANE_PASS
+#endif
+
 namespace kit {
 
 /// How a surface's velocity is measured.
@@ -227,7 +236,7 @@ class LiftDragModel {
   static void resolve(AeroSurface& a, const SurfaceInputs& f, const LiftDragSettings& settings);
   /// Notes which records are alive and resolves again every one whose inputs changed since the
   /// last look.
-  void refresh(const LiftDragSettings& settings);
+  KIT_LANE_PASS void refresh(const LiftDragSettings& settings);
 
   // One array of stride_ floats per quantity, record by record. The first group is this
   // step's working values, the second the resolved constants the passes read.
@@ -272,17 +281,17 @@ class LiftDragModel {
 
   /// Each live record's world position and axes; the node tree is looked at again only when
   /// something was re-parented, switched or destroyed.
-  void poses();
-  void wash(const LiftDragStep& in, const LiftDragSettings& st);
-  void velocities(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state);
+  KIT_LANE_PASS void poses();
+  KIT_LANE_PASS void wash(const LiftDragStep& in, const LiftDragSettings& st);
+  KIT_LANE_PASS void velocities(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state);
   void groundEffect(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state);
-  void localFlow(const LiftDragStep& in);
+  KIT_LANE_PASS void localFlow(const LiftDragStep& in);
   void exponents();
   void laminarAnalysis(const LiftDragSettings& st);
-  void forces(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state);
+  KIT_LANE_PASS void forces(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state);
   /// Finite forces, the filter, each surface's share of the body's force and torque, the
   /// counted areas.
-  void filters(const LiftDragStep& in, const LiftDragSettings& st);
+  KIT_LANE_PASS void filters(const LiftDragStep& in, const LiftDragSettings& st);
   /// In record order: the sums (so they round as one loop over the surfaces would), the stored
   /// forces written back, then the lines and the debug lines.
   void store(const LiftDragStep& in, const LiftDragSettings& st, LiftDragState& state);
