@@ -105,6 +105,7 @@ BENCHMARK(BM_WindowFrame800x480)
     ->Args({1, 1, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->MinTime(3.0);
 
 void BM_HeadlessFrame(benchmark::State& state) {

@@ -55,7 +55,10 @@ void main() {
 }
 )";
 
-// uShader: 0 lit, 1 unlit, 2 terrain (colour by height and slope), 3 water.
+// One program for each KIND (0 lit, 1 unlit, 2 terrain: colour by height and slope, 3 water), each
+// with and without CUTOUT (texture and alpha test). A software rasteriser runs every branch of a
+// shader for every pixel, and a shader that may discard loses the early depth test, so each
+// surface gets only the code it needs.
 const char* kLitFragment = R"(#version 330 core
 precision mediump float;
 in vec3 vNormal;
@@ -64,7 +67,6 @@ in vec4 vColor;
 in vec2 vUv;
 in vec4 vShadow;
 uniform vec4 uColor;
-uniform int uShader;
 uniform int uUseTex;
 uniform sampler2D uTex;
 uniform int uShadows;
@@ -107,13 +109,16 @@ float shadowAt() {
 }
 void main() {
   vec4 base = uColor * vColor;
+#if CUTOUT
   if (uUseTex != 0) base *= texture(uTex, vUv);
   if (base.a < 0.02) discard;
+#endif
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 toCam = uCamPos - vWorld;
   float dist = length(toCam);
-  if (uShader == 2) {
+#if KIND == 2
+  {
     // Land: sand at the water's edge, grass with patches, rock on steep or high ground, snow on
     // the peaks; the patches break up large flat areas.
     float grain = noise(vWorld.xz * 0.045);
@@ -129,10 +134,12 @@ void main() {
     c = mix(c, snow, smoothstep(190.0, 215.0, h) * smoothstep(0.45, 0.7, n.y));
     base.rgb *= c;
   }
+#endif
   vec3 c;
-  if (uShader == 1) {
-    c = base.rgb;
-  } else if (uShader == 3) {
+#if KIND == 1
+  c = base.rgb;
+#elif KIND == 3
+  {
     vec2 q = vWorld.xz * 0.08;
     vec3 wn = normalize(vec3(sin(q.x * 3.1 + uTime * 1.3) * 0.06 + (noise(q * 4.0 + uTime * 0.4) - 0.5) * 0.12, 1.0,
                              cos(q.y * 2.7 + uTime * 1.1) * 0.06 + (noise(q * 4.0 - uTime * 0.3) - 0.5) * 0.12));
@@ -147,11 +154,14 @@ void main() {
     vec3 h = normalize(v - uLightDir);
     float glint = pow(max(dot(wn, h), 0.0), 120.0) * shadowAt();
     c = mix(deep * (uAmbient + uLightColor * 0.5), sky, 0.25 + 0.65 * fres) + uLightColor * glint;
-  } else {
+  }
+#else
+  {
     float diffuse = max(dot(n, -uLightDir), 0.0) * shadowAt();
     vec3 hemi = mix(uAmbient * vec3(0.80, 0.78, 0.70), uAmbient * mix(vec3(1.0), uSkyTop * 1.6, 0.25), n.y * 0.5 + 0.5);
     c = base.rgb * (hemi + uLightColor * diffuse);
   }
+#endif
   c = mix(c, uFogColor, fogAt(dist));
   fragColor = vec4(c, base.a);
 }
@@ -331,15 +341,16 @@ uniform sampler2D _MainTex;
 uniform sampler2D _RampTex;
 uniform vec4 _RampOffset;
 uniform int uHasRamp;
+uniform int uRampWidth;
 out vec4 fragColor;
 void main() {
   vec3 c = texture(_MainTex, vUv).rgb;
   if (uHasRamp != 0) {
-    // Texel centres only: the ramp's ends must not blend with each other.
-    float lo = 0.5 / float(textureSize(_RampTex, 0).x), hi = 1.0 - lo;
-    c = vec3(texture(_RampTex, vec2(clamp(c.r + _RampOffset.r, lo, hi), 0.5)).r,
-             texture(_RampTex, vec2(clamp(c.g + _RampOffset.g, lo, hi), 0.5)).g,
-             texture(_RampTex, vec2(clamp(c.b + _RampOffset.b, lo, hi), 0.5)).b);
+    // The ramp's texel nearest to where filtering would read: a filtered, mipmapped lookup costs
+    // a software renderer several times as much, for a difference of under one step of the ramp.
+    ivec3 i = clamp(ivec3(clamp(c + _RampOffset.rgb, 0.0, 1.0) * float(uRampWidth)), 0, uRampWidth - 1);
+    c = vec3(texelFetch(_RampTex, ivec2(i.r, 0), 0).r, texelFetch(_RampTex, ivec2(i.g, 0), 0).g,
+             texelFetch(_RampTex, ivec2(i.b, 0), 0).b);
   } else {
     c = clamp(c + _RampOffset.rgb, 0.0, 1.0);
   }
@@ -347,9 +358,11 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum type, const char* source) {
+/// `defines` go right after the version line.
+GLuint compile(GLenum type, const char* source, const std::string& defines = "") {
   GLuint s = glCreateShader(type);
-  const std::string text = glslSource(source);
+  std::string text = glslSource(source);
+  if (!defines.empty()) text.insert(text.find('\n') + 1, defines);
   const char* src = text.c_str();
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);
@@ -363,9 +376,9 @@ GLuint compile(GLenum type, const char* source) {
   return s;
 }
 
-GLuint link(const char* vs, const char* fs) {
+GLuint link(const char* vs, const char* fs, const std::string& fsDefines = "") {
   GLuint p = glCreateProgram();
-  GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+  GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs, fsDefines);
   glAttachShader(p, v);
   glAttachShader(p, f);
   glLinkProgram(p);
@@ -414,11 +427,30 @@ constexpr int kShadowSize = 1024;
 }  // namespace
 
 struct Renderer::Impl {
-  GLuint lit = 0, fx = 0, depth = 0, sky = 0, skybox = 0;
-  struct {
-    GLint mvp, model, normalMat, color, lightDir, lightColor, ambient, camPos, fogColor, fog, shader, useTex, tex, shadows,
+  GLuint fx = 0, depth = 0, sky = 0, skybox = 0;
+  struct LitUniforms {
+    GLint mvp, model, normalMat, color, lightDir, lightColor, ambient, camPos, fogColor, fog, useTex, tex, shadows,
         shadowMap, shadowMat, skyTop, time, fogMode, fogDensity, hasReflect, reflect;
-  } litU{};
+  };
+  /// The surface programs by kind (lit, unlit, terrain, water) and cutout; each takes the
+  /// frame's light, fog and shadow settings the first time it is used in a frame.
+  struct LitProgram {
+    GLuint id = 0;
+    LitUniforms u{};
+    long long frame = -1;
+  };
+  LitProgram litPrograms[4][2];
+  LitProgram* litNow = nullptr;
+  /// The frame's settings every surface program takes.
+  struct FrameLight {
+    Vector3 lightDir, camPos;
+    Color lightColor, ambient, fogColor, skyTop;
+    float fogStart = 0, fogEnd = 0, fogDensity = 0, time = 0;
+    int fogMode = 0;
+    bool shadows = false;
+    Matrix4x4 shadowMat;
+    long long frame = 0;
+  } frameLight;
   struct {
     GLint viewProj, soft, camPos, fogColor, fog, fogMode, fogDensity;
   } fxU{};
@@ -446,6 +478,7 @@ struct Renderer::Impl {
   std::map<MeshKey, GpuMesh> meshes;
   std::map<const void*, GLuint> textures;
   std::vector<DrawItem> items;
+  std::vector<std::pair<float, int>> order;  ///< (distance, item) of the items drawn this frame
   std::vector<FxVertex> fxVerts;
   RenderBatch batch;
 
@@ -462,12 +495,16 @@ struct Renderer::Impl {
 
   Impl() {
     backend.im = this;
-    lit = link(kLitVertex, kLitFragment);
-    auto u = [&](const char* n) { return glGetUniformLocation(lit, n); };
-    litU = {u("uMvp"),      u("uModel"),  u("uNormalMat"), u("uColor"),   u("uLightDir"), u("uLightColor"),
-            u("uAmbient"),  u("uCamPos"), u("uFogColor"),  u("uFog"),     u("uShader"),   u("uUseTex"),
-            u("uTex"),      u("uShadows"), u("uShadowMap"), u("uShadowMat"), u("uSkyTop"), u("uTime"),
-            u("uFogMode"),  u("uFogDensity"), u("uHasReflect"), u("uReflect")};
+    for (int kind = 0; kind < 4; ++kind)
+      for (int cutout = 0; cutout < 2; ++cutout) {
+        LitProgram& p = litPrograms[kind][cutout];
+        p.id = link(kLitVertex, kLitFragment, "#define KIND " + std::to_string(kind) + "\n#define CUTOUT " + std::to_string(cutout) + "\n");
+        auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+        p.u = {u("uMvp"),      u("uModel"),  u("uNormalMat"), u("uColor"),   u("uLightDir"), u("uLightColor"),
+               u("uAmbient"),  u("uCamPos"), u("uFogColor"),  u("uFog"),     u("uUseTex"),   u("uTex"),
+               u("uShadows"), u("uShadowMap"), u("uShadowMat"), u("uSkyTop"), u("uTime"),    u("uFogMode"),
+               u("uFogDensity"), u("uHasReflect"), u("uReflect")};
+      }
     fx = link(kFxVertex, kFxFragment);
     fxU = {glGetUniformLocation(fx, "uViewProj"), glGetUniformLocation(fx, "uSoft"), glGetUniformLocation(fx, "uCamPos"),
            glGetUniformLocation(fx, "uFogColor"), glGetUniformLocation(fx, "uFog"), glGetUniformLocation(fx, "uFogMode"),
@@ -506,7 +543,8 @@ struct Renderer::Impl {
     glDeleteBuffers(1, &fxVbo);
     glDeleteVertexArrays(1, &fxVao);
     glDeleteVertexArrays(1, &emptyVao);
-    glDeleteProgram(lit);
+    for (auto& row : litPrograms)
+      for (LitProgram& p : row) glDeleteProgram(p.id);
     glDeleteProgram(fx);
     glDeleteProgram(depth);
     glDeleteProgram(sky);
@@ -615,6 +653,7 @@ struct Renderer::Impl {
       bindImage(1, rt);
       glUniform1i(loc("_RampTex"), 1);
       glUniform1i(loc("uHasRamp"), rt ? 1 : 0);
+      glUniform1i(loc("uRampWidth"), rt ? ramp->width : 1);
       Vector4 o = m->getVector("_RampOffset");
       glUniform4f(loc("_RampOffset"), o.x, o.y, o.z, o.w);
     }
@@ -750,6 +789,33 @@ struct Renderer::Impl {
       shadowFbo = 0;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  /// Makes a surface program current; true when it changed (its per-draw settings must be sent again).
+  bool useLit(int kind, bool cutout) {
+    LitProgram& p = litPrograms[kind][cutout ? 1 : 0];
+    if (&p == litNow) return false;
+    litNow = &p;
+    glUseProgram(p.id);
+    if (p.frame == frameLight.frame) return true;
+    p.frame = frameLight.frame;
+    const FrameLight& f = frameLight;
+    glUniform3f(p.u.lightDir, f.lightDir.x, f.lightDir.y, f.lightDir.z);
+    glUniform3f(p.u.lightColor, f.lightColor.r, f.lightColor.g, f.lightColor.b);
+    glUniform3f(p.u.ambient, f.ambient.r, f.ambient.g, f.ambient.b);
+    glUniform3f(p.u.camPos, f.camPos.x, f.camPos.y, f.camPos.z);
+    glUniform3f(p.u.fogColor, f.fogColor.r, f.fogColor.g, f.fogColor.b);
+    glUniform2f(p.u.fog, f.fogStart, f.fogEnd);
+    glUniform1i(p.u.fogMode, f.fogMode);
+    glUniform1f(p.u.fogDensity, f.fogDensity);
+    glUniform1i(p.u.reflect, 2);
+    glUniform3f(p.u.skyTop, f.skyTop.r, f.skyTop.g, f.skyTop.b);
+    glUniform1f(p.u.time, f.time);
+    glUniform1i(p.u.tex, 0);
+    glUniform1i(p.u.shadowMap, 1);
+    glUniform1i(p.u.shadows, f.shadows ? 1 : 0);
+    setMat4(p.u.shadowMat, f.shadowMat);
+    return true;
   }
 
   void drawFx(const std::vector<FxVertex>& verts, GLenum mode, bool soft) {
@@ -927,75 +993,18 @@ void Renderer::render(Scene& scene) {
     shadowMat = bias * lightViewProj;
   }
 
-  // A sky painted on the camera's node takes the place of the gradient.
-  const Skybox* skybox = cam->node().getComponent<Skybox>();
-  if (skybox && skybox->isActiveAndEnabled() && skybox->material && skybox->material->complete()) {
-    drawSky = false;
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(im.skybox);
-    setMat4(im.skyboxInvViewProj, viewProj.inverse());
-    for (int f = 0; f < 6; ++f) {
-      glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(f));
-      glBindTexture(GL_TEXTURE_2D, im.skyFaceTexture(*skybox->material->face(f)));
-      glUniform1i(im.skyboxFaces[f], 2 + f);
-    }
-    glBindVertexArray(im.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    for (int f = 5; f >= 0; --f) {
-      glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(f));
-      glBindTexture(GL_TEXTURE_2D, 0);
-    }
-    glActiveTexture(GL_TEXTURE0);
-    glDepthMask(GL_TRUE);
-  }
-  if (drawSky) {
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(im.sky);
-    setMat4(im.skyU.invViewProj, viewProj.inverse());
-    glUniform3f(im.skyU.horizon, fogColor.r, fogColor.g, fogColor.b);
-    glUniform3f(im.skyU.top, skyTop.r, skyTop.g, skyTop.b);
-    glUniform3f(im.skyU.sunDir, lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(im.skyU.sunColor, lightColor.r, lightColor.g, lightColor.b);
-    glUniform1f(im.skyU.sunSize, std::isfinite(rs->sunSize) ? std::clamp(rs->sunSize, 0.0f, 10.0f) : 1.0f);
-    glBindVertexArray(im.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDepthMask(GL_TRUE);
-  }
-
-  // Meshes: cull, then opaque before transparent.
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glUseProgram(im.lit);
-  glUniform3f(im.litU.lightDir, lightDir.x, lightDir.y, lightDir.z);
-  glUniform3f(im.litU.lightColor, lightColor.r, lightColor.g, lightColor.b);
-  glUniform3f(im.litU.ambient, ambient.r, ambient.g, ambient.b);
-  glUniform3f(im.litU.camPos, camPos.x, camPos.y, camPos.z);
-  glUniform3f(im.litU.fogColor, fogColor.r, fogColor.g, fogColor.b);
-  glUniform2f(im.litU.fog, fogStart, fogEnd);
-  glUniform1i(im.litU.fogMode, fogMode);
-  glUniform1f(im.litU.fogDensity, fogDensity);
-  glUniform1i(im.litU.reflect, 2);
-  glUniform1i(im.litU.hasReflect, 0);
-  glUniform3f(im.litU.skyTop, skyTop.r, skyTop.g, skyTop.b);
-  glUniform1f(im.litU.time, static_cast<float>(static_cast<double>(stats_.frames % 360000) / 60.0));
-  glUniform1i(im.litU.tex, 0);
-  glUniform1i(im.litU.shadowMap, 1);
-  glUniform1i(im.litU.shadows, shadows ? 1 : 0);
-  setMat4(im.litU.shadowMat, shadowMat);
+  // Meshes: cull; opaque ones near to far, so hidden pixels fail the depth test before they are
+  // shaded; then the sky where nothing opaque stands; then the transparent ones in scene order.
+  im.frameLight = {lightDir, camPos, lightColor, ambient, fogColor, skyTop, fogStart, fogEnd, fogDensity,
+                   static_cast<float>(static_cast<double>(stats_.frames % 360000) / 60.0), fogMode, shadows, shadowMat,
+                   stats_.frames};
+  im.litNow = nullptr;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadows ? im.shadowTex : 0);
   glActiveTexture(GL_TEXTURE0);
-  std::stable_partition(im.items.begin(), im.items.end(), [](const DrawItem& d) { return !d.blend; });
-  bool blending = false;
-  int shaderNow = -1, texNow = -1;
-  const Cubemap* reflectionNow = nullptr;
-  for (const DrawItem& d : im.items) {
+  im.order.clear();
+  for (std::size_t i = 0; i < im.items.size(); ++i) {
+    const DrawItem& d = im.items[i];
     GpuMesh* g = im.meshFor(d, stats_.frames);
     if (g->count == 0) continue;
     Vector3 c = d.model.multiplyPoint3x4(g->centre);
@@ -1006,12 +1015,71 @@ void Renderer::render(Scene& scene) {
         outside = true;
         break;
       }
+    float dist = (c - camPos).magnitude();
     // Past the end of the fog everything is fog colour: not worth drawing.
-    if (!outside && (c - camPos).magnitude() - r > fogCutoff) outside = true;
+    if (!outside && dist - r > fogCutoff) outside = true;
     if (outside) {
       ++stats_.meshesCulled;
       continue;
     }
+    // Transparent ones keep their scene order, after every opaque one.
+    im.order.push_back({d.blend ? std::numeric_limits<float>::infinity() : dist, static_cast<int>(i)});
+  }
+  std::stable_sort(im.order.begin(), im.order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  bool blending = false, skyDone = false;
+  int texNow = -1;
+  const Cubemap* reflectionNow = nullptr;
+  auto drawSkyNow = [&] {
+    skyDone = true;
+    glDisable(GL_CULL_FACE);
+    // A sky painted on the camera's node takes the place of the gradient.
+    const Skybox* skybox = cam->node().getComponent<Skybox>();
+    if (skybox && skybox->isActiveAndEnabled() && skybox->material && skybox->material->complete()) {
+      drawSky = false;
+      glDepthMask(GL_FALSE);
+      glDisable(GL_CULL_FACE);
+      glUseProgram(im.skybox);
+      setMat4(im.skyboxInvViewProj, viewProj.inverse());
+      for (int f = 0; f < 6; ++f) {
+        glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(f));
+        glBindTexture(GL_TEXTURE_2D, im.skyFaceTexture(*skybox->material->face(f)));
+        glUniform1i(im.skyboxFaces[f], 2 + f);
+      }
+      glBindVertexArray(im.emptyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      for (int f = 5; f >= 0; --f) {
+        glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(f));
+        glBindTexture(GL_TEXTURE_2D, 0);
+      }
+      glActiveTexture(GL_TEXTURE0);
+      glDepthMask(GL_TRUE);
+    }
+    if (drawSky) {
+      glDepthMask(GL_FALSE);
+      glDisable(GL_CULL_FACE);
+      glUseProgram(im.sky);
+      setMat4(im.skyU.invViewProj, viewProj.inverse());
+      glUniform3f(im.skyU.horizon, fogColor.r, fogColor.g, fogColor.b);
+      glUniform3f(im.skyU.top, skyTop.r, skyTop.g, skyTop.b);
+      glUniform3f(im.skyU.sunDir, lightDir.x, lightDir.y, lightDir.z);
+      glUniform3f(im.skyU.sunColor, lightColor.r, lightColor.g, lightColor.b);
+      glUniform1f(im.skyU.sunSize, std::isfinite(rs->sunSize) ? std::clamp(rs->sunSize, 0.0f, 10.0f) : 1.0f);
+      glBindVertexArray(im.emptyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glDepthMask(GL_TRUE);
+    }
+    im.litNow = nullptr;
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+  };
+  for (const auto& [dist, index] : im.order) {
+    const DrawItem& d = im.items[static_cast<std::size_t>(index)];
+    GpuMesh* g = im.meshFor(d, stats_.frames);
+    if (d.blend && !skyDone) drawSkyNow();
     if (d.blend && !blending) {
       blending = true;
       glEnable(GL_BLEND);
@@ -1023,13 +1091,18 @@ void Renderer::render(Scene& scene) {
     else if (shader == static_cast<int>(Material::Shader::Terrain)) shader = 2;
     else if (shader == static_cast<int>(Material::Shader::Water)) shader = 3;
     else shader = 0;
-    if (shader != shaderNow) glUniform1i(im.litU.shader, shaderNow = shader);
     GLuint tex = 0;
     if (d.image) tex = im.textureFor(d.image, d.image->width, d.image->height, d.image->rgba.data());
     else if (d.texture && !d.texture->rgba.empty()) tex = im.textureFor(d.texture, d.texture->width, d.texture->height, d.texture->rgba.data());
+    // Only textured and transparent surfaces can have pixels clear enough to drop.
+    if (im.useLit(shader, tex != 0 || d.blend)) {
+      texNow = -1;
+      glUniform1i(im.litNow->u.hasReflect, reflectionNow ? 1 : 0);
+    }
+    const Impl::LitUniforms& u = im.litNow->u;
     if (static_cast<int>(tex) != texNow) {
       texNow = static_cast<int>(tex);
-      glUniform1i(im.litU.useTex, tex ? 1 : 0);
+      glUniform1i(u.useTex, tex ? 1 : 0);
       glBindTexture(GL_TEXTURE_2D, tex);
     }
     if (d.reflection != reflectionNow) {
@@ -1037,16 +1110,16 @@ void Renderer::render(Scene& scene) {
       glActiveTexture(GL_TEXTURE2);
       glBindTexture(GL_TEXTURE_CUBE_MAP, reflectionNow ? im.cubeTexture(*reflectionNow) : 0);
       glActiveTexture(GL_TEXTURE0);
-      glUniform1i(im.litU.hasReflect, reflectionNow ? 1 : 0);
+      glUniform1i(u.hasReflect, reflectionNow ? 1 : 0);
     }
     Matrix4x4 mvp = viewProj * d.model;
     Matrix4x4 inv = d.model.inverse();
     // The normal matrix is the inverse transpose; uploaded transposed, so the inverse as is.
     float nm[9] = {inv.m[0][0], inv.m[1][0], inv.m[2][0], inv.m[0][1], inv.m[1][1], inv.m[2][1], inv.m[0][2], inv.m[1][2], inv.m[2][2]};
-    setMat4(im.litU.mvp, mvp);
-    setMat4(im.litU.model, d.model);
-    glUniformMatrix3fv(im.litU.normalMat, 1, GL_TRUE, nm);
-    glUniform4f(im.litU.color, d.color.r, d.color.g, d.color.b, d.color.a);
+    setMat4(u.mvp, mvp);
+    setMat4(u.model, d.model);
+    glUniformMatrix3fv(u.normalMat, 1, GL_TRUE, nm);
+    glUniform4f(u.color, d.color.r, d.color.g, d.color.b, d.color.a);
     bool mirrored = d.key.model ? determinant3x3(d.model) < 0.0f : d.mirrored;
     glFrontFace(mirrored ? GL_CCW : GL_CW);
     if (d.doubleSided) glDisable(GL_CULL_FACE);
@@ -1055,6 +1128,7 @@ void Renderer::render(Scene& scene) {
     if (d.doubleSided) glEnable(GL_CULL_FACE);
     ++stats_.meshesDrawn;
   }
+  if (!skyDone) drawSkyNow();
   glBindTexture(GL_TEXTURE_2D, 0);
   if (reflectionNow) {
     glActiveTexture(GL_TEXTURE2);
