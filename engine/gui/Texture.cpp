@@ -1,9 +1,11 @@
 #include "engine/gui/Texture.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,6 +18,8 @@ namespace engine {
 namespace {
 
 std::mutex gMutex;
+// Texture names are plain words of at most this many characters.
+constexpr std::size_t kRecentNameLength = 64;
 std::map<std::string, std::unique_ptr<Texture>, std::less<>>& cache() {
   static std::map<std::string, std::unique_ptr<Texture>, std::less<>> c;
   return c;
@@ -117,10 +121,7 @@ bool builtIn(std::string_view name, Texture& t) {
   return true;
 }
 
-}  // namespace
-
-Texture* Texture::find(std::string_view name) {
-  if (name.empty()) return nullptr;
+Texture* findShared(std::string_view name) {
   std::lock_guard lock(gMutex);
   auto& c = cache();
   if (auto it = c.find(name); it != c.end()) return it->second.get();
@@ -147,6 +148,33 @@ Texture* Texture::find(std::string_view name) {
   }
   return c.emplace(std::string(name), std::move(t)).first->second.get();
 }
+
+}  // namespace
+
+Texture* Texture::find(std::string_view name) {
+  if (name.empty()) return nullptr;
+  // Each thread remembers the names it found, one per slot by hash: the HUD asks for the same
+  // few every frame, and the shared table's lock and look-up were most of what a draw cost.
+  struct Recent {
+    char name[kRecentNameLength];
+    std::size_t length = 0;
+    Texture* texture = nullptr;
+  };
+  thread_local std::array<Recent, 32> recent;
+  if (name.size() > kRecentNameLength) return findShared(name);
+  std::size_t h = 2166136261u;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  Recent& r = recent[h % recent.size()];
+  if (r.texture && r.length == name.size() && std::memcmp(r.name, name.data(), name.size()) == 0) return r.texture;
+  Texture* t = findShared(name);
+  if (t) {
+    std::memcpy(r.name, name.data(), name.size());
+    r.length = name.size();
+    r.texture = t;
+  }
+  return t;
+}
+
 
 void Texture::setFolder(std::string folder) {
   std::lock_guard lock(gMutex);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 namespace {
@@ -92,8 +93,13 @@ void TouchStick::setHeldValue(Vector2 value) {
 ENGINE_REGISTER_COMPONENT(TouchController)
 
 float TouchController::getAxis(const std::string& name) const {
-  sticks_.clear();
-  node().getComponentsInChildren<TouchStick>(sticks_);
+  const unsigned long long components = scene().componentsVersion(), activity = Node::activityChangeCount();
+  if (sticksComponentsAt_ != components || sticksActivityAt_ != activity) {
+    sticks_.clear();
+    node().getComponentsInChildren<TouchStick>(sticks_);
+    sticksComponentsAt_ = components;
+    sticksActivityAt_ = activity;
+  }
   float best = 0.0f;
   for (TouchStick* s : sticks_) {
     if (!s->isActiveAndEnabled()) continue;
@@ -104,9 +110,9 @@ float TouchController::getAxis(const std::string& name) const {
 }
 
 TouchStick* TouchController::getStick(const std::string& stickName) const {
-  sticks_.clear();
-  node().getComponentsInChildren<TouchStick>(sticks_, true);
-  for (TouchStick* s : sticks_)
+  allSticks_.clear();
+  node().getComponentsInChildren<TouchStick>(allSticks_, true);
+  for (TouchStick* s : allSticks_)
     if (s->stickName == stickName) return s;
   return nullptr;
 }

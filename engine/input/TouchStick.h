@@ -65,7 +65,11 @@ class TouchController : public Component {
   TouchStick* getStick(const std::string& stickName) const;
 
  private:
-  mutable std::vector<TouchStick*> sticks_;  // kept between calls: the plane asks every step
+  // The active sticks below, kept until a component comes or goes or any activity changes: the
+  // plane asks for its axes several times a step.
+  mutable std::vector<TouchStick*> sticks_;
+  mutable unsigned long long sticksComponentsAt_ = ~0ull, sticksActivityAt_ = ~0ull;
+  mutable std::vector<TouchStick*> allSticks_;  // getStick's, active or not
 };
 
 }  // namespace engine

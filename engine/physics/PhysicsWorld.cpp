@@ -51,6 +51,7 @@ PhysicsWorld::~PhysicsWorld() {
   }
   for (Collider* c : s.colliders) {
     if (c->state_->object) s.world.removeCollisionObject(c->state_->object.get());
+    setFixedWatch(*c, false);
     c->state_.reset();
     c->world_ = nullptr;
     c->node().transform().watch(-1);
@@ -146,6 +147,8 @@ void PhysicsWorld::removeCollider(Collider& c) {
     }
   }
   if (cs.object) s.world.removeCollisionObject(cs.object.get());
+  setFixedWatch(c, false);
+  std::erase(s.riders, &c);
   if (cs.body && cs.body->state_) {
     // The body's compound holds this shape until its rebuild; it goes shapeless until then.
     BodyState& bs = *cs.body->state_;
@@ -165,6 +168,13 @@ void PhysicsWorld::removeCollider(Collider& c) {
   s.structureDirty = true;
   s.aabbsDirty = true;
   for (const PairRec& p : gone) deliverExitNow(s, p, c);
+}
+
+void PhysicsWorld::setFixedWatch(Collider& c, bool on) {
+  ColliderState& cs = *c.state_;
+  if (cs.fixedWatch == on) return;
+  cs.fixedWatch = on;
+  c.node().transform().watchFixed(on ? 1 : -1);
 }
 
 void PhysicsWorld::bodyChanged(Rigidbody& rb) {
@@ -390,6 +400,7 @@ void PhysicsWorld::ensureBuilt() {
     if (cs.object) {
       s.world.removeCollisionObject(cs.object.get());
       cs.object.reset();
+      setFixedWatch(*c, false);
     }
     cs.poseKnown = false;
     cs.childIndex = -1;
@@ -409,8 +420,13 @@ void PhysicsWorld::ensureBuilt() {
       cs.poseKnown = true;
       cs.object->setWorldTransform(poseOf(cs.lastPos, cs.lastRot) * cs.offset);
       s.world.addCollisionObject(cs.object.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+      setFixedWatch(*c, !rb);
     }
   }
+  s.riders.clear();
+  for (Collider* c : s.colliders)
+    if (c->state_->object && c->state_->body) s.riders.push_back(c);
+  s.fixedMovesAt = ~0ull;  // new objects get their first full push
   for (Rigidbody* rb : s.bodies)
     if (rb->state_->dirty) rebuildBody(*rb);
 }
@@ -616,7 +632,12 @@ void PhysicsWorld::pushPoses() {
       s.aabbsDirty = true;
     }
   }
-  for (Collider* c : s.colliders) {
+  // Static objects are looked at only when one of them (or a layer) may have changed.
+  const bool fixedStill = trustVersions && s.fixedMovesAt == Transform::fixedMoveCount() &&
+                          s.layersAt == Node::layerChangeCount();
+  s.fixedMovesAt = Transform::fixedMoveCount();
+  s.layersAt = Node::layerChangeCount();
+  for (Collider* c : fixedStill ? s.riders : s.colliders) {
     ColliderState& cs = *c->state_;
     if (!cs.object) continue;
     if (cs.layer != c->node().layer()) {
@@ -627,14 +648,15 @@ void PhysicsWorld::pushPoses() {
       }
       cs.layer = c->node().layer();
     }
-    const unsigned long long version = chainVersion(c->node(), nullptr);
-    if (trustVersions && cs.poseKnown && version == cs.chainVersion) continue;
-    cs.chainVersion = version;
     const Transform& t = c->node().transform();
+    const unsigned long long moved = t.watchedMoveStamp();
+    if (trustVersions && cs.poseKnown && moved == cs.chainVersion) continue;
+    cs.chainVersion = moved;
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
     if (cs.poseKnown && p == cs.lastPos && q == cs.lastRot) continue;
     cs.object->setWorldTransform(poseOf(p, q) * cs.offset);
+    s.world.moved(cs.object.get());
     cs.lastPos = p;
     cs.lastRot = q;
     cs.poseKnown = true;

@@ -74,6 +74,8 @@ class PhysicsWorld : public ScenePhysics {
 
  private:
   void rebuildBody(Rigidbody& body);
+  /// Counts (or stops counting) a collider's own object as a fixed watcher on its node.
+  void setFixedWatch(Collider& collider, bool on);
   void pushPoses();
   void pullPoses();
   std::string nonFiniteBody_;

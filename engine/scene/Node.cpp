@@ -20,6 +20,7 @@ void Node::setLayer(int layer) {
     Log::warning("layer " + std::to_string(layer) + " refused for node " + path() + ": layers are 0..31");
     return;
   }
+  if (layer != layer_) layerChanges_.fetch_add(1, std::memory_order_relaxed);
   layer_ = layer;
 }
 

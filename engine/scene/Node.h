@@ -43,6 +43,8 @@ class Node : public Object {
   /// equality, so it needs no reset.
   static unsigned long long activityChangeCount() { return activityChanges_.load(std::memory_order_relaxed); }
   static void noteActivityChange() { activityChanges_.fetch_add(1, std::memory_order_relaxed); }
+  /// Bumped whenever a node's layer changes; compared for equality like the activity count.
+  static unsigned long long layerChangeCount() { return layerChanges_.load(std::memory_order_relaxed); }
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -102,6 +104,7 @@ class Node : public Object {
   bool active_ = true;
   bool destroyRequested_ = false;
   static inline std::atomic<unsigned long long> activityChanges_{0};
+  static inline std::atomic<unsigned long long> layerChanges_{0};
   bool surviveLoads_ = false;
   Node* parent_ = nullptr;
   Transform transform_;

@@ -286,9 +286,10 @@ void Scene::onGUI() {
 }
 
 Node* Scene::findNode(std::string_view name, bool includeInactive) const {
-  if (foundAt_ == nodesVersion_ && foundActivityAt_ == Node::activityChangeCount() &&
-      foundIncludeInactive_ == includeInactive && foundName_ == name)
-    return found_;
+  const unsigned long long activity = Node::activityChangeCount();
+  for (const NodeFound& f : nodesFound_)
+    if (f.at == nodesVersion_ && f.activityAt == activity && f.includeInactive == includeInactive && f.name == name)
+      return f.node;
   Node* found = nullptr;
   for (const auto& r : roots_) {
     if (r->destroyRequested_ || (!includeInactive && !r->active_)) continue;
@@ -298,11 +299,13 @@ Node* Scene::findNode(std::string_view name, bool includeInactive) const {
     }
     if ((found = r->findDescendant(name, includeInactive))) break;
   }
-  foundName_ = name;
-  foundIncludeInactive_ = includeInactive;
-  foundAt_ = nodesVersion_;
-  foundActivityAt_ = Node::activityChangeCount();
-  found_ = found;
+  NodeFound& f = nodesFound_[nextNodeFound_];
+  nextNodeFound_ = (nextNodeFound_ + 1) % nodesFound_.size();
+  f.name = name;
+  f.includeInactive = includeInactive;
+  f.at = nodesVersion_;
+  f.activityAt = activity;
+  f.node = found;
   return found;
 }
 

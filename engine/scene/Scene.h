@@ -1,5 +1,6 @@
 #pragma once
 // One loaded scene: its node tree, its components in creation order, and its physics world.
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -119,11 +120,16 @@ class Scene {
   // Bumped when a node is made, renamed, moved in the tree or deleted. With the activity count it
   // keeps findNode's last answer: a thousand aircraft starting together ask for the same name.
   unsigned long long nodesVersion_ = 0;
-  mutable std::string foundName_;
-  mutable bool foundIncludeInactive_ = false;
-  mutable unsigned long long foundAt_ = ~0ull;
-  mutable unsigned long long foundActivityAt_ = ~0ull;
-  mutable Node* found_ = nullptr;
+  // A few answers, not one: a tool that asks for two names in turn each frame walked the whole
+  // scene on every call.
+  struct NodeFound {
+    std::string name;
+    bool includeInactive = false;
+    unsigned long long at = ~0ull, activityAt = ~0ull;
+    Node* node = nullptr;
+  };
+  mutable std::array<NodeFound, 4> nodesFound_;
+  mutable std::size_t nextNodeFound_ = 0;
   // Bumped when components_ gains or loses a member; with the activity count it keeps
   // findFirst's answers.
   unsigned long long componentsVersion_ = 0;
@@ -132,6 +138,13 @@ class Scene {
     unsigned long long components = ~0ull, activity = ~0ull;
   };
   mutable std::unordered_map<std::type_index, FirstFound> firstFound_;
+  // findAll's members of each class, in creation order, until a component comes or goes: tools
+  // that look for every ring or stick each frame walk those, not the whole scene.
+  struct AllFound {
+    std::vector<std::pair<Component*, void*>> members;  // the component and its T*
+    unsigned long long components = ~0ull;
+  };
+  mutable std::unordered_map<std::type_index, AllFound> allFound_;
   std::unique_ptr<ScenePhysics> physics_;
 };
 
@@ -153,10 +166,17 @@ T* Scene::findFirst() const {
 
 template <class T>
 void Scene::findAll(std::vector<T*>& out, bool includeInactive) const {
-  for (Component* c : components_) {
+  AllFound& memo = allFound_[std::type_index(typeid(T))];
+  if (memo.components != componentsVersion_) {
+    memo.members.clear();
+    for (Component* c : components_)
+      if (auto* t = dynamic_cast<T*>(c)) memo.members.push_back({c, t});
+    memo.components = componentsVersion_;
+  }
+  for (const auto& [c, t] : memo.members) {
     if (c->isDestroying()) continue;
     if (!includeInactive && !c->isActiveAndEnabled()) continue;
-    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    out.push_back(static_cast<T*>(t));
   }
 }
 

@@ -13,6 +13,13 @@ void Transform::watch(int delta) {
   for (Transform* t = this; t; t = t->parent()) t->watchedBelow_ += delta;
 }
 
+void Transform::stampWatched(unsigned long long stamp) {
+  moveStamp_ = stamp;
+  if (fixedWatchers_ > 0) fixedMoves_.fetch_add(1, std::memory_order_relaxed);
+  for (const auto& child : node_->children())
+    if (child->transform().watchedBelow_ > 0) child->transform().stampWatched(stamp);
+}
+
 void Transform::setLocalPosition(const Vector3& p) {
   if (!p.isFinite()) return;
   keepStartPose();
@@ -33,10 +40,31 @@ void Transform::setLocalScale(const Vector3& s) {
   touchScale();
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+const Matrix4x4& Transform::world() const {
   const Transform* p = parent();
-  return p ? p->localToWorldMatrix() * local : local;
+  unsigned long long parentStamp = 0;
+  if (p) {
+    p->world();  // brought up to date first: its stamp says whether ours still holds
+    parentStamp = p->worldStamp_;
+  }
+  if (worldStamp_ != 0 && worldVersion_ == version_ && worldParent_ == p && worldParentStamp_ == parentStamp)
+    return world_;
+  Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+  world_ = p ? p->world_ * local : local;
+  worldVersion_ = version_;
+  worldParent_ = p;
+  worldParentStamp_ = parentStamp;
+  worldStamp_ = worldStamps_.fetch_add(1, std::memory_order_relaxed) + 1;
+  return world_;
+}
+
+const Matrix4x4& Transform::worldInverse() const {
+  const Matrix4x4& w = world();
+  if (inverseStamp_ != worldStamp_) {
+    worldInverse_ = w.inverse();
+    inverseStamp_ = worldStamp_;
+  }
+  return worldInverse_;
 }
 
 bool Transform::localDrawMatrix(float alpha, Matrix4x4& out) const {
@@ -99,12 +127,10 @@ Vector3 Transform::lossyScale() const {
   return p ? Vector3::Scale(p->lossyScale(), localScale_) : localScale_;
 }
 
-Vector3 Transform::transformPoint(const Vector3& pt) const { return localToWorldMatrix().multiplyPoint3x4(pt); }
-Vector3 Transform::inverseTransformPoint(const Vector3& pt) const {
-  return worldToLocalMatrix().multiplyPoint3x4(pt);
-}
-Vector3 Transform::transformVector(const Vector3& v) const { return localToWorldMatrix().multiplyVector(v); }
-Vector3 Transform::inverseTransformVector(const Vector3& v) const { return worldToLocalMatrix().multiplyVector(v); }
+Vector3 Transform::transformPoint(const Vector3& pt) const { return world().multiplyPoint3x4(pt); }
+Vector3 Transform::inverseTransformPoint(const Vector3& pt) const { return worldInverse().multiplyPoint3x4(pt); }
+Vector3 Transform::transformVector(const Vector3& v) const { return world().multiplyVector(v); }
+Vector3 Transform::inverseTransformVector(const Vector3& v) const { return worldInverse().multiplyVector(v); }
 
 void Transform::translate(const Vector3& d, bool worldSpace) {
   setPosition(position() + (worldSpace ? d : transformDirection(d)));

@@ -43,8 +43,8 @@ class Transform {
   Vector3 up() const { return rotation() * Vector3::up(); }
   Vector3 forward() const { return rotation() * Vector3::forward(); }
 
-  Matrix4x4 localToWorldMatrix() const;
-  Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+  Matrix4x4 localToWorldMatrix() const { return world(); }
+  Matrix4x4 worldToLocalMatrix() const { return worldInverse(); }
   Vector3 transformPoint(const Vector3& p) const;
   Vector3 inverseTransformPoint(const Vector3& p) const;
   /// Rotation only.
@@ -70,6 +70,15 @@ class Transform {
   static unsigned long long watchedChangeCount() { return watchedChanges_.load(std::memory_order_relaxed); }
   /// The same for changes of scale (and re-parenting, which changes the scale in the world).
   static unsigned long long watchedScaleChangeCount() { return watchedScaleChanges_.load(std::memory_order_relaxed); }
+  /// On a watched node: watchedChangeCount() when this node's pose in the world last changed
+  /// (its own change or an ancestor's). A world compares it with what it saw instead of walking
+  /// every member's ancestors on each refresh.
+  unsigned long long watchedMoveStamp() const { return moveStamp_; }
+  /// Counts a watcher that stands still unless its node moves (static scenery, triggers): with
+  /// fixedMoveCount() a world skips its static members when none of them moved.
+  void watchFixed(int delta) { fixedWatchers_ += delta; }
+  /// Bumped whenever a node with a fixed watcher (or an ancestor of one) changes.
+  static unsigned long long fixedMoveCount() { return fixedMoves_.load(std::memory_order_relaxed); }
 
   // Drawing between game frames. A window shows more frames than the game runs; it draws each
   // node between its poses at the end of the last two game frames. Only drawing reads this.
@@ -101,15 +110,33 @@ class Transform {
   bool localDrawMatrix(float alpha, Matrix4x4& out) const;
   void touch() {
     ++version_;
-    if (watchedBelow_ > 0) watchedChanges_.fetch_add(1, std::memory_order_relaxed);
+    if (watchedBelow_ > 0) stampWatched(watchedChanges_.fetch_add(1, std::memory_order_relaxed) + 1);
   }
+  /// Stamps this node and the watched nodes below it.
+  void stampWatched(unsigned long long stamp);
   void touchScale() {
     if (watchedBelow_ > 0) watchedScaleChanges_.fetch_add(1, std::memory_order_relaxed);
   }
+  /// localToWorldMatrix, kept until this transform, its parent or the parent's own world
+  /// matrix changes: a world position read many times a frame costs a few compares, not a
+  /// matrix product per ancestor. The same arithmetic as working it out afresh.
+  const Matrix4x4& world() const;
+  const Matrix4x4& worldInverse() const;
+  static inline std::atomic<unsigned long long> worldStamps_{0};
+  mutable Matrix4x4 world_;
+  mutable Matrix4x4 worldInverse_;
+  mutable unsigned long long worldStamp_ = 0;         // unique per working out; 0: none yet
+  mutable unsigned long long worldVersion_ = 0;       // version_ it was worked out at
+  mutable const Transform* worldParent_ = nullptr;    // and the parent then
+  mutable unsigned long long worldParentStamp_ = 0;   // and the parent's world stamp then
+  mutable unsigned long long inverseStamp_ = 0;       // world stamp worldInverse_ belongs to
   static inline std::atomic<unsigned long long> watchedChanges_{0};
   static inline std::atomic<unsigned long long> watchedScaleChanges_{0};
   Node* node_;
   int watchedBelow_ = 0;  // watchers on this node and below
+  unsigned long long moveStamp_ = 0;
+  int fixedWatchers_ = 0;  // on this node only
+  static inline std::atomic<unsigned long long> fixedMoves_{0};
   Vector3 localPosition_{};
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};

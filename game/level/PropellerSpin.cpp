@@ -5,6 +5,7 @@
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
 
 namespace game {
@@ -21,8 +22,13 @@ float PropellerSpin::rate(float speed) const {
 }
 
 void PropellerSpin::Update() {
-  auto* body = node().getComponentInParent<engine::Rigidbody>();
-  float speed = body ? body->velocity().magnitude() : 0.0f;
+  const unsigned long long components = scene().componentsVersion(), activity = engine::Node::activityChangeCount();
+  if (bodyComponentsAt_ != components || bodyActivityAt_ != activity) {
+    body_ = node().getComponentInParent<engine::Rigidbody>();
+    bodyComponentsAt_ = components;
+    bodyActivityAt_ = activity;
+  }
+  float speed = body_ ? body_->velocity().magnitude() : 0.0f;
   transform().rotate({0.0f, 0.0f, rate(speed) * engine::Time::deltaTime()});
 }
 

@@ -3,6 +3,10 @@
 // moves (the first Rigidbody up the hierarchy); a plane standing still idles.
 #include "engine/scene/Component.h"
 
+namespace engine {
+class Rigidbody;
+}
+
 namespace game {
 
 class PropellerSpin : public engine::Component {
@@ -17,6 +21,11 @@ class PropellerSpin : public engine::Component {
   /// The turning rate at `speed` m/s.
   float rate(float speed) const;
   void Update() override;
+
+ private:
+  // The plane's body, looked up again only when a component comes or goes or activity changes.
+  engine::Rigidbody* body_ = nullptr;
+  unsigned long long bodyComponentsAt_ = ~0ull, bodyActivityAt_ = ~0ull;
 };
 
 }  // namespace game

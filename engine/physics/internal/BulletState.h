@@ -62,11 +62,13 @@ struct ColliderState {
   std::unique_ptr<btTriangleIndexVertexArray> mesh;
   // Own object: for static colliders and triggers.
   std::unique_ptr<btCollisionObject> object;
+  bool fixedWatch = false;               // its object stands alone (no body): counted on the node
   Vector3 lastPos;                       // node pose and scale when last pushed
   Quaternion lastRot;
   Vector3 lastScale{1, 1, 1};
   bool poseKnown = false;
-  // Transform versions summed from the node up to its body's node (own objects: to the root).
+  // Transform versions summed from the node up to its body's node; own objects: the node's
+  // watched move stamp.
   unsigned long long chainVersion = ~0ull;
   int layer = -1;
   int childIndex = -1;                   // in the body's compound

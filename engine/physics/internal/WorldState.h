@@ -15,6 +15,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/BulletState.h"
+#include "engine/physics/internal/StepWorld.h"
 
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
@@ -125,12 +126,17 @@ struct WorldState {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  physics_detail::StepWorld world{&dispatcher, &broadphase, &solver, &config};
   physics_detail::PairFilter filter;
 
   std::vector<Rigidbody*> bodies;
   std::vector<Collider*> colliders;
   std::vector<WheelCollider*> wheels;
+  // Colliders with their own object on a body's node or below: they follow it on every push.
+  // The others with an object stand still until Transform::fixedMoveCount() or a layer changes.
+  std::vector<Collider*> riders;
+  unsigned long long fixedMovesAt = ~0ull;
+  unsigned long long layersAt = ~0ull;
   bool structureDirty = true;
   // Transform::watchedChangeCount() when poses were last pushed; a query needs no refresh while
   // it holds (every member's node is watched).

@@ -107,6 +107,29 @@ TEST_F(RaycastTest, AMovedStaticColliderIsHitWhereItIsNow) {
   EXPECT_EQ(hit.node->name(), "wheel");
 }
 
+TEST_F(RaycastTest, StaticCollidersMovedAfterManyStepsAreFoundWhereTheyAreNow) {
+  // Static scenery keeps its bounding box from step to step; one that does move, here through
+  // its parent after a long still spell, must be seen at the new place by rays and by bodies.
+  Node* rig = node("rig", {30, 0, 0});
+  BoxCollider* shelf = staticBox("shelf", {30, 10, 0}, {4, 1, 4});
+  shelf->node().setParent(rig, true);
+  step(100);
+  const auto topAt = [&](float x) {
+    RaycastHit hit;
+    EXPECT_TRUE(world().raycast({x, 100, 0}, {0, -1, 0}, hit, 1000, Physics::kDefaultRaycastLayers, false));
+    return hit.point.y;
+  };
+  EXPECT_NEAR(topAt(30), 10.5f, 1e-3f);
+  rig->transform().setPosition({-30, 0, 0});
+  EXPECT_NEAR(topAt(-30), 10.5f, 1e-3f) << "before a step";
+  EXPECT_NEAR(topAt(30), 0.0f, 1e-3f) << "the old place is empty";
+  step(100);
+  EXPECT_NEAR(topAt(-30), 10.5f, 1e-3f) << "after steps";
+  Rigidbody* crate = box("crate", {-30, 14, 0});
+  step(100);
+  EXPECT_NEAR(crate->node().transform().position().y, 11.0f, 0.05f) << "a body lands on it";
+}
+
 TEST_F(RaycastTest, RaysWithinOneStepSeeEachChangeBetweenThem) {
   // No step runs between these rays: each must see the scene as the script just left it.
   Node* plane = scene().findNode("plane");

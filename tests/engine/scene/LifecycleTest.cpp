@@ -241,7 +241,16 @@ TEST(Lifecycle, MessagesAndLookups) {
   EXPECT_EQ(c->getComponentInParent<Recorder>(), r);
   EXPECT_EQ(a->getComponent<Recorder>(), nullptr);
   EXPECT_EQ(f.scene().findFirst<Recorder>(), r);
+  const auto all = [&](bool includeInactive = false) {
+    std::vector<Recorder*> out;
+    f.scene().findAll(out, includeInactive);
+    return out;
+  };
+  using R = std::vector<Recorder*>;
+  EXPECT_EQ(all(), (R{r}));
   b->setActive(false);
+  EXPECT_EQ(all(), (R{}));
+  EXPECT_EQ(all(true), (R{r}));
   EXPECT_EQ(f.scene().findNode("Tip"), nullptr);
   EXPECT_EQ(f.scene().findNode("Tip", true), c);
   EXPECT_EQ(f.scene().findFirst<Recorder>(), nullptr);
@@ -251,26 +260,38 @@ TEST(Lifecycle, MessagesAndLookups) {
   b->setActive(true);
   EXPECT_EQ(f.scene().findNode("Tip"), c);
   EXPECT_EQ(f.scene().findFirst<Recorder>(), r);
+  // Two names asked in turn, as a tool does each frame, keep their own answers.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(f.scene().findNode("Wing"), b);
+    EXPECT_EQ(f.scene().findNode("Tip"), c);
+  }
   c->setName("Nib");
   EXPECT_EQ(f.scene().findNode("Tip"), nullptr);
+  EXPECT_EQ(f.scene().findNode("Wing"), b);
   Node* d = f.scene().createNode("Tip");
   EXPECT_EQ(f.scene().findNode("Tip"), d);
   c->setName("Tip");
   EXPECT_EQ(f.scene().findNode("Tip"), c);  // depth first from the first root
   Recorder* later = f.add(d, "later");
   EXPECT_EQ(f.scene().findFirst<Recorder>(), r) << "creation order";
+  EXPECT_EQ(all(), (R{r, later}));
   r->setEnabled(false);
   EXPECT_EQ(f.scene().findFirst<Recorder>(), later);
+  EXPECT_EQ(all(), (R{later}));
+  EXPECT_EQ(all(true), (R{r, later})) << "disabled components are listed with the inactive";
   r->setEnabled(true);
   EXPECT_EQ(f.scene().findFirst<Recorder>(), r);
   f.scene().destroy(a);
+  EXPECT_EQ(all(true), (R{later})) << "marked for destruction";
   EXPECT_EQ(f.scene().findNode("Tip"), d);
   f.scene().flushDestroyed();
   EXPECT_EQ(f.scene().findNode("Tip"), d);
   EXPECT_EQ(f.scene().findFirst<Recorder>(), later);
+  EXPECT_EQ(all(), (R{later}));
   f.scene().destroy(d);
   f.scene().flushDestroyed();
   EXPECT_EQ(f.scene().findFirst<Recorder>(), nullptr);
+  EXPECT_EQ(all(true), (R{}));
 }
 
 TEST(Lifecycle, InstantiateCopiesFieldsAndRemapsInnerReferences) {

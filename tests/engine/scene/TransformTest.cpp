@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/support/VectorAsserts.h"
 
 #include "engine/scene/Engine.h"
@@ -54,4 +56,51 @@ TEST(Transform, ReparentingKeepsTheWorldPose) {
   b->setParent(a);
   a->setParent(b);
   EXPECT_EQ(a->parent(), nullptr);
+}
+
+TEST(Transform, WorldValuesFollowEveryChangeUpTheChain) {
+  // World matrices are kept between reads; each change below, to the node or anything above it,
+  // must show in the next read, exactly as a fresh product of the local poses would give it.
+  Engine engine;
+  Scene& s = engine.scene();
+  Node* root = s.createNode("root");
+  Node* mid = s.createNode("mid", root);
+  Node* leaf = s.createNode("leaf", mid);
+  Node* other = s.createNode("other");
+  root->transform().setLocalPosition({10, 0, 0});
+  mid->transform().setLocalEulerAngles({0, 90, 0});
+  leaf->transform().setLocalPosition({0, 0, 2});
+  other->transform().setLocalPosition({0, 100, 0});
+  // Root first, each level's local matrix multiplied on the right.
+  const std::function<Matrix4x4(const Node*)> fresh = [&](const Node* n) {
+    const Transform& t = n->transform();
+    const Matrix4x4 local = Matrix4x4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+    return n->parent() ? fresh(n->parent()) * local : local;
+  };
+  struct Row {
+    const char* change;
+    std::function<void()> apply;
+    Vector3 leafAt;
+  };
+  const Row rows[] = {
+      {"as built", [] {}, {12, 0, 0}},
+      {"nothing changed", [] {}, {12, 0, 0}},
+      {"the root moved", [&] { root->transform().setLocalPosition({20, 0, 0}); }, {22, 0, 0}},
+      {"the middle turned back", [&] { mid->transform().setLocalRotation(Quaternion::identity()); }, {20, 0, 2}},
+      {"the root grew", [&] { root->transform().setLocalScale({3, 3, 3}); }, {20, 0, 6}},
+      {"the leaf moved", [&] { leaf->transform().setLocalPosition({0, 1, 0}); }, {20, 3, 0}},
+      {"the middle went under another root", [&] { mid->setParent(other, false); }, {0, 101, 0}},
+      {"the root moved while not above it", [&] { root->transform().setLocalPosition({-5, 0, 0}); }, {0, 101, 0}},
+      {"and back under the root", [&] { mid->setParent(root, false); }, {-5, 3, 0}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.change);
+    r.apply();
+    expectNear(leaf->transform().position(), r.leafAt);
+    const Matrix4x4 kept = leaf->transform().localToWorldMatrix();
+    const Matrix4x4 want = fresh(leaf);
+    for (int i = 0; i < 4; ++i)
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(kept.m[i][k], want.m[i][k]) << i << "," << k;
+    expectNear(leaf->transform().inverseTransformPoint(r.leafAt), {0, 0, 0}, 1e-4f);
+  }
 }
