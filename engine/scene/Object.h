@@ -45,8 +45,18 @@ class Ref {
   void reset(T* p = nullptr) {
     ptr_ = p;
     token_ = p ? static_cast<const Object*>(p)->aliveToken() : nullptr;
+    seenAt_ = ~0ull;
   }
-  T* get() const { return (ptr_ && *token_) ? ptr_ : nullptr; }
+  /// The token is read again only after some object died since the last look: in a scene of
+  /// thousands of aircraft each token is a cache miss of its own.
+  T* get() const {
+    if (!ptr_) return nullptr;
+    const unsigned long long deaths = Object::deathCount();
+    if (seenAt_ == deaths) return ptr_;
+    if (!*token_) return nullptr;
+    seenAt_ = deaths;
+    return ptr_;
+  }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
@@ -58,6 +68,7 @@ class Ref {
  private:
   T* ptr_ = nullptr;
   std::shared_ptr<bool> token_;
+  mutable unsigned long long seenAt_ = ~0ull;  ///< Object::deathCount() when the target was last seen alive
 };
 
 }  // namespace engine
