@@ -52,4 +52,5 @@ if [ "$preset" = web ]; then
 fi
 
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset"
+# AIRBORNE_JOBS caps the build's parallel jobs (a shared machine); ninja's own default otherwise.
+cmake --build --preset "$preset" ${AIRBORNE_JOBS:+-- -j"$AIRBORNE_JOBS"}

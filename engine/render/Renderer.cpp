@@ -23,6 +23,7 @@
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/PngWriter.h"
 #include "engine/render/RenderBatch.h"
+#include "engine/time/Time.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Skybox.h"
 #include "engine/render/Window.h"
@@ -995,8 +996,11 @@ void Renderer::render(Scene& scene) {
 
   // Meshes: cull; opaque ones near to far, so hidden pixels fail the depth test before they are
   // shaded; then the sky where nothing opaque stands; then the transparent ones in scene order.
+  // Waves go with the clock, not the count of frames drawn: frames are drawn between game frames too.
+  const float drawnTime = Time::realtimeSinceStartup() - (1.0f - std::clamp(alpha_, 0.0f, 1.0f)) * Time::fixedDeltaTime();
+  const float wavesTime = std::fmod(std::max(drawnTime, 0.0f), 6000.0f);
   im.frameLight = {lightDir, camPos, lightColor, ambient, fogColor, skyTop, fogStart, fogEnd, fogDensity,
-                   static_cast<float>(static_cast<double>(stats_.frames % 360000) / 60.0), fogMode, shadows, shadowMat,
+                   wavesTime, fogMode, shadows, shadowMat,
                    stats_.frames};
   im.litNow = nullptr;
   glActiveTexture(GL_TEXTURE1);

@@ -8,6 +8,16 @@
 #include "engine/time/Time.h"
 
 namespace engine {
+namespace {
+constexpr std::size_t kRoom = 256;
+}  // namespace
+
+// A call scheduled on every frame for a few seconds (a fading prompt) keeps a few hundred
+// pending: room for them from the start, so a level in flight allocates nothing for them.
+Scheduler::Scheduler() {
+  calls_.reserve(kRoom);
+  dueBuffer_.reserve(kRoom);
+}
 
 Scheduler::~Scheduler() { clear(); }
 
@@ -71,6 +81,7 @@ void Scheduler::runDue() {
   double now = Time::clock().gameTime;
   // Calls due now, earliest first; calls made by these run on a later pass.
   std::vector<Call> due;
+  due.swap(dueBuffer_);
   for (auto it = calls_.begin(); it != calls_.end();) {
     if (it->due <= now + 1e-6) {
       due.push_back(std::move(*it));
@@ -79,7 +90,8 @@ void Scheduler::runDue() {
       ++it;
     }
   }
-  std::stable_sort(due.begin(), due.end(), [](const Call& a, const Call& b) {
+  // `order` is unique, so a plain sort is stable here (and, unlike stable_sort, allocates nothing).
+  std::sort(due.begin(), due.end(), [](const Call& a, const Call& b) {
     return a.due != b.due ? a.due < b.due : a.order < b.order;
   });
   for (Call& c : due) {
@@ -93,6 +105,8 @@ void Scheduler::runDue() {
       Log::error("scheduled call " + c.method + " failed: " + e.what());
     }
   }
+  due.clear();
+  dueBuffer_.swap(due);
 
   long long frame = Time::frameCount();
   std::vector<Sequence::Handle> ready;

@@ -13,6 +13,7 @@ class Component;
 
 class Scheduler {
  public:
+  Scheduler();
   ~Scheduler();
 
   void invoke(Component& owner, std::string_view method, float delaySeconds, float repeatSeconds = -1.0f);
@@ -52,6 +53,7 @@ class Scheduler {
   void resumeAll(const std::vector<Sequence::Handle>& ready);
 
   std::vector<Call> calls_;
+  std::vector<Call> dueBuffer_;  ///< runDue's list, kept so that a pass allocates nothing
   std::vector<Running> sequences_;
   unsigned long long nextOrder_ = 0;
 };

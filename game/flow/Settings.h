@@ -10,13 +10,17 @@ class Settings {
  public:
   enum class Control { Stick = 0, Tilt = 1, Keys = 2, Gamepad = 3 };
 
+  /// The accelerometer's y (in g) at which the plane controller's tilt neither climbs nor dives:
+  /// a phone tipped back by 30 degrees, as players hold it. Calibrating moves this to the hold.
+  static constexpr float kTiltLevel = -0.5f;
+
   struct Values {
     float masterVolume = 1.0f;   ///< 0..1
     float effectsVolume = 1.0f;  ///< 0..1
     float musicVolume = 1.0f;    ///< 0..1
     Control control = Control::Tilt;  ///< tilt steers where there is an accelerometer
     /// The tilt (accelerometer y, in g) at which the phone is held level; the zero of pitch.
-    float tiltZero = 0.0f;
+    float tiltZero = kTiltLevel;
     float sensitivity = 1.0f;  ///< 0.5..2, scales steering and pitch
     bool invertPitch = false;
     bool leftHanded = false;  ///< the on-screen controls mirrored

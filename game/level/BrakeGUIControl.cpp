@@ -29,6 +29,14 @@ void BrakeGUIControl::capture() {
   knob_ = initRect;
 }
 
+void BrakeGUIControl::rescale(float a, float b, int screenWidth) {
+  if (!captured_) return;  // it reads the scaled rectangles when it starts
+  auto scaled = [a, b](engine::Rect r) { return engine::Rect{r.x * a, r.y * b, r.width * a, r.height * b}; };
+  initRect = scaled(initRect);
+  layoutWidth_ = screenWidth;
+  setKnob(scaled(knob_));
+}
+
 void BrakeGUIControl::setKnob(const engine::Rect& r) {
   knob_ = r;
   if (btn) btn->setPixelInset(r);

@@ -30,6 +30,8 @@ class BrakeGUIControl : public engine::Component {
   void ResetBrakeGUI();
 
   const engine::Rect& knob() const { return knob_; }
+  /// The layout scaled by `a` across and `b` down for a screen now `screenWidth` wide.
+  void rescale(float a, float b, int screenWidth);
 
  private:
   void capture();

@@ -46,6 +46,20 @@ int GearGUIControl::layoutHeight() {
   return layoutHeight_;
 }
 
+void GearGUIControl::rescale(float a, float b, int screenHeight) {
+  if (!captured_) return;  // it reads the scaled rectangles when it starts
+  auto scaled = [a, b](engine::Rect r) { return engine::Rect{r.x * a, r.y * b, r.width * a, r.height * b}; };
+  const int gear = gearForKnob(knob_.y, layoutHeight_);
+  bgRect = scaled(bgRect);
+  scrollRect = scaled(scrollRect);
+  layoutHeight_ = screenHeight;
+  engine::Rect k = scaled(knob_);
+  // Rounding the bands to whole pixels must not move a knob that lay on a band's edge.
+  for (int i = 0; i < 8 && gearForKnob(k.y, layoutHeight_) < gear; ++i) k.y += 1.0f;
+  for (int i = 0; i < 8 && gearForKnob(k.y, layoutHeight_) > gear; ++i) k.y -= 1.0f;
+  setKnob(k);
+}
+
 int GearGUIControl::gearForKnob(float y, int H) {
   auto bound = [H](int b) { return static_cast<float>(b * H / 480); };
   if (y >= bound(-98)) return 4;

@@ -39,6 +39,9 @@ class GearGUIControl : public engine::Component {
   /// The screen height the lever's layout was scaled for at start: its bands and key steps keep
   /// to it, so a window resized during the level does not shift the gear.
   int layoutHeight();
+  /// The layout scaled by `a` across and `b` down for a screen now `screenHeight` high (the knob
+  /// keeps its gear).
+  void rescale(float a, float b, int screenHeight);
 
  private:
   void capture();

@@ -9,7 +9,9 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
+#include "game/level/BrakeGUIControl.h"
 #include "game/level/GameManager.h"
+#include "game/level/GearGUIControl.h"
 #include "game/missions/groundtrigger.h"
 
 namespace game {
@@ -45,7 +47,43 @@ void GuiScale::describe(engine::ClassBuilder<GuiScale>& c) { c.field("font", &Gu
 
 void GuiScale::Awake() { scaleTo(engine::Input::screenWidth(), engine::Input::screenHeight()); }
 
+void GuiScale::Update() {
+  const int W = engine::Input::screenWidth(), H = engine::Input::screenHeight();
+  if (W > 0 && H > 0 && (W != width_ || H != height_)) rescaleTo(W, H);
+}
+
+void GuiScale::rescaleTo(int W, int H) {
+  if (width_ <= 0 || height_ <= 0) return scaleTo(W, H);
+  const float a = static_cast<float>(W) / static_cast<float>(width_);
+  const float b = static_cast<float>(H) / static_cast<float>(height_);
+  std::vector<engine::GUITexture*> textures;
+  node().getComponentsInChildren(textures, true);
+  for (engine::GUITexture* t : textures) {
+    t->insetX *= a;
+    t->insetY *= b;
+    t->insetWidth *= a;
+    t->insetHeight *= b;
+  }
+  std::vector<engine::GUIText*> texts;
+  node().getComponentsInChildren(texts, true);
+  for (engine::GUIText* t : texts) {
+    t->pixelOffset = {a * t->pixelOffset.x, b * t->pixelOffset.y, t->pixelOffset.z};
+    t->fontSize = std::max(1, static_cast<int>(std::lround(a * static_cast<float>(t->fontSize))));
+  }
+  // The controls keep their own copies of their rectangles.
+  std::vector<GearGUIControl*> gears;
+  node().getComponentsInChildren(gears, true);
+  for (GearGUIControl* g : gears) g->rescale(a, b, H);
+  std::vector<BrakeGUIControl*> brakes;
+  node().getComponentsInChildren(brakes, true);
+  for (BrakeGUIControl* br : brakes) br->rescale(a, b, W);
+  width_ = W;
+  height_ = H;
+}
+
 void GuiScale::scaleTo(int W, int H) {
+  width_ = W;
+  height_ = H;
   const float a = static_cast<float>(W) / 800.0f;
   const float b = static_cast<float>(H) / 480.0f;
   std::vector<engine::GUITexture*> textures;

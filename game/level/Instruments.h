@@ -33,9 +33,10 @@ class Arrow : public engine::Component {
   void Update() override;
 };
 
-/// Scales the screen-space layout under its node, made for 800 x 480, to the screen once. It
-/// does so when the scene wakes, so that controls reading their rectangles on start (the gear
-/// lever, the brake switch) already see the scaled ones.
+/// Scales the screen-space layout under its node, made for 800 x 480, to the screen. It does so
+/// when the scene wakes, so that controls reading their rectangles on start (the gear lever, the
+/// brake switch) already see the scaled ones, and again whenever the screen changes size (a
+/// phone turned, a browser's bars coming and going), so every control stays on the screen.
 class GuiScale : public engine::Component {
   ENGINE_COMPONENT(GuiScale)
 
@@ -44,8 +45,14 @@ class GuiScale : public engine::Component {
 
   static void describe(engine::ClassBuilder<GuiScale>& c);
   void Awake() override;
+  void Update() override;
   /// The scaling itself, for a screen of W x H pixels.
   void scaleTo(int W, int H);
+  /// From the screen it was last scaled for to one of W x H pixels, the controls' places too.
+  void rescaleTo(int W, int H);
+
+ private:
+  int width_ = 0, height_ = 0;  ///< pixels: the screen the layout is scaled for now
 };
 
 class airwheeldown : public engine::Component {

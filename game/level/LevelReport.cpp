@@ -1,4 +1,6 @@
 // The level's part of a headless run's report: state, outcome, the plane and the progress.
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/prefs/Prefs.h"
@@ -40,7 +42,12 @@ namespace {
     engine::Vector3 pos = p->transform().position();
     plane["position"] = {pos.x, pos.y, pos.z};
     plane["active"] = p->activeInHierarchy();
-    if (auto* pc = p->getComponent<PlaneController>()) plane["plannedSpeed"] = pc->plannedSpeed;
+    const engine::Vector3 f = p->transform().forward();
+    plane["heading"] = std::atan2(f.x, f.z) * 57.29578f;  // degrees, 0 along +z, 90 along +x
+    if (auto* pc = p->getComponent<PlaneController>()) {
+      plane["plannedSpeed"] = pc->plannedSpeed;
+      plane["tiltSteers"] = pc->show_flag && pc->tiltStop;
+    }
   }
   level["plane"] = plane;
   if (gm) {

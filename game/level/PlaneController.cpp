@@ -303,8 +303,9 @@ void PlaneController::ReadKeybordInput() {
   const Settings::Values& settings = Settings::current();
   if (speed != 0.0f) {
     Vector3 a = Input::acceleration();
-    // The phone's tilt steers only when the player chose it; its level is where it was held.
-    a.y -= settings.tiltZero;
+    // The phone's tilt steers only when the player chose it; the hold calibrated as level reads
+    // as the controller's own level, so it neither climbs nor dives.
+    a.y += Settings::kTiltLevel - settings.tiltZero;
     const bool tiltChosen = settings.control == Settings::Control::Tilt;
     if (tiltChosen && show_flag && tiltStop && Input::acceleration() != Vector3::zero()) {
       if (titl_X) plannedSteer = horSens * a.x;

@@ -72,13 +72,18 @@ def runway(name, pos, hdg, length, width=30, color="#505058"):
 
 
 def start(level, pos, hdg):
-    """The start: the plane's place, and the take-off zone around the runway (layer AirField)."""
+    """The start: the plane's place, the take-off zone around the runway (layer AirField), and
+    the climb-out just past it (tag "UPMSG"): the "UP!" prompt, and from there on the phone's
+    tilt steers, where the player chose tilt. It is wide and tall, so a plane that lifts off late
+    or turns early for its first target still passes it."""
     x, y, z = pos
     r = math.radians(hdg)
     fx, fz = math.sin(r), math.cos(r)
     mid = (x + fx * 110, y + 12, z + fz * 110)
+    out = (x + fx * 290, y + 60, z + fz * 290)
     return [node("Start", (x, y + 0.6, z), (0, hdg, 0)),
-            node("TakeOffZone", mid, (0, hdg, 0), layer="AirField", comps=[box([80, 30, 260])])]
+            node("TakeOffZone", mid, (0, hdg, 0), layer="AirField", comps=[box([80, 30, 260])]),
+            node("ClimbOut", out, (0, hdg, 0), tag="UPMSG", comps=[box([600, 200, 40])])]
 
 
 def boundary(center, size):

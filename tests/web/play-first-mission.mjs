@@ -1,19 +1,16 @@
 // The browser build in Debian's Chromium, headless, as a player on a phone would use it: the page
 // loads from a local server, the first Mission level is flown with touch events (several fingers:
 // the on-screen stick held while the gear lever is pushed up) and a simulated tilt from the
-// device's orientation events, until it is won; the store must then survive a reload of the page.
-// Screenshots at 800 x 480 and at a phone's 844 x 390 go to the folder given by --shots.
+// device's orientation events, until it is won (on the way, the phone's tilt alone must turn the
+// plane); the store must then survive a reload of the page. The frame rate in flight is
+// bench/web/page-fps.mjs's. Screenshots at 800 x 480 and at a phone's 844 x 390 go to the folder given by --shots.
 //
 // Usage: node tests/web/play-first-mission.mjs [--build build/web/app] [--shots DIR] [--fps-seconds S]
 // Skips (exit 0, a line that says why) when the browser build or Chromium is not there.
-import { spawn, execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync, statSync, mkdirSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { statSync, mkdirSync } from "node:fs";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
+import { root, missing, openPage, raiseGear, pilotStep, stick, sleep } from "./page.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, "../..");
 const opt = { build: path.join(root, "build/web/app"), shots: null, fpsSeconds: 5 };
 for (let i = 2; i < process.argv.length; i += 2) {
   const [k, v] = [process.argv[i], process.argv[i + 1]];
@@ -22,27 +19,8 @@ for (let i = 2; i < process.argv.length; i += 2) {
   else if (k === "--fps-seconds") opt.fpsSeconds = Number(v);
   else { console.error(`web test: unknown option ${k}`); process.exit(2); }
 }
-
-function skip(why) {
-  console.log(`web test: skipped: ${why}`);
-  process.exit(0);
-}
-if (!existsSync(path.join(opt.build, "airborne.wasm"))) skip(`no browser build in ${opt.build} (scripts/setup.sh web builds it)`);
-function findChromium() {
-  if (process.env.AIRBORNE_CHROMIUM) return process.env.AIRBORNE_CHROMIUM;
-  for (const name of ["chromium", "chromium-browser"]) {
-    try { return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim(); } catch { /* next */ }
-  }
-  return null;
-}
-const chromiumPath = findChromium();
-if (!chromiumPath) skip("no chromium on PATH (Debian's chromium; AIRBORNE_CHROMIUM names another)");
-let chromium;
-try {
-  ({ chromium } = await import("playwright-core"));
-} catch {
-  skip("playwright-core is not installed (cd tests/web && npm install)");
-}
+const why = await missing(opt.build);
+if (why) { console.log(`web test: skipped: ${why}`); process.exit(0); }
 
 let failures = 0, passes = 0;
 function check(ok, what, detail = "") {
@@ -50,55 +28,8 @@ function check(ok, what, detail = "") {
   else { failures++; console.log(`  FAIL ${what}${detail ? ": " + detail : ""}`); }
 }
 
-// The server: the repository's own, on a free loopback port.
-const server = spawn("python3", [path.join(root, "scripts/web/serve.py"), "--port", "0", "--quiet", opt.build],
-  { stdio: ["ignore", "pipe", "inherit"] });
-const base = await new Promise((resolve, reject) => {
-  server.stdout.once("data", (d) => resolve(d.toString().trim()));
-  server.once("exit", (c) => reject(new Error(`the server stopped (${c})`)));
-});
-const profile = mkdtempSync(path.join(tmpdir(), "airborne-web-"));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: chromiumPath, headless: true,
-  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required"],
-  viewport: { width: 800, height: 480 }, hasTouch: true, isMobile: false,
-});
-// A phone in landscape, its top to the left: the screen is turned by 90 degrees.
-await context.addInitScript(() => Object.defineProperty(screen.orientation, "angle", { get: () => 90, configurable: true }));
-const page = context.pages()[0] ?? await context.newPage();
-const errors = [];
-page.on("pageerror", (e) => errors.push(e.message));
-page.on("console", (m) => { if (/abort|exception|RuntimeError/i.test(m.text())) errors.push(m.text()); });
-const cdp = await context.newCDPSession(page);
-
-const report = () => page.evaluate(() => JSON.parse(Module.ccall("airborne_report", "string", [], [])));
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-async function waitFor(what, test, seconds) {
-  const end = Date.now() + seconds * 1000;
-  let r = null;
-  while (Date.now() < end) {
-    try { r = await report(); if (test(r)) return r; } catch { /* not started yet */ }
-    await sleep(100);
-  }
-  throw new Error(`${what}: not within ${seconds} s (last report: ${JSON.stringify(r?.level ?? r)?.slice(0, 400)})`);
-}
-
-// Fingers on the screen by id; every event carries all of them, as a touch screen reports.
-const fingers = new Map();
-async function touch(type, id, x, y) {
-  if (type === "end") fingers.delete(id); else fingers.set(id, { x, y, id });
-  const points = [...fingers.values()];
-  await cdp.send("Input.dispatchTouchEvent", {
-    type: type === "start" ? "touchStart" : points.length === 0 ? "touchEnd" : "touchMove", touchPoints: points,
-  });
-}
-// The device held in landscape (its top to the left), pitched by `beta` and rolled by `gamma`.
-async function tilt(beta, gamma) {
-  await page.evaluate(([b, g]) => {
-    window.dispatchEvent(new DeviceOrientationEvent("deviceorientation", { alpha: 0, beta: b, gamma: g, absolute: false }));
-  }, [beta, gamma]);
-}
+const p = await openPage(opt.build);
+const { page, base, errors, report, waitFor, touch, tilt } = p;
 
 async function load(url) {
   const t0 = Date.now();
@@ -135,7 +66,7 @@ async function tapText(label) {
 
 try {
   const levelUrl = `${base}?scene=Mission&level=0`;
-  console.log(`web test: ${base} in ${chromiumPath}`);
+  console.log(`web test: ${base} in ${p.chromiumPath}`);
   const size = ["airborne.wasm", "airborne.data", "airborne.js", "index.html"]
     .reduce((n, f) => n + statSync(path.join(opt.build, f)).size, 0);
   check(size < 15 * 1024 * 1024, "the download is under 15 MB", `${(size / 1048576).toFixed(1)} MB`);
@@ -175,42 +106,48 @@ try {
   check(Date.now() - t0 < 3000, "the first Mission level plays within 3 s of loading the page", `${Date.now() - t0} ms`);
   check(r.level?.progress === 0, "a new player's store has no Mission progress", `progress ${r.level?.progress}`);
   await tilt(4, -35);
-  // The game runs whole fixed steps: where a frame takes long to draw (software WebGL on a busy
-  // machine), game time runs slower than the wall clock, so the waits below are generous.
+  // On a busy machine software WebGL may draw slower than the game runs: the waits are generous.
   await waitFor("Ingame", (q) => q.level?.gameState === "Ingame", 120);
   await shot("level-800x480.png");
 
   // Finger 1 holds the stick at its centre; finger 2 pushes the gear lever to the top meanwhile.
-  const stick = { x: 110, y: 370 }, radius = 60;
-  await touch("start", 1, stick.x, stick.y);
-  await touch("start", 2, 750, 455);
-  for (let y = 455; y >= 300; y -= 15) { await touch("move", 2, 750, y); await sleep(30); }
-  await touch("end", 2);
-  r = await waitFor("the gear lever at the top", (q) => q.level?.plane?.gearLevel === 4, 20);
+  r = await raiseGear(p);
   check(true, "two fingers: the stick held while the gear lever goes up", `gear ${r.level.plane.gearLevel}`);
 
   // Fly: the stick keeps the height of the next checkpoint (down climbs) while the phone is held
-  // about its calibrated level; every report is a fresh reading of the plane.
+  // about its calibrated level; every report is a fresh reading of the plane. Once past the
+  // climb-out and the first checkpoint, the stick is let go and the phone tipped to the right
+  // for 1.5 s of game time: the plane must turn right.
   let last = r, lastT = Date.now();
   const deadline = Date.now() + 600 * 1000;
-  let fpsShot = false;
+  let fpsShot = false, tilted = null;
   while (Date.now() < deadline) {
     r = await report();
     const lv = r.level;
     if (lv.outcome === "won" || lv.outcome === "failed" || lv.gameState === "Failed") break;
-    const [x, y, z] = lv.plane.position;
-    const dt = Math.max(0.05, (Date.now() - lastT) / 1000);
-    const vy = (y - last.level.plane.position[1]) / dt;
+    const [, y, z] = lv.plane.position;
+    if (!tilted && z > 520 && y > 30) {
+      check(lv.plane.tiltSteers === true, "past the climb-out the phone's tilt steers", `at z ${z.toFixed(0)}`);
+      await touch("end", 1);
+      tilted = { heading: lv.plane.heading, time: r.gameTime };
+      await tilt(4 + 20, -35);
+      r = await waitFor("1.5 s of tilted flight", (q) => q.gameTime >= tilted.time + 1.5, 60);
+      let turned = r.level.plane.heading - tilted.heading;
+      if (turned > 180) turned -= 360;
+      if (turned < -180) turned += 360;
+      check(turned > 5, "tipping the phone to the right turns the plane right", `${turned.toFixed(1)} degrees in 1.5 s`);
+      await tilt(4, -35);
+      await touch("start", 1, stick.x, stick.y);
+      last = r; lastT = Date.now();
+      continue;
+    }
+    await pilotStep(p, r, last, Math.max(0.05, (Date.now() - lastT) / 1000));
     last = r; lastT = Date.now();
-    const target = z < 450 ? 42 : 58;
-    let v = 0;
-    if (lv.plane.speed > 9) v = Math.max(-1, Math.min(1, 0.08 * (target - y) - 0.15 * vy));
-    const h = Math.max(-0.5, Math.min(0.5, -0.05 * x));
-    await touch("move", 1, stick.x + h * radius, stick.y + v * radius);
     await tilt(4 + 3 * Math.sin(Date.now() / 700), -35 + 2 * Math.sin(Date.now() / 900));
     if (!fpsShot && z > 300) { fpsShot = true; await shot("flight-800x480.png"); }
     await sleep(80);
   }
+  if (!tilted) check(false, "past the climb-out the phone's tilt steers", "the plane never got there");
   await touch("end", 1);
   check(r.level.outcome === "won", "the first Mission level is won by touch", `${r.level.outcome} after ${r.gameTime.toFixed(1)} s game time, plane at [${r.level.plane.position.map((v) => v.toFixed(0))}]`);
   r = await waitFor("the stored progress", (q) => q.level?.progress >= 1, 30);
@@ -262,9 +199,7 @@ try {
 } catch (e) {
   check(false, "the run", e.message);
 } finally {
-  await context.close().catch(() => {});
-  server.kill();
-  rmSync(profile, { recursive: true, force: true });
+  await p.close();
 }
 console.log(`${passes} passed, ${failures} failed`);
 process.exit(failures ? 1 : 0);

@@ -109,7 +109,8 @@ TEST(BrakeGUIControl, OnA1280By720ScreenTheKnobReturnsToItsScaledRestWhenTurnedO
 }
 
 TEST(GearGUIControl, AWindowResizedDuringTheLevelKeepsTheGear) {
-  // Full screen (F11) from an 800 x 480 window: the lever's layout stays as it was scaled.
+  // Full screen (F11) from an 800 x 480 window: the lever's layout follows the screen, the
+  // knob keeps its gear and a key step is still one band.
   std::vector<std::string> ev;
   presses(ev, "Home", 2, 5.2);
   ev.push_back(at(7.0, press("Home")));
@@ -124,5 +125,5 @@ TEST(GearGUIControl, AWindowResizedDuringTheLevelKeepsTheGear) {
   EXPECT_EQ(PlaneController::gearLevel, 3);
   auto* gear = run.scene().findNode("GEARGUI")->getComponent<GearGUIControl>();
   gear->SetGearScroll1();
-  EXPECT_FLOAT_EQ(gear->scrollY(), -178.0f);
+  EXPECT_FLOAT_EQ(gear->scrollY(), static_cast<float>(-178 * 1080 / 480));
 }

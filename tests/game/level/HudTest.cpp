@@ -25,6 +25,8 @@
 #include "game/level/Instruments.h"
 #include "game/level/PlaneController.h"
 #include "game/level/guialtimeter.h"
+#include "tests/game/level/MissionRun.h"
+#include "tests/game/level/ScriptText.h"
 
 using namespace game;
 using engine::Input;
@@ -269,4 +271,43 @@ TEST_F(HudTest, TheArrowTurnsTowardTheNextCheckpoint) {
   const engine::Vector3 f = arrow->transform().forward();
   EXPECT_NEAR(f.x, 1.0f, 1e-4f);
   EXPECT_NEAR(f.z, 0.0f, 1e-4f);
+}
+
+// The level's own HUD, laid out at the start for 800 x 480, then on screens of other sizes as a
+// phone turned or a browser's bars coming and going make them: every part of the gear lever and
+// the brake switch stays on the screen, and the lever keeps its gear and its travel.
+TEST(HudLayout, TheLeverAndTheBrakeStayOnScreenWhenTheScreenChangesSize) {
+  Input::setScreenSize(800, 480);
+  std::vector<std::string> ev;
+  game::testing::presses(ev, "Home", 4, 5.2);
+  game::testing::MissionRun run(0, game::testing::script(ev), {}, "Mission");
+  run.runTo(7.0);
+  ASSERT_EQ(PlaneController::gearLevel, 4);
+  const struct {
+    int w, h;
+  } sizes[] = {{844, 390}, {1280, 720}, {800, 480}, {667, 375}};
+  for (const auto& s : sizes) {
+    SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
+    Input::setScreenSize(s.w, s.h);
+    run.runTo(run.time() + 0.1);
+    EXPECT_EQ(PlaneController::gearLevel, 4);
+    for (const char* path : {"/LevelRig/GEARGUI", "/LevelRig/BRAKEGUI"}) {
+      engine::Node* hud = run.scene().findByPath(path);
+      ASSERT_NE(hud, nullptr) << path;
+      std::vector<engine::GUITexture*> parts;
+      hud->getComponentsInChildren(parts, true);
+      ASSERT_FALSE(parts.empty()) << path;
+      for (engine::GUITexture* t : parts) {
+        const engine::Rect r = t->screenRect();
+        EXPECT_GE(r.x, 0.0f) << t->node().path();
+        EXPECT_GE(r.y, 0.0f) << t->node().path();
+        EXPECT_LE(r.x + r.width, static_cast<float>(s.w)) << t->node().path();
+        EXPECT_LE(r.y + r.height, static_cast<float>(s.h)) << t->node().path();
+      }
+    }
+    // The lever's whole travel: its rest place is gear 0, a finger at the track's top gear 4.
+    auto* gear = run.scene().findByPath("/LevelRig/GEARGUI")->getComponent<GearGUIControl>();
+    EXPECT_EQ(GearGUIControl::gearForKnob(gear->scrollRect.y, gear->layoutHeight()), 0);
+    EXPECT_EQ(GearGUIControl::gearForKnob(static_cast<float>(-82 * s.h / 480), gear->layoutHeight()), 4);
+  }
 }

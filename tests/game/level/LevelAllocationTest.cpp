@@ -23,6 +23,10 @@ TEST(LevelAllocation, SixHundredFramesInFlightAllocateNothing) {
   MissionRun run(0, script(ev), {}, "Mission");
   engine::Prefs::setString(PrefKeys::kGameMode, GameModes::kMissions);
   run.runTo(30.0);  // past the take-off's one-off work
+  // and through the climb-out's volume (entering and leaving one is one-off work too); its
+  // fading prompt then schedules a call on every frame of the first part of the count
+  ASSERT_TRUE(run.runUntil([&] { return run.plane().show_flag; }, 40.0)) << "no climb-out";
+  run.runTo(run.time() + 2.5);
   ASSERT_EQ(run.state(), GameLogic::enumGameState::Ingame);
   ASSERT_FALSE(PlaneController::isAirField) << "no take-off";
   const long long n = testsupport::allocationsDuring([&] {

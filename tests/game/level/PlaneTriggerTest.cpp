@@ -2,11 +2,13 @@
 // scene and rolled through, and tilt steering.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "game/flow/Settings.h"
 #include "tests/game/level/MissionRun.h"
 #include "tests/game/level/ScriptText.h"
 
@@ -117,5 +119,53 @@ TEST(PlaneTriggers, TiltSteersOnlyWhenBothSwitchesAreOn) {
     run.engine().runFrame(0.02f);
     EXPECT_FLOAT_EQ(run.plane().plannedSteer, r.steer) << r.what;
     EXPECT_FLOAT_EQ(run.plane().plannedHeight, r.height) << r.what;
+  }
+}
+
+// A shipped level as a player on a phone flies it: tilt chosen, the hold calibrated as level,
+// the gear lever up, a short pull on the keys to lift off. Past the climb-out the phone turns the
+// plane, and held at its calibrated level it neither climbs nor dives.
+TEST(PlaneTriggers, TiltSteersPastTheShippedClimbOut) {
+  struct Row {
+    const char* what;
+    float tiltX;
+    float minTurn, maxTurn;  // degrees of heading gained in 3 s (positive: to the right)
+  };
+  const Row rows[] = {
+      {"held level", 0.0f, -1.0f, 1.0f},
+      {"tipped to the right", 0.3f, 10.0f, 90.0f},
+      {"tipped to the left", -0.3f, -90.0f, -10.0f},
+  };
+  const float hold = -0.57f;  // accelerometer y of a phone tipped back about 35 degrees
+  auto heading = [](const engine::Node& n) {
+    const engine::Vector3 f = n.transform().forward();
+    return std::atan2(f.x, f.z) * 180.0f / 3.14159265f;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<std::string> ev;
+    presses(ev, "Home", 4, 5.2);
+    ev.push_back(at(22.0, keyDown("DownArrow")));
+    ev.push_back(at(25.0, keyUp("DownArrow")));
+    MissionRun run(0, script(ev), {}, "Mission");
+    Settings::Values v = Settings::current();
+    v.control = Settings::Control::Tilt;
+    v.tiltZero = hold;
+    Settings::set(v);
+    engine::Input::setAcceleration({0.0f, hold, -0.82f});
+    ASSERT_TRUE(run.runUntil([&] { return run.plane().show_flag; }, 40.0)) << "the climb-out was not reached";
+    EXPECT_FALSE(PlaneController::isAirField);
+    EXPECT_EQ(run.plane().UPtextString, "UP!");
+    const float from = heading(run.planeNode());
+    const float y0 = run.planeNode().transform().position().y;
+    engine::Input::setAcceleration({row.tiltX, hold, -0.82f});
+    run.runTo(run.time() + 3.0);
+    ASSERT_EQ(run.state(), GameLogic::enumGameState::Ingame);
+    float turn = heading(run.planeNode()) - from;
+    if (turn > 180.0f) turn -= 360.0f;
+    if (turn < -180.0f) turn += 360.0f;
+    EXPECT_GE(turn, row.minTurn);
+    EXPECT_LE(turn, row.maxTurn);
+    EXPECT_NEAR(run.planeNode().transform().position().y, y0, 3.0f) << "the calibrated hold climbs or dives";
   }
 }
