@@ -87,13 +87,21 @@ bool Transform::localDrawMatrix(float alpha, Matrix4x4& out) const {
 }
 
 Matrix4x4 Transform::drawMatrix(float alpha) const {
-  if (!(alpha < 1.0f)) return localToWorldMatrix();
+  if (!(alpha < 1.0f)) return world();
+  // Most of a scene stood still in the last frame: its kept world matrix is the one to draw.
+  const unsigned long long f = frame();
+  bool moved = false;
+  for (const Transform* t = this; t; t = t->parent()) {
+    if (t->placedIn_ == f) return world();
+    moved = moved || t->changedIn_ == f;
+  }
+  if (!moved) return world();
   alpha = std::max(alpha, 0.0f);
   Matrix4x4 m;
-  if (!localDrawMatrix(alpha, m)) return localToWorldMatrix();
+  if (!localDrawMatrix(alpha, m)) return world();
   for (const Transform* p = parent(); p; p = p->parent()) {
     Matrix4x4 local;
-    if (!p->localDrawMatrix(alpha, local)) return localToWorldMatrix();
+    if (!p->localDrawMatrix(alpha, local)) return world();
     m = local * m;
   }
   return m;
