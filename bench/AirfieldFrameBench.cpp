@@ -8,6 +8,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -72,6 +73,7 @@ void BM_AirfieldFrame800x480(benchmark::State& state) {
   for (int i = 0; i < 120; ++i) frame();  // rolling, the sky painted, the help gone
   const bool between = state.range(0) != 0;
   renderer.setInterpolation(0.5f);
+  const double cpuStart = bench::processCpuSeconds();
   for (auto _ : state) {
     if (between) {
       // A display frame with no game frame due: the scene drawn again further on, and the last GUI pass.
@@ -84,6 +86,7 @@ void BM_AirfieldFrame800x480(benchmark::State& state) {
     glFinish();
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["cpu_ms"] = (bench::processCpuSeconds() - cpuStart) * 1e3 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
   state.counters["meshes"] = renderer.stats().meshesDrawn;
   state.SetLabel(window.glDescription());
   engine.removeModule(&input);

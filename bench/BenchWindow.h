@@ -2,6 +2,8 @@
 // The window a frame benchmark draws into: skipped, with the reason, where none can open.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -25,6 +27,15 @@ inline bool openBenchWindow(benchmark::State& state, engine::Window& window, eng
     return false;
   }
   return true;
+}
+
+/// CPU seconds of the whole process, every thread (the software GL's rasteriser threads too): on
+/// a shared machine a steadier cost than the wall clock.
+inline double processCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return s(u.ru_utime) + s(u.ru_stime);
 }
 
 }  // namespace bench

@@ -23,6 +23,7 @@
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/PngWriter.h"
 #include "engine/render/RenderBatch.h"
+#include "engine/time/Time.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Skybox.h"
 #include "engine/render/Window.h"
@@ -56,9 +57,9 @@ void main() {
 )";
 
 // One program for each KIND (0 lit, 1 unlit, 2 terrain: colour by height and slope, 3 water), each
-// with and without CUTOUT (texture and alpha test). A software rasteriser runs every branch of a
-// shader for every pixel, and a shader that may discard loses the early depth test, so each
-// surface gets only the code it needs.
+// with and without CUTOUT (texture and alpha test) and SHADOWS (the shadow map lookup). A software
+// rasteriser runs every branch of a shader for every pixel, and a shader that may discard loses
+// the early depth test, so each surface gets only the code it needs.
 const char* kLitFragment = R"(#version 330 core
 precision mediump float;
 in vec3 vNormal;
@@ -69,7 +70,6 @@ in vec4 vShadow;
 uniform vec4 uColor;
 uniform int uUseTex;
 uniform sampler2D uTex;
-uniform int uShadows;
 uniform mediump sampler2DShadow uShadowMap;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -101,11 +101,14 @@ float noise(vec2 p) {
   return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);
 }
 float shadowAt() {
-  if (uShadows == 0) return 1.0;
+#if SHADOWS == 0
+  return 1.0;
+#else
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   // One tap: linear filtering of a depth texture already blends the four nearest comparisons.
   return 0.35 + 0.65 * texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
+#endif
 }
 void main() {
   vec4 base = uColor * vColor;
@@ -214,33 +217,25 @@ void main() {
 }
 )";
 
-// The six faces of a painted sky, each face's row 0 at its bottom: a side face's vertical is the
-// view's elevation, the top face's is +Z.
+// The six faces of a painted sky as the layers of one image, each face's row 0 at its bottom: a
+// side face's vertical is the view's elevation, the top face's is +Z. The face and the place on
+// it are chosen by selects and read once: a software renderer runs every branch for every pixel.
 const char* kSkyboxFragment = R"(#version 330 core
 precision mediump float;
 in vec3 vDir;
-uniform sampler2D uFace0;
-uniform sampler2D uFace1;
-uniform sampler2D uFace2;
-uniform sampler2D uFace3;
-uniform sampler2D uFace4;
-uniform sampler2D uFace5;
+uniform mediump sampler2DArray uFaces;
 out vec4 fragColor;
 void main() {
   vec3 d = normalize(vDir);
   vec3 a = abs(d);
-  vec3 c;
-  if (a.y >= a.x && a.y >= a.z) {
-    vec2 uv = vec2(d.x, d.y > 0.0 ? d.z : -d.z) / a.y * 0.5 + 0.5;
-    c = d.y > 0.0 ? texture(uFace2, uv).rgb : texture(uFace3, uv).rgb;
-  } else if (a.x >= a.z) {
-    vec2 uv = vec2(d.x > 0.0 ? -d.z : d.z, d.y) / a.x * 0.5 + 0.5;
-    c = d.x > 0.0 ? texture(uFace0, uv).rgb : texture(uFace1, uv).rgb;
-  } else {
-    vec2 uv = vec2(d.z > 0.0 ? d.x : -d.x, d.y) / a.z * 0.5 + 0.5;
-    c = d.z > 0.0 ? texture(uFace4, uv).rgb : texture(uFace5, uv).rgb;
-  }
-  fragColor = vec4(c, 1.0);
+  bool alongY = a.y >= a.x && a.y >= a.z;
+  bool alongX = !alongY && a.x >= a.z;
+  vec2 onY = vec2(d.x, d.y > 0.0 ? d.z : -d.z) / a.y;
+  vec2 onX = vec2(d.x > 0.0 ? -d.z : d.z, d.y) / a.x;
+  vec2 onZ = vec2(d.z > 0.0 ? d.x : -d.x, d.y) / a.z;
+  vec2 uv = alongY ? onY : (alongX ? onX : onZ);
+  float layer = alongY ? (d.y > 0.0 ? 2.0 : 3.0) : (alongX ? (d.x > 0.0 ? 0.0 : 1.0) : (d.z > 0.0 ? 4.0 : 5.0));
+  fragColor = vec4(texture(uFaces, vec3(uv * 0.5 + 0.5, layer)).rgb, 1.0);
 }
 )";
 
@@ -429,17 +424,18 @@ constexpr int kShadowSize = 1024;
 struct Renderer::Impl {
   GLuint fx = 0, depth = 0, sky = 0, skybox = 0;
   struct LitUniforms {
-    GLint mvp, model, normalMat, color, lightDir, lightColor, ambient, camPos, fogColor, fog, useTex, tex, shadows,
-        shadowMap, shadowMat, skyTop, time, fogMode, fogDensity, hasReflect, reflect;
+    GLint mvp, model, normalMat, color, lightDir, lightColor, ambient, camPos, fogColor, fog, useTex, tex, shadowMap,
+        shadowMat, skyTop, time, fogMode, fogDensity, hasReflect, reflect;
   };
-  /// The surface programs by kind (lit, unlit, terrain, water) and cutout; each takes the
-  /// frame's light, fog and shadow settings the first time it is used in a frame.
+  /// The surface programs by kind (lit, unlit, terrain, water), cutout and shadows, each linked
+  /// when first used; each takes the frame's light, fog and shadow settings the first time it is
+  /// used in a frame.
   struct LitProgram {
     GLuint id = 0;
     LitUniforms u{};
     long long frame = -1;
   };
-  LitProgram litPrograms[4][2];
+  LitProgram litPrograms[4][2][2];
   LitProgram* litNow = nullptr;
   /// The frame's settings every surface program takes.
   struct FrameLight {
@@ -447,19 +443,18 @@ struct Renderer::Impl {
     Color lightColor, ambient, fogColor, skyTop;
     float fogStart = 0, fogEnd = 0, fogDensity = 0, time = 0;
     int fogMode = 0;
-    bool shadows = false;
     Matrix4x4 shadowMat;
     long long frame = 0;
   } frameLight;
   struct {
     GLint viewProj, soft, camPos, fogColor, fog, fogMode, fogDensity;
   } fxU{};
-  GLint skyboxInvViewProj = -1;
-  GLint skyboxFaces[6] = {-1, -1, -1, -1, -1, -1};
+  GLint skyboxInvViewProj = -1, skyboxFaces = -1;
   /// Painted images by owner, re-sent when their version moves on.
   struct VersionedTexture {
     GLuint texture = 0;
     unsigned versions[6] = {};
+    int width = 0, height = 0;
     bool fresh = true;
   };
   std::map<const void*, VersionedTexture> painted;
@@ -478,8 +473,15 @@ struct Renderer::Impl {
   std::map<MeshKey, GpuMesh> meshes;
   std::map<const void*, GLuint> textures;
   std::vector<DrawItem> items;
-  std::vector<std::pair<float, int>> order;  ///< (distance, item) of the items drawn this frame
+  /// An item drawn this frame: its distance, index and whether it takes shadows.
+  struct Drawn {
+    float dist;
+    int index;
+    bool shadowed;
+  };
+  std::vector<Drawn> order;
   std::vector<FxVertex> fxVerts;
+  std::vector<Color32> scaledFace;
   RenderBatch batch;
 
   struct Backend : ImageEffectBackend {
@@ -495,16 +497,6 @@ struct Renderer::Impl {
 
   Impl() {
     backend.im = this;
-    for (int kind = 0; kind < 4; ++kind)
-      for (int cutout = 0; cutout < 2; ++cutout) {
-        LitProgram& p = litPrograms[kind][cutout];
-        p.id = link(kLitVertex, kLitFragment, "#define KIND " + std::to_string(kind) + "\n#define CUTOUT " + std::to_string(cutout) + "\n");
-        auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
-        p.u = {u("uMvp"),      u("uModel"),  u("uNormalMat"), u("uColor"),   u("uLightDir"), u("uLightColor"),
-               u("uAmbient"),  u("uCamPos"), u("uFogColor"),  u("uFog"),     u("uUseTex"),   u("uTex"),
-               u("uShadows"), u("uShadowMap"), u("uShadowMat"), u("uSkyTop"), u("uTime"),    u("uFogMode"),
-               u("uFogDensity"), u("uHasReflect"), u("uReflect")};
-      }
     fx = link(kFxVertex, kFxFragment);
     fxU = {glGetUniformLocation(fx, "uViewProj"), glGetUniformLocation(fx, "uSoft"), glGetUniformLocation(fx, "uCamPos"),
            glGetUniformLocation(fx, "uFogColor"), glGetUniformLocation(fx, "uFog"), glGetUniformLocation(fx, "uFogMode"),
@@ -516,7 +508,7 @@ struct Renderer::Impl {
     skyU = {k("uInvViewProj"), k("uHorizon"), k("uTop"), k("uSunDir"), k("uSunColor"), k("uSunSize")};
     skybox = link(kSkyVertex, kSkyboxFragment);
     skyboxInvViewProj = glGetUniformLocation(skybox, "uInvViewProj");
-    for (int f = 0; f < 6; ++f) skyboxFaces[f] = glGetUniformLocation(skybox, ("uFace" + std::to_string(f)).c_str());
+    skyboxFaces = glGetUniformLocation(skybox, "uFaces");
     copyProg = link(kBlitVertex, kCopyFragment);
     blurProg = link(kBlitVertex, kBlurFragment);
     rampProg = link(kBlitVertex, kRampFragment);
@@ -543,8 +535,10 @@ struct Renderer::Impl {
     glDeleteBuffers(1, &fxVbo);
     glDeleteVertexArrays(1, &fxVao);
     glDeleteVertexArrays(1, &emptyVao);
-    for (auto& row : litPrograms)
-      for (LitProgram& p : row) glDeleteProgram(p.id);
+    for (auto& byKind : litPrograms)
+      for (auto& byCutout : byKind)
+        for (LitProgram& p : byCutout)
+          if (p.id) glDeleteProgram(p.id);
     glDeleteProgram(fx);
     glDeleteProgram(depth);
     glDeleteProgram(sky);
@@ -719,24 +713,45 @@ struct Renderer::Impl {
     return t;
   }
 
-  /// A sky face as a 2D texture, clamped at its edges, re-sent when painted again.
-  GLuint skyFaceTexture(const SkyImage& img) {
-    VersionedTexture& t = painted[&img];
+  /// A sky's six faces as the layers of one array texture, clamped at their edges, each layer
+  /// re-sent when its face is painted again. The layers take the first face's size; a face of
+  /// another size is scaled to it.
+  GLuint skyFacesTexture(const SkyboxMaterial& sky) {
+    VersionedTexture& t = painted[&sky];
+    const SkyImage& first = *sky.face(0);
+    const int w = std::max(1, first.width), h = std::max(1, first.height);
     if (!t.texture) {
       glGenTextures(1, &t.texture);
-      glBindTexture(GL_TEXTURE_2D, t.texture);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glBindTexture(GL_TEXTURE_2D_ARRAY, t.texture);
+      glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    glBindTexture(GL_TEXTURE_2D, t.texture);
-    if (t.fresh || t.versions[0] != img.version) {
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
-      t.versions[0] = img.version;
-      t.fresh = false;
+    glBindTexture(GL_TEXTURE_2D_ARRAY, t.texture);
+    if (t.fresh || t.width != w || t.height != h) {
+      glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, w, h, 6, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      t.width = w, t.height = h;
+      t.fresh = true;
     }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int f = 0; f < 6; ++f) {
+      const SkyImage& img = *sky.face(f);
+      if (!t.fresh && t.versions[f] == img.version) continue;
+      const Color32* px = img.pixels.data();
+      if (img.width != w || img.height != h || img.pixels.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
+        scaledFace.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), Color32{});
+        for (int y = 0; y < h && img.width > 0 && img.height > 0; ++y)
+          for (int x = 0; x < w; ++x) {
+            std::size_t from = static_cast<std::size_t>(y * img.height / h) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x * img.width / w);
+            if (from < img.pixels.size()) scaledFace[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = img.pixels[from];
+          }
+        px = scaledFace.data();
+      }
+      glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, f, w, h, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+      t.versions[f] = img.version;
+    }
+    t.fresh = false;
     return t.texture;
   }
 
@@ -792,10 +807,21 @@ struct Renderer::Impl {
   }
 
   /// Makes a surface program current; true when it changed (its per-draw settings must be sent again).
-  bool useLit(int kind, bool cutout) {
-    LitProgram& p = litPrograms[kind][cutout ? 1 : 0];
+  bool useLit(int kind, bool cutout, bool shadowed) {
+    if (kind == 1) shadowed = false;  // unlit surfaces take no light, so no shadow
+    LitProgram& p = litPrograms[kind][cutout ? 1 : 0][shadowed ? 1 : 0];
     if (&p == litNow) return false;
     litNow = &p;
+    if (!p.id) {
+      p.id = link(kLitVertex, kLitFragment,
+                  "#define KIND " + std::to_string(kind) + "\n#define CUTOUT " + std::to_string(cutout ? 1 : 0) +
+                      "\n#define SHADOWS " + std::to_string(shadowed ? 1 : 0) + "\n");
+      auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+      p.u = {u("uMvp"),      u("uModel"),     u("uNormalMat"),   u("uColor"),     u("uLightDir"), u("uLightColor"),
+             u("uAmbient"),  u("uCamPos"),    u("uFogColor"),    u("uFog"),       u("uUseTex"),   u("uTex"),
+             u("uShadowMap"), u("uShadowMat"), u("uSkyTop"),     u("uTime"),      u("uFogMode"),  u("uFogDensity"),
+             u("uHasReflect"), u("uReflect")};
+    }
     glUseProgram(p.id);
     if (p.frame == frameLight.frame) return true;
     p.frame = frameLight.frame;
@@ -813,7 +839,6 @@ struct Renderer::Impl {
     glUniform1f(p.u.time, f.time);
     glUniform1i(p.u.tex, 0);
     glUniform1i(p.u.shadowMap, 1);
-    glUniform1i(p.u.shadows, f.shadows ? 1 : 0);
     setMat4(p.u.shadowMat, f.shadowMat);
     return true;
   }
@@ -945,6 +970,8 @@ void Renderer::render(Scene& scene) {
   // The shadow map: an orthographic view along the light over the part of the scene nearest the
   // camera, so the plane and what it flies over get crisp shadows and far things none.
   Matrix4x4 shadowMat;
+  // The shadow map's clip space scaled per metre across and along the light, for who receives.
+  float shadowAcross = 0.0f, shadowAlong = 0.0f;
   if (shadows) im.ensureShadowMap();
   shadows = shadows && im.shadowFbo;
   if (shadows) {
@@ -964,6 +991,8 @@ void Renderer::render(Scene& scene) {
     ortho.m[2][2] = 1.0f / depthRange;  // view z in [-range, range] to clip [-1, 1]
     ortho.m[2][3] = 0.0f;
     Matrix4x4 lightViewProj = ortho * lightView;
+    shadowAcross = 1.0f / half;
+    shadowAlong = 1.0f / depthRange;
     glBindFramebuffer(GL_FRAMEBUFFER, im.shadowFbo);
     glViewport(0, 0, kShadowSize, kShadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -995,8 +1024,11 @@ void Renderer::render(Scene& scene) {
 
   // Meshes: cull; opaque ones near to far, so hidden pixels fail the depth test before they are
   // shaded; then the sky where nothing opaque stands; then the transparent ones in scene order.
+  // Waves go with the clock, not the count of frames drawn: frames are drawn between game frames too.
+  const float drawnTime = Time::realtimeSinceStartup() - (1.0f - std::clamp(alpha_, 0.0f, 1.0f)) * Time::fixedDeltaTime();
+  const float wavesTime = std::fmod(std::max(drawnTime, 0.0f), 6000.0f);
   im.frameLight = {lightDir, camPos, lightColor, ambient, fogColor, skyTop, fogStart, fogEnd, fogDensity,
-                   static_cast<float>(static_cast<double>(stats_.frames % 360000) / 60.0), fogMode, shadows, shadowMat,
+                   wavesTime, fogMode, shadowMat,
                    stats_.frames};
   im.litNow = nullptr;
   glActiveTexture(GL_TEXTURE1);
@@ -1022,10 +1054,17 @@ void Renderer::render(Scene& scene) {
       ++stats_.meshesCulled;
       continue;
     }
+    // Only what reaches into the shadow map's box gets the shadow lookup.
+    bool shadowed = false;
+    if (shadows) {
+      Vector3 q = shadowMat.multiplyPoint3x4(c);
+      float across = 1.0f + r * shadowAcross;
+      shadowed = std::fabs(q.x) < across && std::fabs(q.y) < across && std::fabs(q.z) < 1.0f + r * shadowAlong;
+    }
     // Transparent ones keep their scene order, after every opaque one.
-    im.order.push_back({d.blend ? std::numeric_limits<float>::infinity() : dist, static_cast<int>(i)});
+    im.order.push_back({d.blend ? std::numeric_limits<float>::infinity() : dist, static_cast<int>(i), shadowed});
   }
-  std::stable_sort(im.order.begin(), im.order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(im.order.begin(), im.order.end(), [](const Impl::Drawn& a, const Impl::Drawn& b) { return a.dist < b.dist; });
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -1044,17 +1083,12 @@ void Renderer::render(Scene& scene) {
       glDisable(GL_CULL_FACE);
       glUseProgram(im.skybox);
       setMat4(im.skyboxInvViewProj, viewProj.inverse());
-      for (int f = 0; f < 6; ++f) {
-        glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(f));
-        glBindTexture(GL_TEXTURE_2D, im.skyFaceTexture(*skybox->material->face(f)));
-        glUniform1i(im.skyboxFaces[f], 2 + f);
-      }
+      glActiveTexture(GL_TEXTURE3);
+      glBindTexture(GL_TEXTURE_2D_ARRAY, im.skyFacesTexture(*skybox->material));
+      glUniform1i(im.skyboxFaces, 3);
       glBindVertexArray(im.emptyVao);
       glDrawArrays(GL_TRIANGLES, 0, 3);
-      for (int f = 5; f >= 0; --f) {
-        glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(f));
-        glBindTexture(GL_TEXTURE_2D, 0);
-      }
+      glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
       glActiveTexture(GL_TEXTURE0);
       glDepthMask(GL_TRUE);
     }
@@ -1076,8 +1110,8 @@ void Renderer::render(Scene& scene) {
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
   };
-  for (const auto& [dist, index] : im.order) {
-    const DrawItem& d = im.items[static_cast<std::size_t>(index)];
+  for (const Impl::Drawn& drawn : im.order) {
+    const DrawItem& d = im.items[static_cast<std::size_t>(drawn.index)];
     GpuMesh* g = im.meshFor(d, stats_.frames);
     if (d.blend && !skyDone) drawSkyNow();
     if (d.blend && !blending) {
@@ -1095,7 +1129,7 @@ void Renderer::render(Scene& scene) {
     if (d.image) tex = im.textureFor(d.image, d.image->width, d.image->height, d.image->rgba.data());
     else if (d.texture && !d.texture->rgba.empty()) tex = im.textureFor(d.texture, d.texture->width, d.texture->height, d.texture->rgba.data());
     // Only textured and transparent surfaces can have pixels clear enough to drop.
-    if (im.useLit(shader, tex != 0 || d.blend)) {
+    if (im.useLit(shader, tex != 0 || d.blend, drawn.shadowed)) {
       texNow = -1;
       glUniform1i(im.litNow->u.hasReflect, reflectionNow ? 1 : 0);
     }
