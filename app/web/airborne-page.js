@@ -28,6 +28,8 @@ Module.preRun.push(function () {
       if (again) { again = false; Module.airbornePersist(); }
     });
   };
+  // True once every write asked for so far is in IndexedDB (the page may then be closed).
+  Module.airborneSaved = function () { return !saving && !again; };
 })();
 
 // ?scene=Mission&level=0 starts there, as the desktop's --scene and --level do (and ?quality=N as

@@ -149,6 +149,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
   if (cs.object) s.world.removeCollisionObject(cs.object.get());
   setFixedWatch(c, false);
   std::erase(s.riders, &c);
+  std::erase(s.fixedMoved, &c);
   if (cs.body && cs.body->state_) {
     // The body's compound holds this shape until its rebuild; it goes shapeless until then.
     BodyState& bs = *cs.body->state_;
@@ -175,6 +176,12 @@ void PhysicsWorld::setFixedWatch(Collider& c, bool on) {
   if (cs.fixedWatch == on) return;
   cs.fixedWatch = on;
   c.node().transform().watchFixed(on ? 1 : -1);
+}
+
+void PhysicsWorld::fixedMoved(Node& node) {
+  for (const auto& component : node.components())
+    if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->world_ == this && c->state_ && c->state_->fixedWatch)
+      state_->fixedMoved.push_back(c);
 }
 
 void PhysicsWorld::bodyChanged(Rigidbody& rb) {
@@ -426,7 +433,7 @@ void PhysicsWorld::ensureBuilt() {
   s.riders.clear();
   for (Collider* c : s.colliders)
     if (c->state_->object && c->state_->body) s.riders.push_back(c);
-  s.fixedMovesAt = ~0ull;  // new objects get their first full push
+  s.fixedFull = true;  // new objects get their first push
   for (Rigidbody* rb : s.bodies)
     if (rb->state_->dirty) rebuildBody(*rb);
 }
@@ -632,14 +639,15 @@ void PhysicsWorld::pushPoses() {
       s.aabbsDirty = true;
     }
   }
-  // Static objects are looked at only when one of them (or a layer) may have changed.
-  const bool fixedStill = trustVersions && s.fixedMovesAt == Transform::fixedMoveCount() &&
-                          s.layersAt == Node::layerChangeCount();
-  s.fixedMovesAt = Transform::fixedMoveCount();
+  // Static objects are looked at only when they moved: the others with their own object ride
+  // on a body and follow it on every push. A layer change, a re-parenting or new objects make
+  // every one looked at.
+  const bool listed = trustVersions && !s.fixedFull && s.layersAt == Node::layerChangeCount();
   s.layersAt = Node::layerChangeCount();
-  for (Collider* c : fixedStill ? s.riders : s.colliders) {
+  s.fixedFull = false;
+  const auto pushOwn = [&](Collider* c) {
     ColliderState& cs = *c->state_;
-    if (!cs.object) continue;
+    if (!cs.object) return;
     if (cs.layer != c->node().layer()) {
       // A new layer: the broadphase sorts this object's pairs again.
       if (cs.layer >= 0) {
@@ -650,18 +658,25 @@ void PhysicsWorld::pushPoses() {
     }
     const Transform& t = c->node().transform();
     const unsigned long long moved = t.watchedMoveStamp();
-    if (trustVersions && cs.poseKnown && moved == cs.chainVersion) continue;
+    if (trustVersions && cs.poseKnown && moved == cs.chainVersion) return;
     cs.chainVersion = moved;
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
-    if (cs.poseKnown && p == cs.lastPos && q == cs.lastRot) continue;
+    if (cs.poseKnown && p == cs.lastPos && q == cs.lastRot) return;
     cs.object->setWorldTransform(poseOf(p, q) * cs.offset);
     s.world.moved(cs.object.get());
     cs.lastPos = p;
     cs.lastRot = q;
     cs.poseKnown = true;
     s.aabbsDirty = true;
+  };
+  if (listed) {
+    for (Collider* c : s.riders) pushOwn(c);
+    for (Collider* c : s.fixedMoved) pushOwn(c);
+  } else {
+    for (Collider* c : s.colliders) pushOwn(c);
   }
+  s.fixedMoved.clear();
 }
 
 void PhysicsWorld::pullPoses() {

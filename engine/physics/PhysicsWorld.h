@@ -27,6 +27,7 @@ class PhysicsWorld : public ScenePhysics {
   static PhysicsWorld* of(const Scene& scene);
 
   void step(float seconds) override;
+  void fixedMoved(Node& node) override;
   bool raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                int layerMask, bool includeTriggers);
   /// The same without bringing the world up to date first, skipping the colliders of `ignore`.

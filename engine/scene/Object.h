@@ -1,6 +1,7 @@
 #pragma once
 // Base of nodes and components: a liveness token that weak references check, so a reference to
 // something destroyed reads as null instead of dangling.
+#include <atomic>
 #include <memory>
 
 namespace engine {
@@ -8,17 +9,24 @@ namespace engine {
 class Object {
  public:
   Object() : alive_(std::make_shared<bool>(true)) {}
-  virtual ~Object() { *alive_ = false; }
+  virtual ~Object() { markDead(); }
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
   bool isAlive() const { return *alive_; }
   const std::shared_ptr<bool>& aliveToken() const { return alive_; }
+  /// Bumped whenever an object dies: while it stays put, every token checked since is still alive.
+  /// Only ever compared for equality.
+  static unsigned long long deathCount() { return deaths_.load(std::memory_order_relaxed); }
 
  protected:
-  void markDead() { *alive_ = false; }
+  void markDead() {
+    if (*alive_) deaths_.fetch_add(1, std::memory_order_relaxed);
+    *alive_ = false;
+  }
 
  private:
+  static inline std::atomic<unsigned long long> deaths_{0};
   std::shared_ptr<bool> alive_;
 };
 
@@ -37,8 +45,18 @@ class Ref {
   void reset(T* p = nullptr) {
     ptr_ = p;
     token_ = p ? static_cast<const Object*>(p)->aliveToken() : nullptr;
+    seenAt_ = ~0ull;
   }
-  T* get() const { return (ptr_ && *token_) ? ptr_ : nullptr; }
+  /// The token is read again only after some object died since the last look: in a scene of
+  /// thousands of aircraft each token is a cache miss of its own.
+  T* get() const {
+    if (!ptr_) return nullptr;
+    const unsigned long long deaths = Object::deathCount();
+    if (seenAt_ == deaths) return ptr_;
+    if (!*token_) return nullptr;
+    seenAt_ = deaths;
+    return ptr_;
+  }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
@@ -50,6 +68,7 @@ class Ref {
  private:
   T* ptr_ = nullptr;
   std::shared_ptr<bool> token_;
+  mutable unsigned long long seenAt_ = ~0ull;  ///< Object::deathCount() when the target was last seen alive
 };
 
 }  // namespace engine

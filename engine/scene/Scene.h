@@ -19,6 +19,8 @@ class ScenePhysics {
   virtual ~ScenePhysics() = default;
   /// One fixed step of `seconds`, then the contact callbacks of that step.
   virtual void step(float seconds) = 0;
+  /// A node with a fixed watcher on it (Transform::watchFixed) moved, itself or with an ancestor.
+  virtual void fixedMoved(Node& node) { (void)node; }
 };
 
 class Scene {

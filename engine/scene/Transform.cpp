@@ -1,6 +1,7 @@
 #include "engine/scene/Transform.h"
 
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,8 @@ void Transform::watch(int delta) {
 
 void Transform::stampWatched(unsigned long long stamp) {
   moveStamp_ = stamp;
-  if (fixedWatchers_ > 0) fixedMoves_.fetch_add(1, std::memory_order_relaxed);
+  if (fixedWatchers_ > 0)
+    if (ScenePhysics* physics = node_->scene().physics()) physics->fixedMoved(*node_);
   for (const auto& child : node_->children())
     if (child->transform().watchedBelow_ > 0) child->transform().stampWatched(stamp);
 }
@@ -85,13 +87,21 @@ bool Transform::localDrawMatrix(float alpha, Matrix4x4& out) const {
 }
 
 Matrix4x4 Transform::drawMatrix(float alpha) const {
-  if (!(alpha < 1.0f)) return localToWorldMatrix();
+  if (!(alpha < 1.0f)) return world();
+  // Most of a scene stood still in the last frame: its kept world matrix is the one to draw.
+  const unsigned long long f = frame();
+  bool moved = false;
+  for (const Transform* t = this; t; t = t->parent()) {
+    if (t->placedIn_ == f) return world();
+    moved = moved || t->changedIn_ == f;
+  }
+  if (!moved) return world();
   alpha = std::max(alpha, 0.0f);
   Matrix4x4 m;
-  if (!localDrawMatrix(alpha, m)) return localToWorldMatrix();
+  if (!localDrawMatrix(alpha, m)) return world();
   for (const Transform* p = parent(); p; p = p->parent()) {
     Matrix4x4 local;
-    if (!p->localDrawMatrix(alpha, local)) return localToWorldMatrix();
+    if (!p->localDrawMatrix(alpha, local)) return world();
     m = local * m;
   }
   return m;

@@ -74,11 +74,10 @@ class Transform {
   /// (its own change or an ancestor's). A world compares it with what it saw instead of walking
   /// every member's ancestors on each refresh.
   unsigned long long watchedMoveStamp() const { return moveStamp_; }
-  /// Counts a watcher that stands still unless its node moves (static scenery, triggers): with
-  /// fixedMoveCount() a world skips its static members when none of them moved.
+  /// Counts a watcher that stands still unless its node moves (static scenery, triggers): the
+  /// scene's physics hears of each move of such a node (ScenePhysics::fixedMoved), so it need
+  /// not look at the others.
   void watchFixed(int delta) { fixedWatchers_ += delta; }
-  /// Bumped whenever a node with a fixed watcher (or an ancestor of one) changes.
-  static unsigned long long fixedMoveCount() { return fixedMoves_.load(std::memory_order_relaxed); }
 
   // Drawing between game frames. A window shows more frames than the game runs; it draws each
   // node between its poses at the end of the last two game frames. Only drawing reads this.
@@ -136,7 +135,6 @@ class Transform {
   int watchedBelow_ = 0;  // watchers on this node and below
   unsigned long long moveStamp_ = 0;
   int fixedWatchers_ = 0;  // on this node only
-  static inline std::atomic<unsigned long long> fixedMoves_{0};
   Vector3 localPosition_{};
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};

@@ -52,10 +52,7 @@ void GuiScale::Update() {
   if (W > 0 && H > 0 && (W != width_ || H != height_)) rescaleTo(W, H);
 }
 
-void GuiScale::rescaleTo(int W, int H) {
-  if (width_ <= 0 || height_ <= 0) return scaleTo(W, H);
-  const float a = static_cast<float>(W) / static_cast<float>(width_);
-  const float b = static_cast<float>(H) / static_cast<float>(height_);
+void GuiScale::scalePlaces(float a, float b) {
   std::vector<engine::GUITexture*> textures;
   node().getComponentsInChildren(textures, true);
   for (engine::GUITexture* t : textures) {
@@ -66,10 +63,18 @@ void GuiScale::rescaleTo(int W, int H) {
   }
   std::vector<engine::GUIText*> texts;
   node().getComponentsInChildren(texts, true);
-  for (engine::GUIText* t : texts) {
-    t->pixelOffset = {a * t->pixelOffset.x, b * t->pixelOffset.y, t->pixelOffset.z};
+  for (engine::GUIText* t : texts) t->pixelOffset = {a * t->pixelOffset.x, b * t->pixelOffset.y, t->pixelOffset.z};
+}
+
+void GuiScale::rescaleTo(int W, int H) {
+  if (width_ <= 0 || height_ <= 0) return scaleTo(W, H);
+  const float a = static_cast<float>(W) / static_cast<float>(width_);
+  const float b = static_cast<float>(H) / static_cast<float>(height_);
+  scalePlaces(a, b);
+  std::vector<engine::GUIText*> texts;
+  node().getComponentsInChildren(texts, true);
+  for (engine::GUIText* t : texts)
     t->fontSize = std::max(1, static_cast<int>(std::lround(a * static_cast<float>(t->fontSize))));
-  }
   // The controls keep their own copies of their rectangles.
   std::vector<GearGUIControl*> gears;
   node().getComponentsInChildren(gears, true);
@@ -85,19 +90,10 @@ void GuiScale::scaleTo(int W, int H) {
   width_ = W;
   height_ = H;
   const float a = static_cast<float>(W) / 800.0f;
-  const float b = static_cast<float>(H) / 480.0f;
-  std::vector<engine::GUITexture*> textures;
-  node().getComponentsInChildren(textures, true);
-  for (engine::GUITexture* t : textures) {
-    t->insetX *= a;
-    t->insetY *= b;
-    t->insetWidth *= a;
-    t->insetHeight *= b;
-  }
+  scalePlaces(a, static_cast<float>(H) / 480.0f);
   std::vector<engine::GUIText*> texts;
   node().getComponentsInChildren(texts, true);
   for (engine::GUIText* t : texts) {
-    t->pixelOffset = {a * t->pixelOffset.x, b * t->pixelOffset.y, t->pixelOffset.z};
     t->font = font;
     t->fontSize = static_cast<int>(std::floor(a * static_cast<float>(t->fontSize)));
     if (t->bold) {

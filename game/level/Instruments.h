@@ -52,6 +52,8 @@ class GuiScale : public engine::Component {
   void rescaleTo(int W, int H);
 
  private:
+  /// Every texture's rectangle and every text's offset under the node, by `a` across, `b` down.
+  void scalePlaces(float a, float b);
   int width_ = 0, height_ = 0;  ///< pixels: the screen the layout is scaled for now
 };
 

@@ -26,9 +26,10 @@ struct GSurfaceTypes {
   };
 };
 
-/// The settings and working state of one surface, in the order the kit declares them.
+/// The settings and working state of one surface. What the lift-and-drag step reads, writes and
+/// watches for changes every step comes first and in one piece (from `lastPosition` to
+/// `surfaceDebug`), so that a step touches few cache lines of each surface; texts and links follow.
 struct GSurfaceFields : GSurfaceTypes {
-  std::string id;                 ///< trails refer to it
   engine::Vector3 lastPosition{};  ///< world, previous step
   engine::Vector3 drag{};          ///< last computed forces, world, simulation units
   engine::Vector3 lift{};
@@ -43,17 +44,11 @@ struct GSurfaceFields : GSurfaceTypes {
   bool surfaceEnableYNegative = false;
   bool surfaceEnableZNegative = false;
   TSurfaceShapeType shapeXPositive = TSurfaceShapeType::default_shape;
-  std::string shapeXPositiveParameter;
   TSurfaceShapeType shapeYPositive = TSurfaceShapeType::default_shape;
-  std::string shapeYPositiveParameter;
   TSurfaceShapeType shapeZPositive = TSurfaceShapeType::default_shape;
-  std::string shapeZPositiveParameter;
   TSurfaceShapeType shapeXNegative = TSurfaceShapeType::default_shape;
-  std::string shapeXNegativeParameter;
   TSurfaceShapeType shapeYNegative = TSurfaceShapeType::default_shape;
-  std::string shapeYNegativeParameter;
   TSurfaceShapeType shapeZNegative = TSurfaceShapeType::default_shape;
-  std::string shapeZNegativeParameter;
   TSurfaceBehaviourType behaviourXPositive = TSurfaceBehaviourType::parent_behaviour;
   TSurfaceBehaviourType behaviourYPositive = TSurfaceBehaviourType::parent_behaviour;
   TSurfaceBehaviourType behaviourZPositive = TSurfaceBehaviourType::parent_behaviour;
@@ -84,10 +79,18 @@ struct GSurfaceFields : GSurfaceTypes {
   float coefficientZLiftWhenXNegativeFlow = 0.0f;
   float coefficientZLiftWhenYPositiveFlow = 0.0f;
   float coefficientZLiftWhenYNegativeFlow = 0.0f;
-  engine::Ref<engine::LineRenderer> lineRenderer;  ///< force-vector drawing; set by discovery
   float propWashFactor = 1.0f;       ///< share of propeller wash
   float coefficientExponent = 2.0f;  ///< speed exponent of the force law
   bool surfaceDebug = false;
+  // Texts and links (the step reaches the line only while force lines are drawn).
+  std::string id;                 ///< trails refer to it
+  std::string shapeXPositiveParameter;
+  std::string shapeYPositiveParameter;
+  std::string shapeZPositiveParameter;
+  std::string shapeXNegativeParameter;
+  std::string shapeYNegativeParameter;
+  std::string shapeZNegativeParameter;
+  engine::Ref<engine::LineRenderer> lineRenderer;  ///< force-vector drawing; set by discovery
 };
 
 class GSurface : public engine::Component, public GSurfaceFields {

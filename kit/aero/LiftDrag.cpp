@@ -116,10 +116,12 @@ void LiftDragModel::gather(const GSurfaceFields& s, SurfaceInputs& f) {
 void LiftDragModel::clear() {
   count_ = 0;
   surfaces_.clear();
-  sources_.clear();
+  fields_.clear();
+  transforms_.clear();
   inputs_.clear();
+  watched_.clear();
   laminarRecords_ = otherExponents_ = 0;
-  treeAt_ = ~0ull;
+  treeAt_ = deathsAt_ = ~0ull;
 }
 
 bool LiftDragModel::add(GSurfaceFields& s, engine::Node& node, const engine::Object& owner,
@@ -129,16 +131,29 @@ bool LiftDragModel::add(GSurfaceFields& s, engine::Node& node, const engine::Obj
   reserveLanes(count_);
   AeroSurface& a = surfaces_.emplace_back();
   a.alive = owner.aliveToken();
-  a.transform = &node.transform();
-  a.lastPosition = &s.lastPosition;
-  a.drag = &s.drag;
-  a.lift = &s.lift;
   a.line = &s.lineRenderer;
   // Two points from the start, so that drawing never grows the line during a step.
   if (engine::LineRenderer* l = a.line->get())
     if (l->positionCount() < 2) l->setPositionCount(2);
   a.name = &node.name();
-  sources_.push_back(&s);
+  fields_.push_back(&s);
+  transforms_.push_back(&node.transform());
+  const unsigned char* from = watchedBytes(s);
+  const auto* fields = reinterpret_cast<const unsigned char*>(&s);
+  const auto* to = reinterpret_cast<const unsigned char*>(&s.surfaceDebug) + sizeof s.surfaceDebug;
+  if (to - from > kWatchWords * 8 || from - fields + kWatchWords * 8 > static_cast<std::ptrdiff_t>(sizeof s)) {
+    // A field added among the watched ones: kWatchWords must follow the layout.
+    engine::Log::error("LiftDragModel: the watched surface settings no longer fit their copy");
+    --count_;
+    surfaces_.pop_back();
+    fields_.pop_back();
+    transforms_.pop_back();
+    return false;
+  }
+  watched_.resize(static_cast<std::size_t>(count_) * kWatchWords, 0);
+  std::memcpy(watched_.data() + static_cast<std::size_t>(i) * kWatchWords, from, kWatchWords * 8);
+  live_[static_cast<std::size_t>(i)] = 1;
+  deathsAt_ = ~0ull;
   gather(s, inputs_.emplace_back());
   resolvedParentShape_ = settings.globalShapeDefaultSurface;
   resolvedParentBehaviour_ = settings.globalDefaultBehaviour;
@@ -150,23 +165,25 @@ bool LiftDragModel::add(GSurfaceFields& s, engine::Node& node, const engine::Obj
   return true;
 }
 
-void LiftDragModel::refresh(const LiftDragSettings& settings) {
+KIT_LANE_PASS void LiftDragModel::refresh(const LiftDragSettings& settings) {
   // The aircraft's defaults stand behind every "parent" and "default" face.
   const bool all = settings.globalShapeDefaultSurface != resolvedParentShape_ ||
                    settings.globalDefaultBehaviour != resolvedParentBehaviour_;
   resolvedParentShape_ = settings.globalShapeDefaultSurface;
   resolvedParentBehaviour_ = settings.globalDefaultBehaviour;
-  SurfaceInputs now;
+  // Owners are looked at only after something died; a dead record's fields are not touched.
+  const unsigned long long deaths = engine::Object::deathCount();
+  if (deaths != deathsAt_) {
+    deathsAt_ = deaths;
+    for (int i = 0; i < count_; ++i) live_[static_cast<std::size_t>(i)] = *surfaces_[static_cast<std::size_t>(i)].alive;
+  }
   bool changed = false;
   for (int i = 0; i < count_; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
-    const bool live = *surfaces_[k].alive;
-    live_[k] = live;
-    if (!live) continue;
-    gather(*sources_[k], now);
-    if (!all && std::memcmp(&now, &inputs_[k], sizeof now) == 0) continue;
-    std::memcpy(&inputs_[k], &now, sizeof now);
-    resolve(surfaces_[k], now, settings);
+    if (!live_[k]) continue;
+    if (!watchedChanged(i) && !all) continue;
+    gather(*fields_[k], inputs_[k]);
+    resolve(surfaces_[k], inputs_[k], settings);
     loadConstants(i);
     changed = true;
   }
@@ -176,6 +193,22 @@ void LiftDragModel::refresh(const LiftDragSettings& settings) {
     if (a.laminar) ++laminarRecords_;
     if (!a.quadratic) ++otherExponents_;
   }
+}
+
+bool LiftDragModel::watchedChanged(int i) {
+  // Every word is compared, with no early exit, so that the loop runs as vector code; a change
+  // in padding only resolves the record again to the same values.
+  const unsigned char* from = watchedBytes(*fields_[static_cast<std::size_t>(i)]);
+  std::uint64_t* copy = watched_.data() + static_cast<std::size_t>(i) * kWatchWords;
+  std::uint64_t diff = 0;
+  for (int w = 0; w < kWatchWords; ++w) {
+    std::uint64_t v;
+    std::memcpy(&v, from + static_cast<std::size_t>(w) * 8, 8);
+    diff |= v ^ copy[w];
+  }
+  if (diff == 0) return false;
+  std::memcpy(copy, from, kWatchWords * 8);
+  return true;
 }
 
 void LiftDragModel::resolve(AeroSurface& a, const SurfaceInputs& f, const LiftDragSettings& settings) {
@@ -276,6 +309,7 @@ void LiftDragModel::loadConstants(int i) {
     for (int sg = 0; sg < 2; ++sg) {
       lane(kDragCA0 + ax * 2 + sg)[i] = a.dragCA[ax][sg];
       lane(kLiftCA0 + ax * 2 + sg)[i] = a.liftCA[ax][sg];
+      lane(kTermsArea0 + ax * 2 + sg)[i] = a.terms[ax][sg] * a.area[ax];
     }
   lane(kPropWash)[i] = a.propWashFactor;
 }
@@ -321,7 +355,9 @@ void LiftDragModel::step(const LiftDragStep& in, const LiftDragSettings& setting
     exponents();
     laminarAnalysis(settings);
     forces(in, settings, state);
+    filters(in, settings);
     store(in, settings, state);
+    if (in.globalRenderForceVectors || in.globalDebugMore) lines(in, state);
   } else {
     state.stalled_surfaces = state.laminar_surfaces = state.analysis_surfaces = state.total_surfaces = 0.0f;
     state.appliedForce = state.appliedTorque = state.totalLift = state.totalDrag = Vector3::zero();
@@ -330,17 +366,16 @@ void LiftDragModel::step(const LiftDragStep& in, const LiftDragSettings& setting
   state.max_magnitude = std::max(0.999f * state.max_magnitude + 0.001f * state.max_magnitude_now, 0.1f);
 }
 
-void LiftDragModel::poses() {
+KIT_LANE_PASS void LiftDragModel::poses() {
   const int n = count_;
   const unsigned long long tree = engine::Node::activityChangeCount();
   if (tree != treeAt_) {
     treeAt_ = tree;
     top_ = nullptr;
     for (int i = 0; i < n; ++i) {
-      const AeroSurface& a = surfaces_[static_cast<std::size_t>(i)];
       direct_[static_cast<std::size_t>(i)] = 0;
       if (!live_[static_cast<std::size_t>(i)]) continue;
-      const engine::Transform* p = a.transform->parent();
+      const engine::Transform* p = transforms_[static_cast<std::size_t>(i)]->parent();
       if (!p || p->parent()) continue;
       if (!top_) top_ = p;
       direct_[static_cast<std::size_t>(i)] = p == top_;
@@ -357,15 +392,23 @@ void LiftDragModel::poses() {
   float* __restrict lx = lane(kLastX);
   float* __restrict ly = lane(kLastY);
   float* __restrict lz = lane(kLastZ);
+  float* __restrict dx = lane(kKeptDragX);
+  float* __restrict dy = lane(kKeptDragY);
+  float* __restrict dz = lane(kKeptDragZ);
+  float* __restrict kx = lane(kKeptLiftX);
+  float* __restrict ky = lane(kKeptLiftY);
+  float* __restrict kz = lane(kKeptLiftZ);
   for (int i = 0; i < n; ++i) {
     if (!live_[static_cast<std::size_t>(i)]) continue;
-    const AeroSurface& a = surfaces_[static_cast<std::size_t>(i)];
-    const Vector3& p = a.transform->localPosition();
-    const Quaternion& q = a.transform->localRotation();
-    const Vector3& l = *a.lastPosition;
+    const engine::Transform& t = *transforms_[static_cast<std::size_t>(i)];
+    const GSurfaceFields& f = *fields_[static_cast<std::size_t>(i)];
+    const Vector3& p = t.localPosition();
+    const Quaternion& q = t.localRotation();
     px[i] = p.x, py[i] = p.y, pz[i] = p.z;
     qx[i] = q.x, qy[i] = q.y, qz[i] = q.z, qw[i] = q.w;
-    lx[i] = l.x, ly[i] = l.y, lz[i] = l.z;
+    lx[i] = f.lastPosition.x, ly[i] = f.lastPosition.y, lz[i] = f.lastPosition.z;
+    dx[i] = f.drag.x, dy[i] = f.drag.y, dz[i] = f.drag.z;
+    kx[i] = f.lift.x, ky[i] = f.lift.y, kz[i] = f.lift.z;
   }
 
   // Records right under the shared root: its pose applied to theirs, all at once. The
@@ -410,7 +453,7 @@ void LiftDragModel::poses() {
     if (!live_[static_cast<std::size_t>(i)] || direct_[static_cast<std::size_t>(i)]) continue;
     Vector3 p, right, up, forward;
     Quaternion q;
-    worldPose(*surfaces_[static_cast<std::size_t>(i)].transform, p, q);
+    worldPose(*transforms_[static_cast<std::size_t>(i)], p, q);
     axes(q, right, up, forward);
     px[i] = p.x, py[i] = p.y, pz[i] = p.z;
     rx[i] = right.x, ry[i] = right.y, rz[i] = right.z;
@@ -419,7 +462,7 @@ void LiftDragModel::poses() {
   }
 }
 
-void LiftDragModel::wash(const LiftDragStep& in, const LiftDragSettings& st) {
+KIT_LANE_PASS void LiftDragModel::wash(const LiftDragStep& in, const LiftDragSettings& st) {
   const int n = count_;
   float* __restrict w = lane(kWash);
   std::fill_n(w, n, 0.0f);
@@ -452,7 +495,7 @@ void LiftDragModel::wash(const LiftDragStep& in, const LiftDragSettings& st) {
   }
 }
 
-void LiftDragModel::velocities(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state) {
+KIT_LANE_PASS void LiftDragModel::velocities(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state) {
   const int n = count_;
   const float* __restrict px = lane(kPosX);
   const float* __restrict py = lane(kPosY);
@@ -549,7 +592,7 @@ void LiftDragModel::groundEffect(const LiftDragStep& in, const LiftDragSettings&
   }
 }
 
-void LiftDragModel::localFlow(const LiftDragStep& in) {
+KIT_LANE_PASS void LiftDragModel::localFlow(const LiftDragStep& in) {
   const int n = count_;
   const float* __restrict vx = lane(kVelX);
   const float* __restrict vy = lane(kVelY);
@@ -661,7 +704,7 @@ void LiftDragModel::laminarAnalysis(const LiftDragSettings& st) {
   }
 }
 
-void LiftDragModel::forces(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state) {
+KIT_LANE_PASS void LiftDragModel::forces(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state) {
   const int n = count_;
   const float* __restrict rx = lane(kRightX);
   const float* __restrict ry = lane(kRightY);
@@ -758,74 +801,144 @@ void LiftDragModel::forces(const LiftDragStep& in, const LiftDragSettings& st, c
   }
 }
 
-void LiftDragModel::store(const LiftDragStep& in, const LiftDragSettings& st, LiftDragState& state) {
-  // The sums stay in locals while the loop writes through the surfaces' pointers, which could
-  // otherwise alias them and force a reload after every store.
-  const LaneView at = view();
+KIT_LANE_PASS void LiftDragModel::filters(const LiftDragStep& in, const LiftDragSettings& st) {
+  const int n = count_;
+  const float* __restrict px = lane(kPosX);
+  const float* __restrict py = lane(kPosY);
+  const float* __restrict pz = lane(kPosZ);
+  const float* __restrict n0 = lane(kFlow0);
+  const float* __restrict n1 = lane(kFlow1);
+  const float* __restrict n2 = lane(kFlow2);
+  const float* __restrict t0 = lane(kTermsArea0);
+  const float* __restrict t1 = lane(kTermsArea1);
+  const float* __restrict t2 = lane(kTermsArea2);
+  const float* __restrict t3 = lane(kTermsArea3);
+  const float* __restrict t4 = lane(kTermsArea4);
+  const float* __restrict t5 = lane(kTermsArea5);
+  float* __restrict c0 = lane(kCounted0);
+  float* __restrict c1 = lane(kCounted1);
+  float* __restrict c2 = lane(kCounted2);
+  float* __restrict dx = lane(kDragX);
+  float* __restrict dy = lane(kDragY);
+  float* __restrict dz = lane(kDragZ);
+  float* __restrict lx = lane(kLiftX);
+  float* __restrict ly = lane(kLiftY);
+  float* __restrict lz = lane(kLiftZ);
+  float* __restrict sdx = lane(kKeptDragX);
+  float* __restrict sdy = lane(kKeptDragY);
+  float* __restrict sdz = lane(kKeptDragZ);
+  float* __restrict slx = lane(kKeptLiftX);
+  float* __restrict sly = lane(kKeptLiftY);
+  float* __restrict slz = lane(kKeptLiftZ);
+  float* __restrict fx = lane(kForceX);
+  float* __restrict fy = lane(kForceY);
+  float* __restrict fz = lane(kForceZ);
+  float* __restrict tx = lane(kTorqueX);
+  float* __restrict ty = lane(kTorqueY);
+  float* __restrict tz = lane(kTorqueZ);
   const float s = in.globalSimulationScale;
   const float df = st.kineticsDragFilter * s, lf = st.kineticsLiftFilter * s;
+  const float dk = 1.0f - df, lk = 1.0f - lf;
+  const float cx = in.worldCenterOfMass.x, cy = in.worldCenterOfMass.y, cz = in.worldCenterOfMass.z;
+  constexpr float kMax = std::numeric_limits<float>::max();
+  // An axis counts its area when the flow along it is neither zero nor NaN, by the flow's sign.
+  auto counted = [](float u, float pos, float neg) {
+    const float c = u > 0.0f ? pos : neg;
+    return std::fabs(u) > 0.0f ? c : 0.0f;
+  };
+  // Both sides of each test in one go (no branch between them, which would keep the loop scalar).
+  auto finite = [](float x, float y, float z) {
+    return (static_cast<int>(std::fabs(x) <= kMax) & static_cast<int>(std::fabs(y) <= kMax) &
+            static_cast<int>(std::fabs(z) <= kMax)) != 0;
+  };
+  KIT_LANE_LOOP
+  for (int i = 0; i < n; ++i) {
+    c0[i] = counted(n0[i], t0[i], t1[i]);
+    c1[i] = counted(n1[i], t2[i], t3[i]);
+    c2[i] = counted(n2[i], t4[i], t5[i]);
+    // Forces that are not finite are dropped.
+    const float ax = dx[i], ay = dy[i], az = dz[i], bx = lx[i], by = ly[i], bz = lz[i];
+    const bool dragFinite = finite(ax, ay, az), liftFinite = finite(bx, by, bz);
+    const float gx = dragFinite ? ax : 0.0f, gy = dragFinite ? ay : 0.0f, gz = dragFinite ? az : 0.0f;
+    const float hx = liftFinite ? bx : 0.0f, hy = liftFinite ? by : 0.0f, hz = liftFinite ? bz : 0.0f;
+    dx[i] = gx, dy[i] = gy, dz[i] = gz;
+    lx[i] = hx, ly[i] = hy, lz[i] = hz;
+    const float kdx = sdx[i] * dk + gx * df, kdy = sdy[i] * dk + gy * df, kdz = sdz[i] * dk + gz * df;
+    const float klx = slx[i] * lk + hx * lf, kly = sly[i] * lk + hy * lf, klz = slz[i] * lk + hz * lf;
+    sdx[i] = kdx, sdy[i] = kdy, sdz[i] = kdz;
+    slx[i] = klx, sly[i] = kly, slz[i] = klz;
+    const float ox = (kdx + klx) * s, oy = (kdy + kly) * s, oz = (kdz + klz) * s;
+    fx[i] = ox, fy[i] = oy, fz[i] = oz;
+    const float rx = px[i] - cx, ry = py[i] - cy, rz = pz[i] - cz;
+    tx[i] = ry * oz - rz * oy;
+    ty[i] = rz * ox - rx * oz;
+    tz[i] = rx * oy - ry * ox;
+  }
+}
+
+void LiftDragModel::store(const LiftDragStep& in, const LiftDragSettings& st, LiftDragState& state) {
+  // The sums stay in locals while the loop writes through the surfaces' pointers, which could
+  // otherwise alias them and force a reload after every store. Adding a zero share leaves a sum
+  // as it was, so the counted areas need no test here.
+  const LaneView at = view();
+  const float* __restrict dm = lane(kDragMag);
+  const float* __restrict lm = lane(kLiftMag);
+  const float* __restrict c0 = lane(kCounted0);
+  const float* __restrict c1 = lane(kCounted1);
+  const float* __restrict c2 = lane(kCounted2);
+  const float* __restrict px = lane(kPosX);
+  const float* __restrict py = lane(kPosY);
+  const float* __restrict pz = lane(kPosZ);
+  const float* __restrict sdx = lane(kKeptDragX);
+  const float* __restrict sdy = lane(kKeptDragY);
+  const float* __restrict sdz = lane(kKeptDragZ);
+  const float* __restrict slx = lane(kKeptLiftX);
+  const float* __restrict sly = lane(kKeptLiftY);
+  const float* __restrict slz = lane(kKeptLiftZ);
+  const float* __restrict fx = lane(kForceX);
+  const float* __restrict fy = lane(kForceY);
+  const float* __restrict fz = lane(kForceZ);
+  const float* __restrict tx = lane(kTorqueX);
+  const float* __restrict ty = lane(kTorqueY);
+  const float* __restrict tz = lane(kTorqueZ);
+  const std::uint8_t* __restrict live = live_.data();
+  GSurfaceFields* const* __restrict fields = fields_.data();
+  const float s = in.globalSimulationScale;
   const bool applied = in.simulationForcesActive && in.globalApplyForceVectors && !in.forcesHeldOff;
-  const bool lines = in.globalRenderForceVectors;
-  const float lineScale = 3.0f / state.max_magnitude;
-  const Vector3 com = in.worldCenterOfMass;
   float maxNow = state.max_magnitude_now;
   float total = 0.0f, stalled = 0.0f, analysed = 0.0f, laminar = 0.0f;
   Vector3 totalLift{}, totalDrag{}, force{}, torque{};
+  const bool analysis = st.globalAnalysisLaminarEnabled && laminarRecords_ > 0;
   int last = -1;
   for (int i = 0; i < count_; ++i) {
-    if (!live_[static_cast<std::size_t>(i)]) continue;
-    const AeroSurface& a = surfaces_[static_cast<std::size_t>(i)];
+    if (!live[i]) continue;
     last = i;
-    maxNow = std::max({maxNow, at(kDragMag, i), at(kLiftMag, i)});
-
-    const std::uint8_t flags = analysis_[static_cast<std::size_t>(i)];
-    for (int ax = 0; ax < 3; ++ax) {
-      const float n = at(kFlow0 + ax, i);
-      if (n == 0.0f || !(n == n)) continue;
-      const float counted = a.terms[ax][n > 0.0f ? 0 : 1] * a.area[ax];
-      total += counted;
-      if (flags & (1u << (3 + ax))) stalled += counted;
-      if (flags & (1u << ax)) {
-        analysed += counted;
-        laminar += counted * at(kLam0 + ax, i);
-      }
-    }
-
-    const Vector3 pos{at(kPosX, i), at(kPosY, i), at(kPosZ, i)};
-    Vector3 drag{at(kDragX, i), at(kDragY, i), at(kDragZ, i)};
-    Vector3 lift{at(kLiftX, i), at(kLiftY, i), at(kLiftZ, i)};
-    if (!drag.isFinite()) drag = Vector3::zero();
-    if (!lift.isFinite()) lift = Vector3::zero();
-    // Nothing draws a line that is switched off, so it is left as it was.
-    if (lines && a.line)
-      if (engine::LineRenderer* line = a.line->get(); line && line->isActiveAndEnabled()) {
-        if (a.thinAxis >= 0) {
-          const engine::Color c = at(kLam0 + a.thinAxis, i) < 0.9f ? kColorStall
-                                  : a.thinAxis == 0                ? kColorRed
-                                  : a.thinAxis == 1                ? kColorGreen
-                                                                   : kColorBlue;
-          line->setColors(c, c);
+    maxNow = std::max({maxNow, dm[i], lm[i]});
+    total += c0[i];
+    total += c1[i];
+    total += c2[i];
+    if (analysis)
+      if (const std::uint8_t flags = analysis_[static_cast<std::size_t>(i)]; flags != 0)
+        for (int ax = 0; ax < 3; ++ax) {
+          const float counted = at(kCounted0 + ax, i);
+          if (flags & (1u << (3 + ax))) stalled += counted;
+          if (flags & (1u << ax)) {
+            analysed += counted;
+            laminar += counted * at(kLam0 + ax, i);
+          }
         }
-        if (in.lineMaterial && !(line->material == *in.lineMaterial)) line->material = *in.lineMaterial;
-        if (line->positionCount() != 2) line->setPositionCount(2);
-        line->setWidth(0.1f * s, 0.0f);
-        line->setPosition(0, pos);
-        line->setPosition(1, pos + (drag + lift) * lineScale);
-      }
 
-    *a.lastPosition = pos;
-    const Vector3 storedDrag = *a.drag * (1.0f - df) + drag * df;
-    const Vector3 storedLift = *a.lift * (1.0f - lf) + lift * lf;
-    *a.drag = storedDrag;
-    *a.lift = storedLift;
-    if (a.debug && in.globalDebugMore) debugLine(a, i, drag, lift);
-
+    const Vector3 storedDrag{sdx[i], sdy[i], sdz[i]};
+    const Vector3 storedLift{slx[i], sly[i], slz[i]};
+    GSurfaceFields& f = *fields[i];
+    f.lastPosition = {px[i], py[i], pz[i]};
+    f.drag = storedDrag;
+    f.lift = storedLift;
     totalLift += storedLift * s;
     totalDrag += storedDrag * s;
     if (!applied) continue;
-    const Vector3 f = (storedDrag + storedLift) * s;
-    force += f;
-    torque += Vector3::Cross(pos - com, f);
+    force += Vector3{fx[i], fy[i], fz[i]};
+    torque += Vector3{tx[i], ty[i], tz[i]};
   }
   state.max_magnitude_now = maxNow;
   state.total_surfaces = total;
@@ -850,6 +963,37 @@ void LiftDragModel::store(const LiftDragStep& in, const LiftDragSettings& st, Li
   state.ProcessLiftnDragOfElement_kturbulencex = at(kLam0, i);
   state.ProcessLiftnDragOfElement_kturbulencey = at(kLam1, i);
   state.ProcessLiftnDragOfElement_kturbulencez = at(kLam2, i);
+}
+
+void LiftDragModel::lines(const LiftDragStep& in, const LiftDragState& state) {
+  const LaneView at = view();
+  const float s = in.globalSimulationScale;
+  // The scale of the step's start: the stage updates max_magnitude only after this.
+  const float lineScale = 3.0f / state.max_magnitude;
+  for (int i = 0; i < count_; ++i) {
+    if (!live_[static_cast<std::size_t>(i)]) continue;
+    const AeroSurface& a = surfaces_[static_cast<std::size_t>(i)];
+    const Vector3 pos{at(kPosX, i), at(kPosY, i), at(kPosZ, i)};
+    const Vector3 drag{at(kDragX, i), at(kDragY, i), at(kDragZ, i)};
+    const Vector3 lift{at(kLiftX, i), at(kLiftY, i), at(kLiftZ, i)};
+    // Nothing draws a line that is switched off, so it is left as it was.
+    if (in.globalRenderForceVectors && a.line)
+      if (engine::LineRenderer* line = a.line->get(); line && line->isActiveAndEnabled()) {
+        if (a.thinAxis >= 0) {
+          const engine::Color c = at(kLam0 + a.thinAxis, i) < 0.9f ? kColorStall
+                                  : a.thinAxis == 0                ? kColorRed
+                                  : a.thinAxis == 1                ? kColorGreen
+                                                                   : kColorBlue;
+          line->setColors(c, c);
+        }
+        if (in.lineMaterial && !(line->material == *in.lineMaterial)) line->material = *in.lineMaterial;
+        if (line->positionCount() != 2) line->setPositionCount(2);
+        line->setWidth(0.1f * s, 0.0f);
+        line->setPosition(0, pos);
+        line->setPosition(1, pos + (drag + lift) * lineScale);
+      }
+    if (a.debug && in.globalDebugMore) debugLine(a, i, drag, lift);
+  }
 }
 
 void LiftDragModel::debugLine(const AeroSurface& a, int i, const Vector3& drag, const Vector3& lift) {

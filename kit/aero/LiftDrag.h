@@ -31,6 +31,15 @@ template <class T>
 class Ref;
 }
 
+// The passes over the lanes are built twice on x86-64 Linux, for AVX2 and for the baseline, and
+// the loader picks one for the machine. Both do the same IEEE operations lane by lane (no fused
+// multiply-add), so the results are the same bits.
+#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__EMSCRIPTEN__)
+#define KIT_LANE_PASS __attribute__((target_clones("avx2", "default")))
+#else
+#define KIT_LANE_PASS
+#endif
+
 namespace kit {
 
 /// How a surface's velocity is measured.
@@ -147,14 +156,10 @@ struct LiftDragStep {
 /// Face order everywhere below: X+, X−, Y+, Y−, Z+, Z−.
 enum Face : std::uint8_t { kXPos = 0, kXNeg, kYPos, kYNeg, kZPos, kZNeg };
 
-/// One surface as the hot loop reads it; the state (last position, stored forces) stays in the
-/// surface's own fields, reached through the pointers.
+/// One surface's resolved record; the state (last position, stored forces) stays in the
+/// surface's own fields.
 struct AeroSurface {
   std::shared_ptr<bool> alive;  ///< the owner's liveness: a destroyed surface is skipped
-  engine::Transform* transform = nullptr;
-  engine::Vector3* lastPosition = nullptr;
-  engine::Vector3* drag = nullptr;
-  engine::Vector3* lift = nullptr;
   const engine::Ref<engine::LineRenderer>* line = nullptr;  ///< the surface's line, if any
   float dragCoefficient[6] = {};  ///< by face
   float liftCoefficient[12] = {};  ///< by row of the lift table
@@ -220,11 +225,18 @@ class LiftDragModel {
     bool thin, positive, negative, debug;
   };
   static void gather(const GSurfaceFields& s, SurfaceInputs& out);
+  /// Where a surface's watched settings start: `surfaceEnable` to `surfaceDebug` lie in one piece.
+  static const unsigned char* watchedBytes(const GSurfaceFields& s) {
+    return reinterpret_cast<const unsigned char*>(&s.surfaceEnable);
+  }
+  /// Compares record `i`'s watched settings, as words, with the copy taken when it was last
+  /// resolved, and takes a new copy when they differ.
+  bool watchedChanged(int i);
   /// The record's coefficients, areas and face mask from `f`.
   static void resolve(AeroSurface& a, const SurfaceInputs& f, const LiftDragSettings& settings);
   /// Notes which records are alive and resolves again every one whose inputs changed since the
   /// last look.
-  void refresh(const LiftDragSettings& settings);
+  KIT_LANE_PASS void refresh(const LiftDragSettings& settings);
 
   // One array of stride_ floats per quantity, record by record. The first group is this
   // step's working values, the second the resolved constants the passes read.
@@ -245,6 +257,12 @@ class LiftDragModel {
     kDragCA0, kDragCA1, kDragCA2, kDragCA3, kDragCA4, kDragCA5,  ///< [axis·2 + sign]
     kLiftCA0, kLiftCA1, kLiftCA2, kLiftCA3, kLiftCA4, kLiftCA5,
     kPropWash,
+    kCounted0, kCounted1, kCounted2,  ///< area counted into the statistics, per axis
+    kTermsArea0, kTermsArea1, kTermsArea2, kTermsArea3, kTermsArea4, kTermsArea5,  ///< [axis·2 + sign]
+    kKeptDragX, kKeptDragY, kKeptDragZ,  ///< the stored forces: the last step's, then filtered
+    kKeptLiftX, kKeptLiftY, kKeptLiftZ,
+    kForceX, kForceY, kForceZ,     ///< what the body gets, N
+    kTorqueX, kTorqueY, kTorqueZ,  ///< its torque about the centre of mass
     kLaneCount
   };
   /// Lanes never overlap, which the passes tell the compiler so that it vectorises them.
@@ -263,16 +281,21 @@ class LiftDragModel {
 
   /// Each live record's world position and axes; the node tree is looked at again only when
   /// something was re-parented, switched or destroyed.
-  void poses();
-  void wash(const LiftDragStep& in, const LiftDragSettings& st);
-  void velocities(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state);
+  KIT_LANE_PASS void poses();
+  KIT_LANE_PASS void wash(const LiftDragStep& in, const LiftDragSettings& st);
+  KIT_LANE_PASS void velocities(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state);
   void groundEffect(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state);
-  void localFlow(const LiftDragStep& in);
+  KIT_LANE_PASS void localFlow(const LiftDragStep& in);
   void exponents();
   void laminarAnalysis(const LiftDragSettings& st);
-  void forces(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state);
-  /// In record order: the statistics, the lines, the stored forces and their sum for the body.
+  KIT_LANE_PASS void forces(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state);
+  /// Finite forces, the filter, each surface's share of the body's force and torque, the
+  /// counted areas.
+  KIT_LANE_PASS void filters(const LiftDragStep& in, const LiftDragSettings& st);
+  /// In record order: the sums (so they round as one loop over the surfaces would), the stored
+  /// forces written back, then the lines and the debug lines.
   void store(const LiftDragStep& in, const LiftDragSettings& st, LiftDragState& state);
+  void lines(const LiftDragStep& in, const LiftDragState& state);
   void debugLine(const AeroSurface& a, int i, const engine::Vector3& drag, const engine::Vector3& lift);
 
   // The laminar-analysis limits of this step, as angles (radians) and as their tangents.
@@ -284,8 +307,13 @@ class LiftDragModel {
   };
   FlowLimits limits_;
   std::vector<AeroSurface> surfaces_;
-  std::vector<const GSurfaceFields*> sources_;  ///< the watched fields of each record
-  std::vector<SurfaceInputs> inputs_;           ///< what each record was resolved from
+  std::vector<GSurfaceFields*> fields_;       ///< each record's fields, read and written every step
+  std::vector<engine::Transform*> transforms_;  ///< each record's node
+  std::vector<SurfaceInputs> inputs_;         ///< what each record was resolved from
+  /// Words compared from `surfaceEnable` on: the watched settings and the few bytes behind them.
+  static constexpr int kWatchWords = 22;
+  std::vector<std::uint64_t> watched_;  ///< kWatchWords per record: its watched bytes when resolved
+  unsigned long long deathsAt_ = ~0ull;       ///< Object::deathCount() when live_ was last read
   std::vector<std::uint8_t> live_;     ///< this step: the owner is alive
   std::vector<std::uint8_t> direct_;   ///< the node hangs right under top_
   std::vector<std::uint8_t> analysis_; ///< this step: bit per axis analysed, bit 3 + axis stalled

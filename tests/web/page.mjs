@@ -9,9 +9,10 @@ import { fileURLToPath } from "node:url";
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 
-// The WebGL path: Chromium's SwiftShader through ANGLE (the one that renders headless here, see
-// bench/web/page-fps.mjs for the others and their figures).
-export const defaultGlFlags = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"];
+// The WebGL path: headless Chromium's software one, SwiftShader through ANGLE. The other flags
+// that reach it (--use-angle=swiftshader, --use-angle=vulkan) draw no faster and keep the page's
+// own thread waiting longer; --use-angle=gl-egl (Mesa's llvmpipe) draws slower.
+export const defaultGlFlags = ["--disable-gpu"];
 
 function findChromium() {
   if (process.env.AIRBORNE_CHROMIUM) return process.env.AIRBORNE_CHROMIUM;

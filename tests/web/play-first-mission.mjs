@@ -151,8 +151,12 @@ try {
   await touch("end", 1);
   check(r.level.outcome === "won", "the first Mission level is won by touch", `${r.level.outcome} after ${r.gameTime.toFixed(1)} s game time, plane at [${r.level.plane.position.map((v) => v.toFixed(0))}]`);
   r = await waitFor("the stored progress", (q) => q.level?.progress >= 1, 30);
+  // The write of the progress asked for its save at once; the page is reloaded once it is done.
+  const t1 = Date.now();
+  while (Date.now() - t1 < 30000 && !(await page.evaluate(() => Module.airborneSaved()))) await sleep(50);
   const saves = await page.evaluate(() => Module.airborneSaves);
-  check(saves > 0, "the store was saved to the browser's storage", `${saves} saves`);
+  check(saves > 0 && await page.evaluate(() => Module.airborneSaved()), "the store was saved to the browser's storage",
+    `${saves} saves`);
   await shot("won-800x480.png");
 
   // Frames per second in flight: a fresh start of the level, the plane on its way.

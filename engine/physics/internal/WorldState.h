@@ -133,9 +133,11 @@ struct WorldState {
   std::vector<Collider*> colliders;
   std::vector<WheelCollider*> wheels;
   // Colliders with their own object on a body's node or below: they follow it on every push.
-  // The others with an object stand still until Transform::fixedMoveCount() or a layer changes.
+  // The others with an object stand still; those whose node moved since the last push are
+  // listed by fixedMoved (a collider may be listed more than once).
   std::vector<Collider*> riders;
-  unsigned long long fixedMovesAt = ~0ull;
+  std::vector<Collider*> fixedMoved;
+  bool fixedFull = true;  // the next push looks at every collider
   unsigned long long layersAt = ~0ull;
   bool structureDirty = true;
   // Transform::watchedChangeCount() when poses were last pushed; a query needs no refresh while
