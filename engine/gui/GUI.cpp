@@ -185,7 +185,7 @@ void GUI::addQuad(GuiCommand& c, const Rect& r, const Rect& uv, const GuiMatrix&
   for (int k : {0, 1, 2, 0, 2, 3}) c.vertices.push_back({p[k], t[k]});
 }
 
-void GUI::record(GuiCommand command) {
+void GUI::record(GuiCommand&& command) {
   startFrameIfNew();
   gCommands.push_back(std::move(command));
 }

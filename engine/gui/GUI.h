@@ -129,7 +129,7 @@ class GUI {
   static const std::vector<GuiCommand>& commands();
   /// Texts drawn this frame, in order; for tests and reports.
   static std::vector<std::string> texts();
-  static void record(GuiCommand command);
+  static void record(GuiCommand&& command);
   /// Drops the commands and returns the colour, matrix and skin to their defaults.
   static void reset();
   /// Starts a new pass explicitly (the back-end calls it at the start of each GUI pass).
