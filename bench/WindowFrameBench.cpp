@@ -9,11 +9,11 @@
 #include <string>
 
 #include "app/HeadlessRunner.h"
+#include "app/validate/Autopilot.h"
 #include "bench/BenchWindow.h"
 #include "engine/content/ContentFolder.h"
 #include "engine/gui/GuiRenderer.h"
 #include "engine/input/Input.h"
-#include "engine/input/ScriptedInput.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/GL.h"
@@ -55,24 +55,20 @@ void BM_WindowFrame800x480(benchmark::State& state) {
     state.SkipWithError(why.c_str());
     return;
   }
-  // Through the countdown and four gears up: measured in flight, as a player sees most frames.
-  engine::InputScript script;
-  nlohmann::json doc = nlohmann::json::parse(R"({"events": [
-    {"t": 5.5, "keyDown": "Home"}, {"t": 5.6, "keyUp": "Home"}, {"t": 5.7, "keyDown": "Home"}, {"t": 5.8, "keyUp": "Home"},
-    {"t": 5.9, "keyDown": "Home"}, {"t": 6.0, "keyUp": "Home"}, {"t": 6.1, "keyDown": "Home"}, {"t": 6.2, "keyUp": "Home"},
-    {"t": 8.0, "axis": {"Vertical": 0.4}}]})");
-  if (!engine::InputScript::parse(doc, "bench", script, why)) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
-  engine::ScriptedInput input(std::move(script));
-  engine.addModule(&input);
+  // The validator's pilot flies the level (a fixed script went stale as the controls changed
+  // and crashed on the runway, so the frames timed were the failure screen). The first 25 s run
+  // undrawn, so every timed frame is one of a plane in flight towards its rings.
+  app::Autopilot pilot;
+  engine.addModule(&pilot);
   auto drain = [] {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
     }
   };
-  for (int i = 0; i < 600; ++i) {
+  engine.setDrawing(false);
+  for (int i = 0; i < 1500; ++i) engine.runFrame(1.0f / 60.0f);
+  engine.setDrawing(true);
+  for (int i = 0; i < 30; ++i) {
     drain();
     engine.runFrame(1.0f / 60.0f);
     window.swap();
@@ -86,7 +82,7 @@ void BM_WindowFrame800x480(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["meshes"] = renderer.stats().meshesDrawn;
   state.SetLabel(window.glDescription());
-  engine.removeModule(&input);
+  engine.removeModule(&pilot);
   engine.removeModule(&gui);
   engine.removeModule(&renderer);
   engine::QualitySettings::resetStatics();
