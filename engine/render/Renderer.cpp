@@ -60,6 +60,19 @@ void main() {
 // with and without CUTOUT (texture and alpha test) and SHADOWS (the shadow map lookup). A software
 // rasteriser runs every branch of a shader for every pixel, and a shader that may discard loses
 // the early depth test, so each surface gets only the code it needs.
+// The fog of the surfaces and of the effects, one formula per mode; "@fogAt" in a fragment shader
+// stands for it (the shader declares uFog, uFogMode and uFogDensity).
+const char* kFogAt = R"(float fogAt(float dist) {
+  if (uFogMode == 2) return 1.0 - exp(-uFogDensity * dist);
+  if (uFogMode == 3) {
+    float k = uFogDensity * dist;
+    return 1.0 - exp(-k * k);
+  }
+  if (uFogMode == 1 && uFog.y > uFog.x) return clamp((dist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  return 0.0;
+}
+)";
+
 const char* kLitFragment = R"(#version 330 core
 precision mediump float;
 in vec3 vNormal;
@@ -85,15 +98,7 @@ uniform int uHasReflect;
 uniform samplerCube uReflect;
 out vec4 fragColor;
 
-float fogAt(float dist) {
-  if (uFogMode == 2) return 1.0 - exp(-uFogDensity * dist);
-  if (uFogMode == 3) {
-    float k = uFogDensity * dist;
-    return 1.0 - exp(-k * k);
-  }
-  if (uFogMode == 1 && uFog.y > uFog.x) return clamp((dist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-  return 0.0;
-}
+@fogAt
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float noise(vec2 p) {
   vec2 i = floor(p), f = fract(p);
@@ -267,15 +272,7 @@ uniform vec2 uFog;
 uniform int uFogMode;
 uniform float uFogDensity;
 out vec4 fragColor;
-float fogAt(float dist) {
-  if (uFogMode == 2) return 1.0 - exp(-uFogDensity * dist);
-  if (uFogMode == 3) {
-    float k = uFogDensity * dist;
-    return 1.0 - exp(-k * k);
-  }
-  if (uFogMode == 1 && uFog.y > uFog.x) return clamp((dist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-  return 0.0;
-}
+@fogAt
 void main() {
   vec4 c = vColor;
   if (uSoft > 0.5) {
@@ -357,6 +354,7 @@ void main() {
 GLuint compile(GLenum type, const char* source, const std::string& defines = "") {
   GLuint s = glCreateShader(type);
   std::string text = glslSource(source);
+  if (const std::size_t at = text.find("@fogAt\n"); at != std::string::npos) text.replace(at, 7, kFogAt);
   if (!defines.empty()) text.insert(text.find('\n') + 1, defines);
   const char* src = text.c_str();
   glShaderSource(s, 1, &src, nullptr);
