@@ -80,6 +80,50 @@ try {
   await waitFor("the start menu", (q) => q.scene === "StartMenu" && q.menu?.openPanel === "menu", 30);
   await sleep(800);
 
+  // The page answers reads of the scissor box and the blend state from its own copy: after each
+  // step of the table (good values, values GL refuses, a lost and restored context) the copy must
+  // say what GL says. A second canvas, so the game's own context is left alone.
+  const kept = await page.evaluate(async () => {
+    const get = WebGL2RenderingContext.prototype.getParameter;
+    if (typeof get.fromGL !== "function") return ["the page keeps no copy of the GL state"];
+    const gl = document.createElement("canvas").getContext("webgl2");
+    const names = [gl.SCISSOR_BOX, gl.BLEND_SRC_RGB, gl.BLEND_DST_RGB, gl.BLEND_SRC_ALPHA, gl.BLEND_DST_ALPHA,
+                   gl.BLEND_EQUATION_RGB, gl.BLEND_EQUATION_ALPHA];
+    const steps = [
+      ["a fresh context", () => {}],
+      ["scissor", () => gl.scissor(1, 2, 30, 40)],
+      ["scissor with a negative width", () => gl.scissor(5, 6, -1, 4)],
+      ["blendFunc", () => gl.blendFunc(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA)],
+      ["blendFuncSeparate", () => gl.blendFuncSeparate(gl.ONE, gl.ZERO, gl.SRC_COLOR, gl.DST_ALPHA)],
+      ["blendFunc with constant colour and alpha", () => gl.blendFunc(gl.CONSTANT_COLOR, gl.CONSTANT_ALPHA)],
+      ["blendFunc with constant colour", () => gl.blendFunc(gl.CONSTANT_COLOR, gl.ONE)],
+      ["blendFunc with no such factor", () => gl.blendFunc(0x1234, gl.ONE)],
+      ["blendEquation", () => gl.blendEquation(gl.FUNC_SUBTRACT)],
+      ["blendEquationSeparate", () => gl.blendEquationSeparate(gl.MIN, gl.MAX)],
+      ["blendEquation with no such mode", () => gl.blendEquation(0x1234)],
+      ["a lost and restored context", () => new Promise((done) => {
+        gl.scissor(7, 8, 9, 10);
+        gl.blendFunc(gl.ONE, gl.ONE);
+        gl.getParameter(gl.SCISSOR_BOX);
+        const lose = gl.getExtension("WEBGL_lose_context");
+        gl.canvas.addEventListener("webglcontextlost", (e) => { e.preventDefault(); setTimeout(() => lose.restoreContext(), 10); });
+        gl.canvas.addEventListener("webglcontextrestored", () => done());
+        lose.loseContext();
+      })],
+    ];
+    const wrong = [];
+    for (const [what, step] of steps) {
+      await step();
+      for (const n of names) {
+        const text = (x) => String(x instanceof Int32Array ? Array.from(x) : x);
+        const ours = text(get.call(gl, n)), gls = text(get.fromGL.call(gl, n));
+        if (ours !== gls) wrong.push(`${what}: 0x${n.toString(16)} is ${ours}, GL says ${gls}`);
+      }
+    }
+    return wrong;
+  });
+  check(kept.length === 0, "the page's copy of the scissor and blend state says what GL says", kept.slice(0, 3).join("; "));
+
   // Tilt: the page's orientation events are the game's accelerometer, in the screen's frame. The
   // phone is held in landscape (its top to the left) and tipped back 35 degrees, as players hold it.
   await tilt(4, -35);
