@@ -6,20 +6,22 @@
 // bench/web/page-fps.mjs's. Screenshots at 800 x 480 and at a phone's 844 x 390 go to the folder given by --shots.
 //
 // Usage: node tests/web/play-first-mission.mjs [--build build/web/app] [--shots DIR] [--fps-seconds S]
+//        [--webgl llvmpipe|swiftshader]   (the way Chromium draws WebGL, as in bench/web/page-fps.mjs)
 // Skips (exit 0, a line that says why) when the browser build or Chromium is not there.
 import { statSync, mkdirSync } from "node:fs";
 import path from "node:path";
-import { root, missing, openPage, raiseGear, pilotStep, stick, sleep } from "./page.mjs";
+import { root, defaultWebgl, webglPaths, missing, openPage, raiseGear, pilotStep, stick, sleep } from "./page.mjs";
 
-const opt = { build: path.join(root, "build/web/app"), shots: null, fpsSeconds: 5 };
+const opt = { build: path.join(root, "build/web/app"), shots: null, fpsSeconds: 5, webgl: defaultWebgl };
 for (let i = 2; i < process.argv.length; i += 2) {
   const [k, v] = [process.argv[i], process.argv[i + 1]];
   if (k === "--build") opt.build = path.resolve(v);
   else if (k === "--shots") opt.shots = path.resolve(v);
   else if (k === "--fps-seconds") opt.fpsSeconds = Number(v);
+  else if (k === "--webgl" && webglPaths[v]) opt.webgl = v;
   else { console.error(`web test: unknown option ${k}`); process.exit(2); }
 }
-const why = await missing(opt.build);
+const why = await missing(opt.build, opt.webgl);
 if (why) { console.log(`web test: skipped: ${why}`); process.exit(0); }
 
 let failures = 0, passes = 0;
@@ -28,7 +30,7 @@ function check(ok, what, detail = "") {
   else { failures++; console.log(`  FAIL ${what}${detail ? ": " + detail : ""}`); }
 }
 
-const p = await openPage(opt.build);
+const p = await openPage(opt.build, { webgl: opt.webgl });
 const { page, base, errors, report, waitFor, touch, tilt } = p;
 
 async function load(url) {
@@ -66,7 +68,7 @@ async function tapText(label) {
 
 try {
   const levelUrl = `${base}?scene=Mission&level=0`;
-  console.log(`web test: ${base} in ${p.chromiumPath}`);
+  console.log(`web test: ${base} in ${p.chromiumPath}, WebGL by ${opt.webgl} (${p.glFlags.join(" ")})`);
   const size = ["airborne.wasm", "airborne.data", "airborne.js", "index.html"]
     .reduce((n, f) => n + statSync(path.join(opt.build, f)).size, 0);
   check(size < 15 * 1024 * 1024, "the download is under 15 MB", `${(size / 1048576).toFixed(1)} MB`);
@@ -218,8 +220,8 @@ try {
   }), opt.fpsSeconds * 1000);
   const f1 = await report();
   const wall = (Date.now() - since) / 1000;
-  console.log(`web test: ${(shown / wall).toFixed(1)} frames shown per second at 800 x 480 in the level (headless, ` +
-    `software WebGL); ${((f1.frames - f0.frames) / wall).toFixed(1)} game frames a second, game time at ` +
+  console.log(`web test: ${(shown / wall).toFixed(1)} frames shown per second at 800 x 480 in the level (${opt.webgl}); ` +
+    `${((f1.frames - f0.frames) / wall).toFixed(1)} game frames a second, game time at ` +
     `${((f1.gameTime - f0.gameTime) / wall).toFixed(2)} of the wall clock; ` +
     `${(1000 * (f1.frameSeconds - f0.frameSeconds) / Math.max(1, shown)).toFixed(1)} ms of each shown frame in the game's code`);
 
