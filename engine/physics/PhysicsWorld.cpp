@@ -527,6 +527,8 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
   bs.lastPos = bodyPos;
   bs.lastRot = bodyRot;
   bs.poseKnown = true;
+  bs.partsAt = ~0ull;  // the next push looks at every part
+  bs.partLayersAt = ~0ull;
   s.world.addRigidBody(&body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   applyGravityFlag(rb);
 }
@@ -600,8 +602,12 @@ void PhysicsWorld::pushPoses() {
       bs.poseKnown = true;
       s.aabbsDirty = true;
     }
-    // Solid colliders on child nodes follow those nodes.
+    // Solid colliders on child nodes follow those nodes. While nothing watched below the body
+    // moved, they all keep their place in its frame: none of them is visited.
     if (!bs.compound) continue;
+    const unsigned long long partsStamp = t.watchedChangeBelow();
+    if (trustVersions && partsStamp == bs.partsAt) continue;
+    bs.partsAt = partsStamp;
     bool moved = false;
     btTransform toBody;
     bool haveToBody = false;

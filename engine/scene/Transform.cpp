@@ -22,6 +22,10 @@ void Transform::stampWatched(unsigned long long stamp) {
     if (child->transform().watchedBelow_ > 0) child->transform().stampWatched(stamp);
 }
 
+void Transform::stampAbove(unsigned long long stamp) {
+  for (Transform* t = parent(); t; t = t->parent()) t->changedBelow_ = stamp;
+}
+
 void Transform::setLocalPosition(const Vector3& p) {
   if (!p.isFinite()) return;
   keepStartPose();
@@ -128,8 +132,17 @@ void Transform::setRotation(const Quaternion& q) {
 }
 
 void Transform::setPositionAndRotation(const Vector3& p, const Quaternion& q) {
-  setPosition(p);
-  setRotation(q);
+  // One change, not two: a body's pose pulled from the physics each step stamps its watched
+  // parts once. The local values are setPosition's and setRotation's.
+  const Transform* parentT = parent();
+  const Vector3 local = parentT ? parentT->inverseTransformPoint(p) : p;
+  const Quaternion localRot = parentT ? Quaternion::Inverse(parentT->rotation()) * q : q;
+  const bool position = local.isFinite(), rotation = localRot.isFinite();
+  if (!position && !rotation) return;
+  keepStartPose();
+  if (position) localPosition_ = local;
+  if (rotation) localRotation_ = localRot.normalized();
+  touch();
 }
 
 Vector3 Transform::lossyScale() const {
