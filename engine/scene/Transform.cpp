@@ -14,12 +14,26 @@ void Transform::watch(int delta) {
   for (Transform* t = this; t; t = t->parent()) t->watchedBelow_ += delta;
 }
 
-void Transform::stampWatched(unsigned long long stamp) {
-  moveStamp_ = stamp;
+void Transform::watchFixed(int delta) {
+  fixedWatchers_ += delta;
+  moveFixedBelow(delta);
+}
+
+void Transform::moveFixedBelow(int delta) {
+  for (Transform* t = this; t; t = t->parent()) t->fixedBelow_ += delta;
+}
+
+unsigned long long Transform::watchedMoveStamp() const {
+  unsigned long long stamp = ownStamp_;
+  for (const Transform* t = parent(); t; t = t->parent()) stamp = std::max(stamp, t->ownStamp_);
+  return stamp;
+}
+
+void Transform::tellFixedMoved() {
   if (fixedWatchers_ > 0)
     if (ScenePhysics* physics = node_->scene().physics()) physics->fixedMoved(*node_);
   for (const auto& child : node_->children())
-    if (child->transform().watchedBelow_ > 0) child->transform().stampWatched(stamp);
+    if (child->transform().fixedBelow_ > 0) child->transform().tellFixedMoved();
 }
 
 void Transform::stampAbove(unsigned long long stamp) {

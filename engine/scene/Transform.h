@@ -71,9 +71,10 @@ class Transform {
   /// The same for changes of scale (and re-parenting, which changes the scale in the world).
   static unsigned long long watchedScaleChangeCount() { return watchedScaleChanges_.load(std::memory_order_relaxed); }
   /// On a watched node: watchedChangeCount() when this node's pose in the world last changed
-  /// (its own change or an ancestor's). A world compares it with what it saw instead of walking
-  /// every member's ancestors on each refresh.
-  unsigned long long watchedMoveStamp() const { return moveStamp_; }
+  /// (its own change or an ancestor's). A world compares it with what it saw instead of working
+  /// out every member's pose on each refresh. Read from the chain (stamps only grow), so that a
+  /// moving body does not write into each of its watched parts on every step.
+  unsigned long long watchedMoveStamp() const;
   /// watchedChangeCount() when a node strictly below this one last changed its own pose while a
   /// watcher was at or below it: a body learns that its parts stand still in its frame from one
   /// value, without visiting them.
@@ -81,7 +82,7 @@ class Transform {
   /// Counts a watcher that stands still unless its node moves (static scenery, triggers): the
   /// scene's physics hears of each move of such a node (ScenePhysics::fixedMoved), so it need
   /// not look at the others.
-  void watchFixed(int delta) { fixedWatchers_ += delta; }
+  void watchFixed(int delta);
 
   // Drawing between game frames. A window shows more frames than the game runs; it draws each
   // node between its poses at the end of the last two game frames. Only drawing reads this.
@@ -115,14 +116,17 @@ class Transform {
     ++version_;
     if (watchedBelow_ > 0) {
       const unsigned long long stamp = watchedChanges_.fetch_add(1, std::memory_order_relaxed) + 1;
-      stampWatched(stamp);
+      ownStamp_ = stamp;
       stampAbove(stamp);
+      if (fixedBelow_ > 0) tellFixedMoved();
     }
   }
   /// Tells the ancestors that something watched below them moved in their frame.
   void stampAbove(unsigned long long stamp);
-  /// Stamps this node and the watched nodes below it.
-  void stampWatched(unsigned long long stamp);
+  /// Tells the scene's physics of every node at or below this one with a fixed watcher.
+  void tellFixedMoved();
+  /// Counts fixed watchers joining (or, negative, leaving) this node's subtree.
+  void moveFixedBelow(int delta);
   void touchScale() {
     if (watchedBelow_ > 0) watchedScaleChanges_.fetch_add(1, std::memory_order_relaxed);
   }
@@ -140,7 +144,8 @@ class Transform {
   unsigned long long version_ = 0;
   int watchedBelow_ = 0;  // watchers on this node and below
   int fixedWatchers_ = 0;  // on this node only
-  unsigned long long moveStamp_ = 0;
+  int fixedBelow_ = 0;     // fixed watchers on this node and below
+  unsigned long long ownStamp_ = 0;  // watchedChangeCount() at this node's own last watched change
   unsigned long long changedBelow_ = 0;
   mutable unsigned long long worldStamp_ = 0;         // unique per working out; 0: none yet
   mutable unsigned long long worldVersion_ = 0;       // version_ it was worked out at
