@@ -23,6 +23,9 @@ void physics_detail::countPair(WorldState& s, Phase phase, const PairRec& p) {
     }
 }
 
+void PhysicsWorld::setTriggerShortcut(bool on) { state_->dispatcher.setSkipping(on); }
+int PhysicsWorld::triggerShortcutsLastStep() const { return state_->dispatcher.skippedLastPass(); }
+
 void PhysicsWorld::collectContacts() {
   WorldState& s = *state_;
   s.raw.clear();

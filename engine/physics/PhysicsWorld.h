@@ -52,6 +52,11 @@ class PhysicsWorld : public ScenePhysics {
   const std::map<std::string, TriggerCount>& triggerCounts() const;
   /// Collision pairs begun.
   long long collisionEnterCount() const;
+  /// Pairs lying well inside a trigger box keep the contact Bullet last found for them instead
+  /// of having it worked out again; off, every pair is (tests compare the two).
+  void setTriggerShortcut(bool on);
+  /// Pairs the last step took the shortcut for.
+  int triggerShortcutsLastStep() const;
   /// The path of the first body whose pose or velocity stopped being finite numbers (its node
   /// keeps its last finite pose), or empty. Tools stop a run on it rather than report success.
   const std::string& nonFiniteBody() const { return nonFiniteBody_; }

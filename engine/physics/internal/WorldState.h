@@ -16,6 +16,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/BulletState.h"
 #include "engine/physics/internal/StepWorld.h"
+#include "engine/physics/internal/TriggerDispatcher.h"
 
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
@@ -123,7 +124,7 @@ struct WorldState {
   btGjkEpaPenetrationDepthSolver boxOnTriangleDepth;
   btConvexConvexAlgorithm::CreateFunc boxOnTriangle{&boxOnTriangleDepth};
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  physics_detail::TriggerDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   physics_detail::StepWorld world{&dispatcher, &broadphase, &solver, &config};

@@ -1,6 +1,7 @@
 // Trigger and collision callbacks: each once per step, to both sides, ending with one exit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -268,4 +269,115 @@ TEST_F(ContactTest, ACallbackSwitchingTheOtherSideOffEndsThePairInTheEngineLoop)
   EXPECT_EQ(flyerLog->triggerExit, 1);
   // It stopped where it was caught, just inside the gate.
   EXPECT_LT(flyer->position().x, -0.5f);
+}
+
+namespace {
+// Writes every trigger callback of its node, step by step, for comparing whole runs.
+class TriggerTrace : public Component {
+  ENGINE_COMPONENT(TriggerTrace)
+ public:
+  std::vector<std::string>* out = nullptr;
+  void OnTriggerEnter(Collider& other) override { note("enter", other); }
+  void OnTriggerStay(Collider& other) override { note("stay", other); }
+  void OnTriggerExit(Collider& other) override { note("exit", other); }
+
+ private:
+  void note(const char* what, Collider& other) {
+    out->push_back(std::to_string(PhysicsWorld::of(scene())->stepCount()) + " " + node().name() + " " + what + " " +
+                   other.node().name());
+  }
+};
+ENGINE_REGISTER_COMPONENT(TriggerTrace)
+
+struct Flight {
+  const char* what;
+  Vector3 gateTurn;  // degrees
+  Vector3 from;      // m
+  Vector3 velocity;  // m/s
+  Vector3 spin;      // rad/s
+  bool compound;     // a wing, a nose and a tail on child nodes, else one box
+  Vector3 jumpTo;    // a teleport at step 60 (zero: none), m
+};
+
+// The trace of a body flying through a 20 x 12 x 16 m trigger box for 240 steps, with Bullet
+// working out every pair or with pairs deep inside left out; `skipped` counts the pairs left out.
+std::vector<std::string> flyThrough(const Flight& f, bool leaveOut, int& skipped) {
+  Engine engine;
+  engine.clock().fixedDeltaTime = physics_test::kDt;
+  Scene& scene = engine.scene();
+  std::vector<std::string> trace;
+  Node* gate = scene.createNode("gate");
+  gate->transform().setEulerAngles(f.gateTurn);
+  gate->addComponent<BoxCollider>()->setSize({20, 12, 16});
+  gate->getComponent<BoxCollider>()->setIsTrigger(true);
+  gate->addComponent<TriggerTrace>()->out = &trace;
+  Node* plane = scene.createNode("plane");
+  plane->transform().setPosition(f.from);
+  auto* rb = plane->addComponent<Rigidbody>();
+  rb->setUseGravity(false);
+  rb->setAngularDrag(0.0f);
+  if (f.compound) {
+    Node* wing = scene.createNode("wing", plane);
+    wing->transform().setLocalPosition({0, 0.5f, 0});
+    wing->addComponent<BoxCollider>()->setSize({6, 0.2f, 1});
+    Node* nose = scene.createNode("nose", plane);
+    nose->transform().setLocalPosition({0, 0, 1.5f});
+    nose->addComponent<SphereCollider>()->setRadius(0.4f);
+    Node* tail = scene.createNode("tail", plane);
+    tail->transform().setLocalPosition({0, 0, -5});
+    tail->addComponent<SphereCollider>()->setRadius(0.3f);
+  } else {
+    plane->addComponent<BoxCollider>()->setSize({2, 1, 3});
+  }
+  rb->setVelocity(f.velocity);
+  rb->setAngularVelocity(f.spin);
+  PhysicsWorld& world = *PhysicsWorld::of(scene);
+  world.setTriggerShortcut(leaveOut);
+  skipped = 0;
+  for (int i = 0; i < 240; ++i) {
+    if (i == 60 && f.jumpTo != Vector3{}) plane->transform().setPosition(f.jumpTo);
+    world.step(physics_test::kDt);
+    skipped += world.triggerShortcutsLastStep();
+  }
+  return trace;
+}
+}  // namespace
+
+TEST(TriggerDeepInside, LeavingOutPairsDeepInsideATriggerBoxChangesNoCallback) {
+  const Flight flights[] = {
+      // straight through along x, the gate square to the world
+      {"box along x", {0, 0, 0}, {-20, 0, 0}, {10, 0, 0}, {}, false, {}},
+      // a tumbling compound through a gate turned about two axes, out through a corner region
+      {"tumbling compound, turned gate", {0, 35, 20}, {-18, -6, -10}, {9, 3, 5}, {1.5f, 0.7f, 2.0f}, true, {}},
+      // slowly, so that it spends long near each face
+      {"slow box along z", {0, 0, 0}, {0, 0, -10}, {0, 0, 1.2f}, {}, false, {}},
+      // at rest inside, then teleported out
+      {"resting, then out", {0, 0, 0}, {0, 0, 0}, {}, {}, true, {0, 30, 0}},
+      // from outside straight to deep inside
+      {"jump in", {10, 45, 0}, {0, 40, 0}, {0, 0, 3}, {0, 1, 0}, true, {1, 0, 0}},
+      // out through a face of a gate turned about two axes, along the gate's own x
+      {"out along the turned gate's x", {30, 50, 0}, {0, 0, 0}, {5.14f, 0, -6.13f}, {}, true, {}},
+      {"out along the turned gate's y", {30, 50, 0}, {0, 0, 0}, {2.30f, 5.20f, 1.93f}, {}, true, {}},
+      // half out through the top at rest, the wing not touching yet, then deep inside
+      {"straddling, then in", {0, 0, 0}, {0, 6.2f, 0}, {}, {}, true, {0, -1, 0}},
+      // the tail comes in while the rest is well inside
+      {"tail coming in", {0, 0, 0}, {0, 0, -4}, {0, 0, 1}, {}, true, {}},
+      // grazing along a face, never deep inside
+      {"along the top face", {0, 0, 0}, {-20, 5.6f, 0}, {8, 0, 0}, {}, false, {}},
+  };
+  for (const Flight& f : flights) {
+    SCOPED_TRACE(f.what);
+    int skippedFull = 0, skippedLeft = 0;
+    auto full = flyThrough(f, false, skippedFull);
+    auto left = flyThrough(f, true, skippedLeft);
+    // The callbacks of one step go out in the order of the colliders' addresses.
+    std::sort(full.begin(), full.end());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(skippedFull, 0);
+    EXPECT_EQ(left, full);
+    EXPECT_NE(std::find_if(full.begin(), full.end(), [](const std::string& e) { return e.find(" enter ") != std::string::npos; }),
+              full.end());
+    if (std::string(f.what) != "along the top face") EXPECT_GT(skippedLeft, 0);
+    else EXPECT_EQ(skippedLeft, 0);
+  }
 }
