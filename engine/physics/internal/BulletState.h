@@ -33,6 +33,9 @@ struct BodyState {
   std::unique_ptr<btEmptyShape> empty;  // a body with no collider still moves
   std::unique_ptr<btRigidBody> body;
   std::vector<Collider*> children;       // compound child index -> collider
+  std::vector<Collider*> attached;       // colliders whose body this is, in world order
+  unsigned long long serial = 0;         // order of joining the world
+  bool listedDirty = false;              // in the world's list of bodies to rebuild
   int partLayers = 0;                    // the children's layers as mask bits, as of partLayersAt
   unsigned long long partLayersAt = ~0ull;  // Node::layerChangeCount() then
   bool dirty = true;                     // children or mass properties to rebuild
@@ -54,6 +57,8 @@ struct ColliderState {
   ObjectTag tag;
   Rigidbody* body = nullptr;             // attached body in the world, or null
   bool dirty = true;                     // shape to rebuild
+  bool listedDirty = false;              // in the world's list of colliders to rebuild
+  unsigned long long serial = 0;         // order of joining the world
   bool concave = false;
   float volume = 0.0f;                   // m³, scaled
   std::unique_ptr<btCollisionShape> shape;
