@@ -788,12 +788,20 @@ void PhysicsWorld::step(float seconds) {
       bs.preStepVelocity = fromBt(body.getLinearVelocity());
       continue;
     }
-    // Drag as v / (1 + drag·dt) per step, in Bullet's damping form (1 − d)^dt.
+    // Drag as v / (1 + drag·dt) per step, in Bullet's damping form (1 − d)^dt; worked out again
+    // only when the drags or the step length change (two powers a body a step otherwise).
     auto damping = [seconds](float drag) {
       if (drag <= 0.0f) return 0.0f;
       return 1.0f - std::pow(1.0f / (1.0f + drag * seconds), 1.0f / seconds);
     };
-    body.setDamping(damping(rb->drag_), damping(rb->angularDrag_));
+    if (!(bs.dampedFor[0] == rb->drag_ && bs.dampedFor[1] == rb->angularDrag_ && bs.dampedFor[2] == seconds)) {
+      bs.damping[0] = damping(rb->drag_);
+      bs.damping[1] = damping(rb->angularDrag_);
+      bs.dampedFor[0] = rb->drag_;
+      bs.dampedFor[1] = rb->angularDrag_;
+      bs.dampedFor[2] = seconds;
+    }
+    body.setDamping(bs.damping[0], bs.damping[1]);
     btVector3 w = body.getAngularVelocity();
     const float maxW = rb->maxAngularVelocity_;
     if (w.length2() > maxW * maxW) body.setAngularVelocity(w * (maxW / w.length()));
