@@ -580,6 +580,7 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
   bs.poseKnown = true;
   bs.partsAt = ~0ull;  // the next push looks at every part
   bs.partLayersAt = ~0ull;
+  s.bodyLayersAt = ~0ull;  // its layer is taken at the next push
   s.world.addRigidBody(&body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   applyGravityFlag(rb);
 }
@@ -626,9 +627,13 @@ void PhysicsWorld::pushPoses() {
   // Only what moved is posed again; a re-parenting since the last push makes every pose checked.
   const bool trustVersions = s.pushedActivityAt == Node::activityChangeCount();
   s.pushedActivityAt = Node::activityChangeCount();
+  // No body's layer can differ from the one it was filtered with while no layer changed and no
+  // body was built since the last push: their nodes are then not looked at for it.
+  const bool bodyLayersKnown = s.bodyLayersAt == Node::layerChangeCount();
+  s.bodyLayersAt = Node::layerChangeCount();
   for (Rigidbody* rb : s.bodies) {
     BodyState& bs = *rb->state_;
-    if (bs.layer != rb->node().layer()) {
+    if (!bodyLayersKnown && bs.layer != rb->node().layer()) {
       if (bs.layer >= 0 && bs.body->isInWorld()) {
         s.world.removeRigidBody(bs.body.get());
         s.world.addRigidBody(bs.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
