@@ -144,6 +144,7 @@ bool LiftDragModel::add(GSurfaceFields& s, engine::Node& node, const engine::Obj
   watched_.resize(static_cast<std::size_t>(count_) * kWatchWords, 0);
   std::memcpy(watched_.data() + static_cast<std::size_t>(i) * kWatchWords, from, kWatchWords * 8);
   live_[static_cast<std::size_t>(i)] = 1;
+  localVersions_[static_cast<std::size_t>(i)] = ~0ull;  // gathered at the first step
   deathsAt_ = ~0ull;
   gather(s, inputs_.emplace_back());
   resolvedParentShape_ = settings.globalShapeDefaultSurface;
@@ -285,8 +286,11 @@ void LiftDragModel::reserveRecords(int records) {
   blocks_ = std::max(blocks, blocks_ * 2);
   const std::size_t slots = static_cast<std::size_t>(blocks_) * kBlock;
   constants_.resize(slots * kConstantCount, 0.0f);
+  locals_.resize(slots * kLocalCount, 0.0f);
+  localVersions_.resize(slots, 0);
   live_.resize(slots, 0);
   direct_.resize(slots, 0);
+  walkers_.resize(static_cast<std::size_t>(blocks_), 1);
 }
 
 void LiftDragModel::loadConstants(int i) {
@@ -393,6 +397,11 @@ void LiftDragModel::findTop() {
     if (!top_) top_ = p;
     direct_[static_cast<std::size_t>(i)] = p == top_;
   }
+  for (int b = 0; b * kBlock < count_; ++b) {
+    std::uint8_t walk = 0;
+    for (int i = b * kBlock; i < std::min(count_, (b + 1) * kBlock); ++i) walk |= !direct_[static_cast<std::size_t>(i)];
+    walkers_[static_cast<std::size_t>(b)] = walk;
+  }
 }
 
 // The passes of one block. Each is built into the block step (so for its target), and works on
@@ -420,20 +429,22 @@ struct LiftDragModel::Blocks {
     const engine::Transform* const* transforms = m.transforms_.data() + base;
     GSurfaceFields* const* fields = m.fields_.data() + base;
     const std::uint8_t* live = m.live_.data() + base;
-    for (int j = 0; j < n; ++j) {
-      if (!live[j]) continue;
-      const engine::Transform& t = *transforms[j];
-      const Vector3& p = t.localPosition();
-      const Quaternion& q = t.localRotation();
-      w[kPosX * B + j] = p.x, w[kPosY * B + j] = p.y, w[kPosZ * B + j] = p.z;
-      w[kRotX * B + j] = q.x, w[kRotY * B + j] = q.y, w[kRotZ * B + j] = q.z, w[kRotW * B + j] = q.w;
-    }
+    float* __restrict local = m.locals_.data() + static_cast<std::size_t>(base) * kLocalCount;
+    unsigned long long* versions = m.localVersions_.data() + base;
     for (int j = 0; j < n; ++j) {
       if (!live[j]) continue;
       const GSurfaceFields& f = *fields[j];
       w[kLastX * B + j] = f.lastPosition.x, w[kLastY * B + j] = f.lastPosition.y, w[kLastZ * B + j] = f.lastPosition.z;
       w[kKeptDragX * B + j] = f.drag.x, w[kKeptDragY * B + j] = f.drag.y, w[kKeptDragZ * B + j] = f.drag.z;
       w[kKeptLiftX * B + j] = f.lift.x, w[kKeptLiftY * B + j] = f.lift.y, w[kKeptLiftZ * B + j] = f.lift.z;
+      const engine::Transform& t = *transforms[j];
+      if (t.version() == versions[j]) continue;
+      versions[j] = t.version();
+      const Vector3& p = t.localPosition();
+      const Quaternion& q = t.localRotation();
+      local[kLocalPosX * B + j] = p.x, local[kLocalPosY * B + j] = p.y, local[kLocalPosZ * B + j] = p.z;
+      local[kLocalRotX * B + j] = q.x, local[kLocalRotY * B + j] = q.y, local[kLocalRotZ * B + j] = q.z,
+      local[kLocalRotW * B + j] = q.w;
     }
 
     // Records right under the shared root: its pose applied to theirs, all at once. The
@@ -446,12 +457,14 @@ struct LiftDragModel::Blocks {
       const float sx = scale.x, sy = scale.y, sz = scale.z;
       const float ax = rotation.x, ay = rotation.y, az = rotation.z, aw = rotation.w;
       for (int j = 0; j < B; ++j) {
-        const float vx = sx * w[kPosX * B + j], vy = sy * w[kPosY * B + j], vz = sz * w[kPosZ * B + j];
+        const float vx = sx * local[kLocalPosX * B + j], vy = sy * local[kLocalPosY * B + j],
+                    vz = sz * local[kLocalPosZ * B + j];
         const float cx = (ay * vz - az * vy) * 2.0f, cy = (az * vx - ax * vz) * 2.0f, cz = (ax * vy - ay * vx) * 2.0f;
         w[kPosX * B + j] = vx + cx * aw + (ay * cz - az * cy) + tx;
         w[kPosY * B + j] = vy + cy * aw + (az * cx - ax * cz) + ty;
         w[kPosZ * B + j] = vz + cz * aw + (ax * cy - ay * cx) + tz;
-        const float ox = w[kRotX * B + j], oy = w[kRotY * B + j], oz = w[kRotZ * B + j], ow = w[kRotW * B + j];
+        const float ox = local[kLocalRotX * B + j], oy = local[kLocalRotY * B + j], oz = local[kLocalRotZ * B + j],
+                    ow = local[kLocalRotW * B + j];
         const float x = aw * ox + ax * ow + ay * oz - az * oy;
         const float y = aw * oy + ay * ow + az * ox - ax * oz;
         const float z = aw * oz + az * ow + ax * oy - ay * ox;
@@ -466,6 +479,7 @@ struct LiftDragModel::Blocks {
       }
     }
     // The rest (on hinges, or elsewhere) walk their own chain.
+    if (!m.walkers_[static_cast<std::size_t>(base / B)]) return;
     const std::uint8_t* direct = m.direct_.data() + base;
     for (int j = 0; j < n; ++j) {
       if (!live[j] || direct[j]) continue;
@@ -705,6 +719,7 @@ struct LiftDragModel::Blocks {
       lift = acts ? lifted : lift;
       return acts ? drag : 0.0f;
     };
+    int clamps = 0;
     for (int j = 0; j < B; ++j) {
       float liftNow = 0.0f;
       const float kl = klift * w[kGround * B + j];
@@ -725,18 +740,6 @@ struct LiftDragModel::Blocks {
       const float d = std::sqrt(dsq), l = std::sqrt(lsq);
       w[kDragMag * B + j] = d;
       w[kLiftMag * B + j] = l;
-      // Vector3::ClampMagnitude's arithmetic, behind the length test the stage always made.
-      // Both tests in one go (no branch between them, which would keep the loop scalar).
-      const bool clampDrag = (static_cast<int>(d > dragLimit) & static_cast<int>(dsq > dragLimit * dragLimit)) != 0;
-      const bool clampLift = (static_cast<int>(l > liftLimit) & static_cast<int>(lsq > liftLimit * liftLimit)) != 0;
-      const float cx = x / d * dragLimit, cy = y / d * dragLimit, cz = z / d * dragLimit;
-      const float bx = ax / l * liftLimit, by = ay / l * liftLimit, bz = az / l * liftLimit;
-      x = clampDrag ? cx : x;
-      y = clampDrag ? cy : y;
-      z = clampDrag ? cz : z;
-      ax = clampLift ? bx : ax;
-      ay = clampLift ? by : ay;
-      az = clampLift ? bz : az;
       // Forces that are not finite are dropped where they are stored.
       w[kDragX * B + j] = x;
       w[kDragY * B + j] = y;
@@ -744,6 +747,28 @@ struct LiftDragModel::Blocks {
       w[kLiftX * B + j] = ax;
       w[kLiftY * B + j] = ay;
       w[kLiftZ * B + j] = az;
+      // Both tests of each limit in one go (no branch between them, which would keep the loop scalar).
+      clamps |= static_cast<int>(d > dragLimit) & static_cast<int>(dsq > dragLimit * dragLimit);
+      clamps |= static_cast<int>(l > liftLimit) & static_cast<int>(lsq > liftLimit * liftLimit);
+    }
+    // A force past its limit is rare: its divisions are left out of the loop above.
+    if (clamps) limit(w, dragLimit, liftLimit);
+  }
+
+  /// Vector3::ClampMagnitude's arithmetic, behind the length test the stage always made.
+  static void limit(float* w, float dragLimit, float liftLimit) {
+    auto clamp = [w](int lx, int ly, int lz, int j, float limit) {
+      float& x = w[lx * B + j];
+      float& y = w[ly * B + j];
+      float& z = w[lz * B + j];
+      const float sq = x * x + y * y + z * z, d = std::sqrt(sq);
+      if (!(d > limit && sq > limit * limit)) return;
+      const float cx = x / d * limit, cy = y / d * limit, cz = z / d * limit;
+      x = cx, y = cy, z = cz;
+    };
+    for (int j = 0; j < B; ++j) {
+      clamp(kDragX, kDragY, kDragZ, j, dragLimit);
+      clamp(kLiftX, kLiftY, kLiftZ, j, liftLimit);
     }
   }
 
