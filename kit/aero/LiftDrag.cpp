@@ -19,6 +19,43 @@ using engine::Vector3;
 
 namespace {
 
+#if defined(__GNUC__) || defined(__clang__)
+#define KIT_ROW_SUMS 1
+/// Eight floats as one vector (an AVX register where there is one, else two SSE ones).
+typedef float Row8 __attribute__((vector_size(32)));
+
+// By reference: a vector passed by value would take a different ABI in the AVX clone.
+inline void loadRow(Row8& v, const float* p) { std::memcpy(&v, p, sizeof v); }
+
+/// r[q][j] becomes r[j][q].
+inline void transpose8(Row8 r[8]) {
+  const Row8 t0 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
+  const Row8 t1 = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
+  const Row8 t2 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
+  const Row8 t3 = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
+  const Row8 t4 = __builtin_shufflevector(r[4], r[5], 0, 8, 1, 9, 4, 12, 5, 13);
+  const Row8 t5 = __builtin_shufflevector(r[4], r[5], 2, 10, 3, 11, 6, 14, 7, 15);
+  const Row8 t6 = __builtin_shufflevector(r[6], r[7], 0, 8, 1, 9, 4, 12, 5, 13);
+  const Row8 t7 = __builtin_shufflevector(r[6], r[7], 2, 10, 3, 11, 6, 14, 7, 15);
+  const Row8 u0 = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+  const Row8 u1 = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+  const Row8 u2 = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+  const Row8 u3 = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+  const Row8 u4 = __builtin_shufflevector(t4, t6, 0, 1, 8, 9, 4, 5, 12, 13);
+  const Row8 u5 = __builtin_shufflevector(t4, t6, 2, 3, 10, 11, 6, 7, 14, 15);
+  const Row8 u6 = __builtin_shufflevector(t5, t7, 0, 1, 8, 9, 4, 5, 12, 13);
+  const Row8 u7 = __builtin_shufflevector(t5, t7, 2, 3, 10, 11, 6, 7, 14, 15);
+  r[0] = __builtin_shufflevector(u0, u4, 0, 1, 2, 3, 8, 9, 10, 11);
+  r[4] = __builtin_shufflevector(u0, u4, 4, 5, 6, 7, 12, 13, 14, 15);
+  r[1] = __builtin_shufflevector(u1, u5, 0, 1, 2, 3, 8, 9, 10, 11);
+  r[5] = __builtin_shufflevector(u1, u5, 4, 5, 6, 7, 12, 13, 14, 15);
+  r[2] = __builtin_shufflevector(u2, u6, 0, 1, 2, 3, 8, 9, 10, 11);
+  r[6] = __builtin_shufflevector(u2, u6, 4, 5, 6, 7, 12, 13, 14, 15);
+  r[3] = __builtin_shufflevector(u3, u7, 0, 1, 2, 3, 8, 9, 10, 11);
+  r[7] = __builtin_shufflevector(u3, u7, 4, 5, 6, 7, 12, 13, 14, 15);
+}
+#endif
+
 // The twelve lift terms: the face that must be on, the flow axis (which also picks the area
 // and the laminar factor) and the flow sign that makes the term act.
 struct LiftRow {
@@ -310,7 +347,8 @@ void LiftDragModel::loadConstants(int i) {
 struct LiftDragModel::Sums {
   float maxNow = 0.0f;
   float total = 0.0f, stalled = 0.0f, analysed = 0.0f, laminar = 0.0f;
-  Vector3 totalLift{}, totalDrag{}, force{}, torque{};
+  // The force, torque, lift and drag sums, in the order of kSumLanes.
+  float vectors[16] = {};
   bool any = false;  ///< some record was alive
   // The last live record's working values, for diagnostics.
   float wash = 0.0f, ground = 1.0f;
@@ -359,10 +397,11 @@ void LiftDragModel::step(const LiftDragStep& in, const LiftDragSettings& setting
     state.stalled_surfaces = sums.stalled;
     state.analysis_surfaces = sums.analysed;
     state.laminar_surfaces = sums.laminar;
-    state.totalLift = sums.totalLift;
-    state.totalDrag = sums.totalDrag;
-    state.appliedForce = sums.force;
-    state.appliedTorque = sums.torque;
+    const float* v = sums.vectors;
+    state.appliedForce = {v[0], v[1], v[2]};
+    state.appliedTorque = {v[3], v[4], v[5]};
+    state.totalLift = {v[6], v[7], v[8]};
+    state.totalDrag = {v[9], v[10], v[11]};
     if (sums.any) {
       state.kineticsPropwash_internal = sums.wash;
       state.tmp_x = sums.flow[0];
@@ -816,22 +855,62 @@ struct LiftDragModel::Blocks {
     }
   }
 
-  /// In record order: the sums (so they round as one loop over the surfaces would) and the
-  /// stored forces and last position written back.
+  /// The lanes of the twelve vector sums: force, torque, then lift and drag times the scale.
+  static constexpr int kSumLanes[12] = {kForceX,    kForceY,    kForceZ,    kTorqueX,   kTorqueY,   kTorqueZ,
+                                        kKeptLiftX, kKeptLiftY, kKeptLiftZ, kKeptDragX, kKeptDragY, kKeptDragZ};
+
+  /// In record order, each sum on its own (so each rounds as one loop over the surfaces would):
+  /// the vector sums, the counted areas, the longest force; then the stored forces and last
+  /// position written back.
   KIT_BLOCK_PASS void store(const LiftDragModel& m, const Work& work, int base, int n, const LiftDragStep& in,
                             const LiftDragSettings& st, Sums& sums) {
-    // The sums stay in locals while the loop writes through the surfaces' pointers, which could
-    // otherwise alias them and force a reload after every store. Adding a zero share leaves a sum
-    // as it was, so the counted areas need no test here.
     const float* w = work.w;
     const std::uint8_t* live = m.live_.data() + base;
-    GSurfaceFields* const* fields = m.fields_.data() + base;
     const float s = in.globalSimulationScale;
+    // Forces held off or not yet active are not summed: a zero added to a sum that starts at +0
+    // leaves it as it was, so their lanes add zeros.
     const bool applied = in.simulationForcesActive && in.globalApplyForceVectors && !in.forcesHeldOff;
-    const bool analysis = st.globalAnalysisLaminarEnabled && m.laminarRecords_ > 0;
-    float maxNow = sums.maxNow;
-    float total = sums.total, stalled = sums.stalled, analysed = sums.analysed, laminar = sums.laminar;
-    Vector3 totalLift = sums.totalLift, totalDrag = sums.totalDrag, force = sums.force, torque = sums.torque;
+#if KIT_ROW_SUMS
+    {
+      // A record's twelve values as one row of two vectors, added to the sums record by record.
+      Row8 a[8], b[8];
+      for (int k = 0; k < 6; ++k) {
+        a[k] = Row8{};
+        if (applied) loadRow(a[k], w + kSumLanes[k] * B);
+      }
+      for (int k = 6; k < 8; ++k) {
+        loadRow(a[k], w + kSumLanes[k] * B);
+        a[k] *= s;
+      }
+      for (int k = 8; k < 12; ++k) {
+        loadRow(b[k - 8], w + kSumLanes[k] * B);
+        b[k - 8] *= s;
+      }
+      for (int k = 4; k < 8; ++k) b[k] = Row8{};
+      transpose8(a);
+      transpose8(b);
+      Row8 sumA, sumB;
+      loadRow(sumA, sums.vectors);
+      loadRow(sumB, sums.vectors + 8);
+      for (int j = 0; j < n; ++j) {
+        if (!live[j]) continue;
+        sumA += a[j];
+        sumB += b[j];
+      }
+      std::memcpy(sums.vectors, &sumA, sizeof sumA);
+      std::memcpy(sums.vectors + 8, &sumB, sizeof sumB);
+    }
+#else
+    for (int j = 0; j < n; ++j) {
+      if (!live[j]) continue;
+      for (int k = 0; k < 12; ++k) {
+        const float v = w[kSumLanes[k] * B + j];
+        sums.vectors[k] += k < 6 ? (applied ? v : 0.0f) : v * s;
+      }
+    }
+#endif
+    // Adding a zero share leaves a sum as it was, so the counted areas need no test here.
+    float maxNow = sums.maxNow, total = sums.total;
     int last = -1;
     for (int j = 0; j < n; ++j) {
       if (!live[j]) continue;
@@ -840,32 +919,33 @@ struct LiftDragModel::Blocks {
       total += w[kCounted0 * B + j];
       total += w[kCounted1 * B + j];
       total += w[kCounted2 * B + j];
-      if (analysis)
-        if (const std::uint8_t flags = work.analysis[j]; flags != 0)
-          for (int ax = 0; ax < 3; ++ax) {
-            const float counted = w[(kCounted0 + ax) * B + j];
-            if (flags & (1u << (3 + ax))) stalled += counted;
-            if (flags & (1u << ax)) {
-              analysed += counted;
-              laminar += counted * w[(kLam0 + ax) * B + j];
-            }
-          }
-
-      const Vector3 storedDrag{w[kKeptDragX * B + j], w[kKeptDragY * B + j], w[kKeptDragZ * B + j]};
-      const Vector3 storedLift{w[kKeptLiftX * B + j], w[kKeptLiftY * B + j], w[kKeptLiftZ * B + j]};
-      GSurfaceFields& f = *fields[j];
-      f.lastPosition = {w[kPosX * B + j], w[kPosY * B + j], w[kPosZ * B + j]};
-      f.drag = storedDrag;
-      f.lift = storedLift;
-      totalLift += storedLift * s;
-      totalDrag += storedDrag * s;
-      if (!applied) continue;
-      force += Vector3{w[kForceX * B + j], w[kForceY * B + j], w[kForceZ * B + j]};
-      torque += Vector3{w[kTorqueX * B + j], w[kTorqueY * B + j], w[kTorqueZ * B + j]};
     }
     sums.maxNow = maxNow;
-    sums.total = total, sums.stalled = stalled, sums.analysed = analysed, sums.laminar = laminar;
-    sums.totalLift = totalLift, sums.totalDrag = totalDrag, sums.force = force, sums.torque = torque;
+    sums.total = total;
+    if (st.globalAnalysisLaminarEnabled && m.laminarRecords_ > 0) {
+      float stalled = sums.stalled, analysed = sums.analysed, laminar = sums.laminar;
+      for (int j = 0; j < n; ++j) {
+        const std::uint8_t flags = work.analysis[j];
+        if (!live[j] || flags == 0) continue;
+        for (int ax = 0; ax < 3; ++ax) {
+          const float counted = w[(kCounted0 + ax) * B + j];
+          if (flags & (1u << (3 + ax))) stalled += counted;
+          if (flags & (1u << ax)) {
+            analysed += counted;
+            laminar += counted * w[(kLam0 + ax) * B + j];
+          }
+        }
+      }
+      sums.stalled = stalled, sums.analysed = analysed, sums.laminar = laminar;
+    }
+    GSurfaceFields* const* fields = m.fields_.data() + base;
+    for (int j = 0; j < n; ++j) {
+      if (!live[j]) continue;
+      GSurfaceFields& f = *fields[j];
+      f.lastPosition = {w[kPosX * B + j], w[kPosY * B + j], w[kPosZ * B + j]};
+      f.drag = {w[kKeptDragX * B + j], w[kKeptDragY * B + j], w[kKeptDragZ * B + j]};
+      f.lift = {w[kKeptLiftX * B + j], w[kKeptLiftY * B + j], w[kKeptLiftZ * B + j]};
+    }
     if (last < 0) return;
     const int j = last;
     sums.any = true;
