@@ -129,7 +129,10 @@ class GUI {
   static const std::vector<GuiCommand>& commands();
   /// Texts drawn this frame, in order; for tests and reports.
   static std::vector<std::string> texts();
-  static void record(GuiCommand&& command);
+  /// Records a command: a default one to fill in, valid until the next command is recorded. It
+  /// is the same slot as last frame's command at its place, with its buffers, so a frame that
+  /// draws what the last one drew allocates nothing.
+  static GuiCommand& newCommand();
   /// Drops the commands and returns the colour, matrix and skin to their defaults.
   static void reset();
   /// Starts a new pass explicitly (the back-end calls it at the start of each GUI pass).
@@ -137,9 +140,6 @@ class GUI {
 
   /// A quad of `texture` (or a fill) with uv rectangle `uv`, through `m`.
   static void addQuad(GuiCommand& c, const Rect& r, const Rect& uv, const GuiMatrix& m);
-  /// Gives a new command the vertex and text buffers of one of last frame's, so a frame that
-  /// draws what the last one drew allocates nothing (addQuad does it itself).
-  static void reuseBuffers(GuiCommand& c);
 
   /// Whether draw calls build their commands' vertices (the window's GUI renderer draws them).
   /// A headless run has nothing to draw with and switches this off: the commands, their texts

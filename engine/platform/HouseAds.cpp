@@ -34,18 +34,16 @@ float screenH() { return static_cast<float>(Input::screenHeight()); }
 
 // Drawing helpers: everything a house ad draws goes into the top layer.
 void fill(const Rect& r, Color c, const char* texture = nullptr) {
-  GuiCommand cmd;
+  GuiCommand& cmd = GUI::newCommand();
   cmd.layer = kLayer;
   cmd.color = c;
   cmd.texture = texture ? Texture::find(texture) : nullptr;
   GUI::addQuad(cmd, r, {0, 0, 1, 1}, {});
-  GUI::record(std::move(cmd));
 }
 
 void label(const Rect& r, std::string_view text, float size, TextAnchor align = TextAnchor::MiddleCenter,
            bool bold = false, Color color = Color::white()) {
-  GuiCommand cmd;
-  GUI::reuseBuffers(cmd);
+  GuiCommand& cmd = GUI::newCommand();
   cmd.kind = GuiCommand::Kind::Text;
   cmd.layer = kLayer;
   cmd.text.assign(text);
@@ -55,7 +53,6 @@ void label(const Rect& r, std::string_view text, float size, TextAnchor align = 
   cmd.style.alignment = align;
   cmd.style.textColor = color;
   cmd.style.shadow = true;
-  GUI::record(std::move(cmd));
 }
 
 // The house creatives: the game advertising its own modes and planes.
