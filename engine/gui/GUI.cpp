@@ -21,6 +21,7 @@ namespace {
 std::vector<GuiCommand> gCommands;
 std::size_t gUsed = 0;
 long long gFrame = -1;
+unsigned long long gPass = 0;  // counts the frames that recorded
 bool gGeometry = true;
 // Buffers of dropped commands, for commands added at the end.
 std::vector<std::vector<GuiVertex>> gSpareVertices;
@@ -50,7 +51,10 @@ void trimCommands() {
   gCommands.resize(gUsed);
 }
 
-void dropCommands() { gUsed = 0; }
+void dropCommands() {
+  gUsed = 0;
+  ++gPass;
+}
 const GUISkin* gSkin = nullptr;
 
 std::map<std::string, GUISkin, std::less<>>& skins() {
@@ -229,6 +233,20 @@ void GUI::beginPass() {
   trackTouches();
 }
 
+GUI::Place GUI::place() {
+  startFrameIfNew();
+  return {gPass, gUsed};
+}
+
+bool GUI::keepLastPass(const Place& was, std::size_t count) {
+  startFrameIfNew();
+  // Slots from gUsed on are untouched since the pass that recorded them; a read of the list
+  // drops them, and a reset drops everything.
+  if (was.pass + 1 != gPass || was.index != gUsed || gUsed + count > gCommands.size()) return false;
+  gUsed += count;
+  return true;
+}
+
 const std::vector<GuiCommand>& GUI::commands() {
   trimCommands();
   return gCommands;
@@ -244,6 +262,7 @@ std::vector<std::string> GUI::texts() {
 void GUI::reset() {
   gCommands.clear();
   gUsed = 0;
+  ++gPass;
   gFrame = -1;
   gTouchStarts.clear();
   gTouchFrame = -1;

@@ -133,6 +133,16 @@ class GUI {
   /// is the same slot as last frame's command at its place, with its buffers, so a frame that
   /// draws what the last one drew allocates nothing.
   static GuiCommand& newCommand();
+  /// A drawing that records the same commands from the same inputs every frame (an ad banner)
+  /// can keep them: it notes where it began (`place`) and in which pass, then in the next pass,
+  /// beginning at the same place, `keepLastPass` keeps its `count` commands as they are. False,
+  /// and nothing kept, when that pass was not the last one or the commands are gone.
+  struct Place {
+    unsigned long long pass = ~0ull;
+    std::size_t index = 0;
+  };
+  static Place place();
+  static bool keepLastPass(const Place& was, std::size_t count);
   /// Drops the commands and returns the colour, matrix and skin to their defaults.
   static void reset();
   /// Starts a new pass explicitly (the back-end calls it at the start of each GUI pass).
