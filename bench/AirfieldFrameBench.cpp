@@ -1,6 +1,7 @@
-// Frames of `airborne fly`: the trainer on the Airfield's runway, at full throttle, drawn at
-// 800 x 480 through the camera rig (painted sky, fog, sea reflection), with the GUI pass; and the
-// frames the window draws between game frames.
+// Frames of `airborne fly` in flight: the trainer climbing out over the runway, or the
+// helicopter hovering over its threshold, drawn at 800 x 480 through the camera rig (painted
+// sky, fog, sea reflection), with the GUI pass; and the frames the window draws between game
+// frames. The first 20 s are flown undrawn.
 // Run it on Mesa's software renderer under Xvfb, pinned to two cores:
 //   taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/airborne_bench
 //       --benchmark_filter=Airfield  (one line)
@@ -50,14 +51,20 @@ void BM_AirfieldFrame800x480(benchmark::State& state) {
     return;
   }
   kit::GAircraft::resetStatics();
-  const std::string trainer = std::string(AIRBORNE_SOURCE_DIR) + "/content/aircraft/Trainer.json";
-  if (!app::placeOnRunway(engine.scene(), trainer, why)) {
+  // The trainer at full throttle lifts off with the stick back at 13 s and climbs; the
+  // helicopter's collective goes to half and it hovers about 10 m up.
+  const bool helicopter = state.range(0) != 0;
+  const std::string file =
+      std::string(AIRBORNE_SOURCE_DIR) + "/content/aircraft/" + (helicopter ? "Helicopter" : "Trainer") + ".json";
+  if (!app::placeOnRunway(engine.scene(), file, why)) {
     state.SkipWithError(why.c_str());
     return;
   }
+  const char* flight = helicopter ? R"({"events": [{"frame": 50, "keyDown": "R"}, {"frame": 100, "keyUp": "R"}]})"
+                                  : R"({"events": [{"t": 0.5, "keyDown": "Alpha0"}, {"t": 13, "keyDown": "S"},
+                                                   {"t": 15, "keyUp": "S"}]})";
   engine::InputScript script;
-  if (!engine::InputScript::parse(nlohmann::json::parse(R"({"events": [{"t": 0.1, "keyDown": "Alpha0"}]})"), "bench",
-                                  script, why)) {
+  if (!engine::InputScript::parse(nlohmann::json::parse(flight), "bench", script, why)) {
     state.SkipWithError(why.c_str());
     return;
   }
@@ -70,8 +77,11 @@ void BM_AirfieldFrame800x480(benchmark::State& state) {
     engine.runFrame(1.0f / 60.0f);
     window.swap();
   };
-  for (int i = 0; i < 120; ++i) frame();  // rolling, the sky painted, the help gone
-  const bool between = state.range(0) != 0;
+  engine.setDrawing(false);
+  for (int i = 0; i < 1200; ++i) engine.runFrame(1.0f / 60.0f);
+  engine.setDrawing(true);
+  for (int i = 0; i < 30; ++i) frame();  // meshes uploaded, the sky painted
+  const bool between = state.range(1) != 0;
   renderer.setInterpolation(0.5f);
   const double cpuStart = bench::processCpuSeconds();
   for (auto _ : state) {
@@ -94,7 +104,16 @@ void BM_AirfieldFrame800x480(benchmark::State& state) {
   engine.removeModule(&renderer);
   kit::GAircraft::resetStatics();
 }
-// between:0 a display frame that runs a game frame, between:1 one drawn between game frames.
-BENCHMARK(BM_AirfieldFrame800x480)->ArgName("between")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+// helicopter:0 the trainer, 1 the helicopter; between:0 a display frame that runs a game frame,
+// between:1 one drawn between game frames.
+BENCHMARK(BM_AirfieldFrame800x480)
+    ->ArgNames({"helicopter", "between"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 }  // namespace

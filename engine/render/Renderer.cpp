@@ -471,11 +471,13 @@ struct Renderer::Impl {
   std::map<MeshKey, GpuMesh> meshes;
   std::map<const void*, GLuint> textures;
   std::vector<DrawItem> items;
-  /// An item drawn this frame: its distance, index and whether it takes shadows.
+  /// An item drawn this frame: its distance, index, whether it takes shadows, and its turn
+  /// (opaque, then water, then transparent).
   struct Drawn {
     float dist;
     int index;
     bool shadowed;
+    int turn;
   };
   std::vector<Drawn> order;
   std::vector<FxVertex> fxVerts;
@@ -1020,8 +1022,9 @@ void Renderer::render(Scene& scene) {
     shadowMat = bias * lightViewProj;
   }
 
-  // Meshes: cull; opaque ones near to far, so hidden pixels fail the depth test before they are
-  // shaded; then the sky where nothing opaque stands; then the transparent ones in scene order.
+  // Meshes: cull; opaque ones near to far (water after the rest), so hidden pixels fail the depth
+  // test before they are shaded; then the sky where nothing opaque stands; then the transparent
+  // ones in scene order.
   // Waves go with the clock, not the count of frames drawn: frames are drawn between game frames too.
   const float drawnTime = Time::realtimeSinceStartup() - (1.0f - std::clamp(alpha_, 0.0f, 1.0f)) * Time::fixedDeltaTime();
   const float wavesTime = std::fmod(std::max(drawnTime, 0.0f), 6000.0f);
@@ -1059,10 +1062,15 @@ void Renderer::render(Scene& scene) {
       float across = 1.0f + r * shadowAcross;
       shadowed = std::fabs(q.x) < across && std::fabs(q.y) < across && std::fabs(q.z) < 1.0f + r * shadowAlong;
     }
-    // Transparent ones keep their scene order, after every opaque one.
-    im.order.push_back({d.blend ? std::numeric_limits<float>::infinity() : dist, static_cast<int>(i), shadowed});
+    // Transparent ones keep their scene order, after every opaque one. Water lies under the land
+    // and the shores, and a sea that follows the camera has its centre next to it: in distance
+    // order it would be shaded all over the screen before the land covers it.
+    const int turn = d.blend ? 2 : !d.unlit && d.material && d.material->shader == Material::Shader::Water ? 1 : 0;
+    im.order.push_back({d.blend ? 0.0f : dist, static_cast<int>(i), shadowed, turn});
   }
-  std::stable_sort(im.order.begin(), im.order.end(), [](const Impl::Drawn& a, const Impl::Drawn& b) { return a.dist < b.dist; });
+  std::stable_sort(im.order.begin(), im.order.end(), [](const Impl::Drawn& a, const Impl::Drawn& b) {
+    return a.turn != b.turn ? a.turn < b.turn : a.dist < b.dist;
+  });
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);

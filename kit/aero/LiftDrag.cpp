@@ -12,16 +12,6 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Transform.h"
 
-// Before a loop over the lanes: they never overlap, so the compiler may vectorise it without
-// checking for aliasing.
-#if defined(__clang__)
-#define KIT_LANE_LOOP _Pragma("clang loop vectorize(assume_safety)")
-#elif defined(__GNUC__)
-#define KIT_LANE_LOOP _Pragma("GCC ivdep")
-#else
-#define KIT_LANE_LOOP
-#endif
-
 namespace kit {
 
 using engine::Quaternion;
@@ -115,6 +105,7 @@ void LiftDragModel::gather(const GSurfaceFields& s, SurfaceInputs& f) {
 
 void LiftDragModel::clear() {
   count_ = 0;
+  std::fill(live_.begin(), live_.end(), std::uint8_t{0});
   surfaces_.clear();
   fields_.clear();
   transforms_.clear();
@@ -128,7 +119,7 @@ bool LiftDragModel::add(GSurfaceFields& s, engine::Node& node, const engine::Obj
                         const LiftDragSettings& settings) {
   if (count_ >= kCapacity) return false;
   const int i = count_++;
-  reserveLanes(count_);
+  reserveRecords(count_);
   AeroSurface& a = surfaces_.emplace_back();
   a.alive = owner.aliveToken();
   a.line = &s.lineRenderer;
@@ -288,31 +279,39 @@ void LiftDragModel::resolve(AeroSurface& a, const SurfaceInputs& f, const LiftDr
 }
 
 
-void LiftDragModel::reserveLanes(int records) {
-  if (static_cast<std::size_t>(records) <= stride_) return;
-  // Whole vectors of eight, so that no pass needs a scalar tail for its alignment.
-  const std::size_t stride = (std::max<std::size_t>(static_cast<std::size_t>(records), stride_ * 2) + 7) / 8 * 8;
-  std::vector<float> lanes(stride * kLaneCount, 0.0f);
-  for (int l = 0; l < kLaneCount; ++l)
-    std::copy_n(lanes_.data() + static_cast<std::size_t>(l) * stride_, stride_,
-                lanes.data() + static_cast<std::size_t>(l) * stride);
-  lanes_.swap(lanes);
-  stride_ = stride;
-  live_.resize(stride, 0);
-  direct_.resize(stride, 0);
-  analysis_.resize(stride, 0);
+void LiftDragModel::reserveRecords(int records) {
+  const int blocks = (records + kBlock - 1) / kBlock;
+  if (blocks <= blocks_) return;
+  blocks_ = std::max(blocks, blocks_ * 2);
+  const std::size_t slots = static_cast<std::size_t>(blocks_) * kBlock;
+  constants_.resize(slots * kConstantCount, 0.0f);
+  live_.resize(slots, 0);
+  direct_.resize(slots, 0);
 }
 
 void LiftDragModel::loadConstants(int i) {
   const AeroSurface& a = surfaces_[static_cast<std::size_t>(i)];
+  float* c = constants_.data() + static_cast<std::size_t>(i / kBlock) * kConstantCount * kBlock;
+  const int j = i % kBlock;
   for (int ax = 0; ax < 3; ++ax)
     for (int sg = 0; sg < 2; ++sg) {
-      lane(kDragCA0 + ax * 2 + sg)[i] = a.dragCA[ax][sg];
-      lane(kLiftCA0 + ax * 2 + sg)[i] = a.liftCA[ax][sg];
-      lane(kTermsArea0 + ax * 2 + sg)[i] = a.terms[ax][sg] * a.area[ax];
+      c[(kDragCA0 + ax * 2 + sg) * kBlock + j] = a.dragCA[ax][sg];
+      c[(kLiftCA0 + ax * 2 + sg) * kBlock + j] = a.liftCA[ax][sg];
+      c[(kTermsArea0 + ax * 2 + sg) * kBlock + j] = a.terms[ax][sg] * a.area[ax];
     }
-  lane(kPropWash)[i] = a.propWashFactor;
+  c[kPropWash * kBlock + j] = a.propWashFactor;
 }
+
+/// What the blocks of one step add up, in record order.
+struct LiftDragModel::Sums {
+  float maxNow = 0.0f;
+  float total = 0.0f, stalled = 0.0f, analysed = 0.0f, laminar = 0.0f;
+  Vector3 totalLift{}, totalDrag{}, force{}, torque{};
+  bool any = false;  ///< some record was alive
+  // The last live record's working values, for diagnostics.
+  float wash = 0.0f, ground = 1.0f;
+  float flow[3] = {}, turbulence[3] = {}, laminarFactor[3] = {};
+};
 
 void LiftDragModel::step(const LiftDragStep& in, const LiftDragSettings& settings, LiftDragState& state) {
   refresh(settings);
@@ -347,17 +346,32 @@ void LiftDragModel::step(const LiftDragStep& in, const LiftDragSettings& setting
   }
 
   if (count_ > 0) {
-    poses();
-    wash(in, settings);
-    velocities(in, settings, state);
-    groundEffect(in, settings, state);
-    localFlow(in);
-    exponents();
-    laminarAnalysis(settings);
-    forces(in, settings, state);
-    filters(in, settings);
-    store(in, settings, state);
-    if (in.globalRenderForceVectors || in.globalDebugMore) lines(in, state);
+    findTop();
+    Sums sums;
+    sums.maxNow = state.max_magnitude_now;
+    for (int b = 0; b * kBlock < count_; ++b) stepBlock(b, in, settings, state, sums);
+    state.max_magnitude_now = sums.maxNow;
+    state.total_surfaces = sums.total;
+    state.stalled_surfaces = sums.stalled;
+    state.analysis_surfaces = sums.analysed;
+    state.laminar_surfaces = sums.laminar;
+    state.totalLift = sums.totalLift;
+    state.totalDrag = sums.totalDrag;
+    state.appliedForce = sums.force;
+    state.appliedTorque = sums.torque;
+    if (sums.any) {
+      state.kineticsPropwash_internal = sums.wash;
+      state.tmp_x = sums.flow[0];
+      state.tmp_y = sums.flow[1];
+      state.tmp_z = sums.flow[2];
+      state.ProcessLiftnDragOfElement_klift = sums.ground;
+      state.ProcessLiftnDragOfElement_turbulencex = sums.turbulence[0];
+      state.ProcessLiftnDragOfElement_turbulencey = sums.turbulence[1];
+      state.ProcessLiftnDragOfElement_turbulencez = sums.turbulence[2];
+      state.ProcessLiftnDragOfElement_kturbulencex = sums.laminarFactor[0];
+      state.ProcessLiftnDragOfElement_kturbulencey = sums.laminarFactor[1];
+      state.ProcessLiftnDragOfElement_kturbulencez = sums.laminarFactor[2];
+    }
   } else {
     state.stalled_surfaces = state.laminar_surfaces = state.analysis_surfaces = state.total_surfaces = 0.0f;
     state.appliedForce = state.appliedTorque = state.totalLift = state.totalDrag = Vector3::zero();
@@ -366,624 +380,519 @@ void LiftDragModel::step(const LiftDragStep& in, const LiftDragSettings& setting
   state.max_magnitude = std::max(0.999f * state.max_magnitude + 0.001f * state.max_magnitude_now, 0.1f);
 }
 
-KIT_LANE_PASS void LiftDragModel::poses() {
-  const int n = count_;
+void LiftDragModel::findTop() {
   const unsigned long long tree = engine::Node::activityChangeCount();
-  if (tree != treeAt_) {
-    treeAt_ = tree;
-    top_ = nullptr;
-    for (int i = 0; i < n; ++i) {
-      direct_[static_cast<std::size_t>(i)] = 0;
-      if (!live_[static_cast<std::size_t>(i)]) continue;
-      const engine::Transform* p = transforms_[static_cast<std::size_t>(i)]->parent();
-      if (!p || p->parent()) continue;
-      if (!top_) top_ = p;
-      direct_[static_cast<std::size_t>(i)] = p == top_;
-    }
-  }
-
-  float* __restrict px = lane(kPosX);
-  float* __restrict py = lane(kPosY);
-  float* __restrict pz = lane(kPosZ);
-  float* __restrict qx = lane(kRotX);
-  float* __restrict qy = lane(kRotY);
-  float* __restrict qz = lane(kRotZ);
-  float* __restrict qw = lane(kRotW);
-  float* __restrict lx = lane(kLastX);
-  float* __restrict ly = lane(kLastY);
-  float* __restrict lz = lane(kLastZ);
-  float* __restrict dx = lane(kKeptDragX);
-  float* __restrict dy = lane(kKeptDragY);
-  float* __restrict dz = lane(kKeptDragZ);
-  float* __restrict kx = lane(kKeptLiftX);
-  float* __restrict ky = lane(kKeptLiftY);
-  float* __restrict kz = lane(kKeptLiftZ);
-  for (int i = 0; i < n; ++i) {
+  if (tree == treeAt_) return;
+  treeAt_ = tree;
+  top_ = nullptr;
+  for (int i = 0; i < count_; ++i) {
+    direct_[static_cast<std::size_t>(i)] = 0;
     if (!live_[static_cast<std::size_t>(i)]) continue;
-    const engine::Transform& t = *transforms_[static_cast<std::size_t>(i)];
-    const GSurfaceFields& f = *fields_[static_cast<std::size_t>(i)];
-    const Vector3& p = t.localPosition();
-    const Quaternion& q = t.localRotation();
-    px[i] = p.x, py[i] = p.y, pz[i] = p.z;
-    qx[i] = q.x, qy[i] = q.y, qz[i] = q.z, qw[i] = q.w;
-    lx[i] = f.lastPosition.x, ly[i] = f.lastPosition.y, lz[i] = f.lastPosition.z;
-    dx[i] = f.drag.x, dy[i] = f.drag.y, dz[i] = f.drag.z;
-    kx[i] = f.lift.x, ky[i] = f.lift.y, kz[i] = f.lift.z;
-  }
-
-  // Records right under the shared root: its pose applied to theirs, all at once. The
-  // arithmetic is worldPose's, in the same order.
-  float* __restrict rx = lane(kRightX);
-  float* __restrict ry = lane(kRightY);
-  float* __restrict rz = lane(kRightZ);
-  float* __restrict ux = lane(kUpX);
-  float* __restrict uy = lane(kUpY);
-  float* __restrict uz = lane(kUpZ);
-  float* __restrict fx = lane(kFwdX);
-  float* __restrict fy = lane(kFwdY);
-  float* __restrict fz = lane(kFwdZ);
-  if (top_) {
-    const Vector3& position = top_->localPosition();
-    const Vector3& scale = top_->localScale();
-    const Quaternion& rotation = top_->localRotation();
-    const float tx = position.x, ty = position.y, tz = position.z;
-    const float sx = scale.x, sy = scale.y, sz = scale.z;
-    const float ax = rotation.x, ay = rotation.y, az = rotation.z, aw = rotation.w;
-    KIT_LANE_LOOP
-    for (int i = 0; i < n; ++i) {
-      const float vx = sx * px[i], vy = sy * py[i], vz = sz * pz[i];
-      const float cx = (ay * vz - az * vy) * 2.0f, cy = (az * vx - ax * vz) * 2.0f, cz = (ax * vy - ay * vx) * 2.0f;
-      px[i] = vx + cx * aw + (ay * cz - az * cy) + tx;
-      py[i] = vy + cy * aw + (az * cx - ax * cz) + ty;
-      pz[i] = vz + cz * aw + (ax * cy - ay * cx) + tz;
-      const float ox = qx[i], oy = qy[i], oz = qz[i], ow = qw[i];
-      const float x = aw * ox + ax * ow + ay * oz - az * oy;
-      const float y = aw * oy + ay * ow + az * ox - ax * oz;
-      const float z = aw * oz + az * ow + ax * oy - ay * ox;
-      const float w = aw * ow - ax * ox - ay * oy - az * oz;
-      const float xx = x * x, yy = y * y, zz = z * z, xy = x * y, xz = x * z, yz = y * z;
-      const float wx = w * x, wy = w * y, wz = w * z;
-      rx[i] = 1.0f - 2.0f * (yy + zz), ry[i] = 2.0f * (xy + wz), rz[i] = 2.0f * (xz - wy);
-      ux[i] = 2.0f * (xy - wz), uy[i] = 1.0f - 2.0f * (xx + zz), uz[i] = 2.0f * (yz + wx);
-      fx[i] = 2.0f * (xz + wy), fy[i] = 2.0f * (yz - wx), fz[i] = 1.0f - 2.0f * (xx + yy);
-    }
-  }
-  // The rest (on hinges, or elsewhere) walk their own chain.
-  for (int i = 0; i < n; ++i) {
-    if (!live_[static_cast<std::size_t>(i)] || direct_[static_cast<std::size_t>(i)]) continue;
-    Vector3 p, right, up, forward;
-    Quaternion q;
-    worldPose(*transforms_[static_cast<std::size_t>(i)], p, q);
-    axes(q, right, up, forward);
-    px[i] = p.x, py[i] = p.y, pz[i] = p.z;
-    rx[i] = right.x, ry[i] = right.y, rz[i] = right.z;
-    ux[i] = up.x, uy[i] = up.y, uz[i] = up.z;
-    fx[i] = forward.x, fy[i] = forward.y, fz[i] = forward.z;
+    const engine::Transform* p = transforms_[static_cast<std::size_t>(i)]->parent();
+    if (!p || p->parent()) continue;
+    if (!top_) top_ = p;
+    direct_[static_cast<std::size_t>(i)] = p == top_;
   }
 }
 
-KIT_LANE_PASS void LiftDragModel::wash(const LiftDragStep& in, const LiftDragSettings& st) {
-  const int n = count_;
-  float* __restrict w = lane(kWash);
-  std::fill_n(w, n, 0.0f);
-  const float* __restrict px = lane(kPosX);
-  const float* __restrict py = lane(kPosY);
-  const float* __restrict pz = lane(kPosZ);
-  const float s = in.globalSimulationScale;
-  const float limit = st.kineticsPropwashLimit * s;
-  const float share = st.kineticsPropwashMultiplier / st.kineticsPropwashLimit;
-  for (int k = 0; k < in.washCount; ++k) {
-    const WashSource& src = in.wash[k];
-    const float ox = src.position.x, oy = src.position.y, oz = src.position.z;
-    const float rx = src.right.x, ry = src.right.y, rz = src.right.z;
-    const float ux = src.up.x, uy = src.up.y, uz = src.up.z;
-    const float fx = src.forward.x, fy = src.forward.y, fz = src.forward.z;
-    const float speed = src.bladeWashSpeed;
-    KIT_LANE_LOOP
-    for (int i = 0; i < n; ++i) {
-      const float dx = (px[i] - ox) * s, dy = (py[i] - oy) * s, dz = (pz[i] - oz) * s;
-      const float x = dx * rx + dy * ry + dz * rz;
-      const float y = dx * ux + dy * uy + dz * uz;
-      const float z = dx * fx + dy * fy + dz * fz;
-      const float x2 = x * x;
-      const float ahead = z * z * z * z * z * z, behind = 0.1f * z * z;
-      const float q = y * y + x2 * x2 + (z > 0.0f ? ahead : behind);
-      const float inv = std::fabs(1.0f / q);
-      const float c = limit < inv ? limit : inv;
-      w[i] += c * speed * share * 0.18f;
-    }
-  }
-}
+// The passes of one block. Each is built into the block step (so for its target), and works on
+// the thread's scratch block `w` (lane l of record j at w[l * kBlock + j]) and the block's
+// constants `c`. The vector passes run over the whole block: what they compute for a record
+// that is gone or past the last is never stored.
+#if defined(__GNUC__) || defined(__clang__)
+#define KIT_BLOCK_PASS __attribute__((always_inline)) static inline
+#else
+#define KIT_BLOCK_PASS static inline
+#endif
 
-KIT_LANE_PASS void LiftDragModel::velocities(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state) {
-  const int n = count_;
-  const float* __restrict px = lane(kPosX);
-  const float* __restrict py = lane(kPosY);
-  const float* __restrict pz = lane(kPosZ);
-  const float* __restrict lx = lane(kLastX);
-  const float* __restrict ly = lane(kLastY);
-  const float* __restrict lz = lane(kLastZ);
-  const float* __restrict w = lane(kWash);
-  const float* __restrict share = lane(kPropWash);
-  float* __restrict vx = lane(kVelX);
-  float* __restrict vy = lane(kVelY);
-  float* __restrict vz = lane(kVelZ);
-  float* __restrict ground = lane(kGround);
-  const float s = in.globalSimulationScale;
-  const float wx = state.neg_windspeed.x, wy = state.neg_windspeed.y, wz = state.neg_windspeed.z;
-  const TSurfaceMethod method = st.kineticsSurfaceMethod;
-  if (method == TSurfaceMethod::rigidbodyGetPointVelocity ||
-      method == TSurfaceMethod::rigidbodyGetPointVelocityWithPropwash) {
-    const float bx = in.bodyVelocity.x, by = in.bodyVelocity.y, bz = in.bodyVelocity.z;
-    const float ax = in.bodyAngularVelocity.x, ay = in.bodyAngularVelocity.y, az = in.bodyAngularVelocity.z;
-    const float cx = in.worldCenterOfMass.x, cy = in.worldCenterOfMass.y, cz = in.worldCenterOfMass.z;
-    KIT_LANE_LOOP
-    for (int i = 0; i < n; ++i) {
-      const float rx = px[i] - cx, ry = py[i] - cy, rz = pz[i] - cz;
-      vx[i] = bx + (ay * rz - az * ry) + wx;
-      vy[i] = by + (az * rx - ax * rz) + wy;
-      vz[i] = bz + (ax * ry - ay * rx) + wz;
-    }
-  } else {
-    const float fd = st.kineticsSurfaceDeltaFilter * s, keep = 1.0f - fd, dt = in.fixedDeltaTime;
-    KIT_LANE_LOOP
-    for (int i = 0; i < n; ++i) {
-      vx[i] = (px[i] - (lx[i] * keep + px[i] * fd)) / dt + wx;
-      vy[i] = (py[i] - (ly[i] * keep + py[i] * fd)) / dt + wy;
-      vz[i] = (pz[i] - (lz[i] * keep + pz[i] * fd)) / dt + wz;
-    }
+struct LiftDragModel::Blocks {
+  static constexpr int B = kBlock;
+  struct alignas(32) Work {
+    float w[kLaneCount * kBlock];
+    std::uint8_t analysis[kBlock];  ///< bit per axis analysed, bit 3 + axis stalled
+  };
+  static Work& work() {
+    static thread_local Work scratch;
+    return scratch;
   }
-  // Without a wash source every surface's wash is zero, which adds nothing.
-  if (in.washCount > 0 && (method == TSurfaceMethod::rigidbodyGetPointVelocityWithPropwash ||
-                           method == TSurfaceMethod::deltaFilteredWithPropwash)) {
-    const float fx = in.aircraftForward.x, fy = in.aircraftForward.y, fz = in.aircraftForward.z;
-    KIT_LANE_LOOP
-    for (int i = 0; i < n; ++i) {
-      const float wash = w[i] * s;
-      const float k = wash * share[i];
-      const float x = vx[i], y = vy[i], z = vz[i];
-      const float washedX = x + fx * k, washedY = y + fy * k, washedZ = z + fz * k;
-      vx[i] = wash > 0.0f ? washedX : x;
-      vy[i] = wash > 0.0f ? washedY : y;
-      vz[i] = wash > 0.0f ? washedZ : z;
-    }
-  }
-  std::fill_n(ground, n, 1.0f);
-}
 
-void LiftDragModel::groundEffect(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state) {
-  if (!(state.distanceToGround < st.kineticsGroundEffectProbeMaxDistance)) return;
-  const TGroundEffectType type = st.kineticsGroundEffect;
-  const bool soft = st.kineticsSurfaceMethod == TSurfaceMethod::deltaFilteredWithPropwash;
-  if (type != TGroundEffectType::airplane && type != TGroundEffectType::helicopter && !soft) return;
-  const float* py = lane(kPosY);
-  const float* vx = lane(kVelX);
-  const float* vz = lane(kVelZ);
-  float* vy = lane(kVelY);
-  float* ground = lane(kGround);
-  const float c = st.kineticsGroundEffectCoeficient, D = st.kineticsGroundEffectCoeficientDistance;
-  const float M = st.kineticsGroundEffectMaxValue;
-  for (int i = 0; i < count_; ++i) {
-    if (!live_[static_cast<std::size_t>(i)]) continue;
-    const float h = py[i] - state.yPositionOfGround;
-    switch (type) {
-      case TGroundEffectType::airplane:
-        vy[i] -= std::sqrt(vx[i] * vx[i] + vz[i] * vz[i]) * M * std::pow(c, h / D);
-        break;
-      case TGroundEffectType::helicopter:
-        vy[i] -= in.kineticsGroundEffectForce * M * std::pow(c, h / D);
-        break;
-      case TGroundEffectType::airplanesoft:
-        // c·D/h grows without bound towards the ground, so it stops at M, which a surface right
-        // on the ground (h = 0) reads. Below the probed ground (a wing tip under the level of a
-        // slope) the ratio turns negative and gives 1: no air is trapped under that surface.
-        if (soft) {
-          const float top = std::max(M, 1.0f);
-          ground[i] = h > 0.0f ? engine::Mathf::Clamp(c * D / h, 1.0f, top) : h == 0.0f ? top : 1.0f;
-        }
-        break;
-      case TGroundEffectType::airplanesoft2:
-      case TGroundEffectType::helicoptersoft:
-        if (soft) ground[i] = engine::Mathf::Clamp(M * std::pow(M / c, -h / D), 1.0f, std::max(M, 1.0f));
-        break;
-      default:
-        break;
+  KIT_BLOCK_PASS void poses(LiftDragModel& m, float* __restrict w, int base, int n) {
+    const engine::Transform* const* transforms = m.transforms_.data() + base;
+    GSurfaceFields* const* fields = m.fields_.data() + base;
+    const std::uint8_t* live = m.live_.data() + base;
+    for (int j = 0; j < n; ++j) {
+      if (!live[j]) continue;
+      const engine::Transform& t = *transforms[j];
+      const Vector3& p = t.localPosition();
+      const Quaternion& q = t.localRotation();
+      w[kPosX * B + j] = p.x, w[kPosY * B + j] = p.y, w[kPosZ * B + j] = p.z;
+      w[kRotX * B + j] = q.x, w[kRotY * B + j] = q.y, w[kRotZ * B + j] = q.z, w[kRotW * B + j] = q.w;
     }
-  }
-}
-
-KIT_LANE_PASS void LiftDragModel::localFlow(const LiftDragStep& in) {
-  const int n = count_;
-  const float* __restrict vx = lane(kVelX);
-  const float* __restrict vy = lane(kVelY);
-  const float* __restrict vz = lane(kVelZ);
-  const float* __restrict rx = lane(kRightX);
-  const float* __restrict ry = lane(kRightY);
-  const float* __restrict rz = lane(kRightZ);
-  const float* __restrict ux = lane(kUpX);
-  const float* __restrict uy = lane(kUpY);
-  const float* __restrict uz = lane(kUpZ);
-  const float* __restrict fx = lane(kFwdX);
-  const float* __restrict fy = lane(kFwdY);
-  const float* __restrict fz = lane(kFwdZ);
-  float* __restrict n0 = lane(kFlow0);
-  float* __restrict n1 = lane(kFlow1);
-  float* __restrict n2 = lane(kFlow2);
-  float* __restrict m0 = lane(kMag0);
-  float* __restrict m1 = lane(kMag1);
-  float* __restrict m2 = lane(kMag2);
-  for (int l = kLam0; l <= kLam2; ++l) std::fill_n(lane(l), n, 1.0f);
-  for (int l = kTurb0; l <= kTurb2; ++l) std::fill_n(lane(l), n, 0.0f);
-  if (in.dropPointVelocity) {
-    // A drop step sees no flow at all.
-    for (int l : {kFlow0, kFlow1, kFlow2, kMag0, kMag1, kMag2}) std::fill_n(lane(l), n, 0.0f);
-    return;
-  }
-  const float s = in.globalSimulationScale;
-  constexpr float kMax = std::numeric_limits<float>::max();
-  KIT_LANE_LOOP
-  for (int i = 0; i < n; ++i) {
-    // A flow that is not finite counts as none.
-    const float ox = vx[i], oy = vy[i], oz = vz[i];
-    const bool finite = std::fabs(ox) <= kMax && std::fabs(oy) <= kMax && std::fabs(oz) <= kMax;
-    const float x = (finite ? ox : 0.0f) / s, y = (finite ? oy : 0.0f) / s, z = (finite ? oz : 0.0f) / s;
-    const float a = x * rx[i] + y * ry[i] + z * rz[i];
-    const float b = x * ux[i] + y * uy[i] + z * uz[i];
-    const float c = x * fx[i] + y * fy[i] + z * fz[i];
-    n0[i] = a;
-    n1[i] = b;
-    n2[i] = c;
-    m0[i] = std::fabs(a);
-    m1[i] = std::fabs(b);
-    m2[i] = std::fabs(c);
-  }
-}
-
-void LiftDragModel::exponents() {
-  if (otherExponents_ == 0) return;
-  for (int i = 0; i < count_; ++i) {
-    const AeroSurface& a = surfaces_[static_cast<std::size_t>(i)];
-    if (a.quadratic || !live_[static_cast<std::size_t>(i)]) continue;
-    for (int ax = 0; ax < 3; ++ax) {
-      float& m = lane(kMag0 + ax)[i];
-      m = std::pow(m, a.exponent - 1.0f);  // |n|^(e-1)
+    for (int j = 0; j < n; ++j) {
+      if (!live[j]) continue;
+      const GSurfaceFields& f = *fields[j];
+      w[kLastX * B + j] = f.lastPosition.x, w[kLastY * B + j] = f.lastPosition.y, w[kLastZ * B + j] = f.lastPosition.z;
+      w[kKeptDragX * B + j] = f.drag.x, w[kKeptDragY * B + j] = f.drag.y, w[kKeptDragZ * B + j] = f.drag.z;
+      w[kKeptLiftX * B + j] = f.lift.x, w[kKeptLiftY * B + j] = f.lift.y, w[kKeptLiftZ * B + j] = f.lift.z;
     }
-  }
-}
 
-void LiftDragModel::laminarAnalysis(const LiftDragSettings& st) {
-  std::fill_n(analysis_.data(), count_, std::uint8_t{0});
-  if (!st.globalAnalysisLaminarEnabled || laminarRecords_ == 0) return;
-  const FlowLimits L = limits_;
-  const LaneView at = view();
-  const float exponent = st.globalAnalysisLaminarStallExponent, multiplier = st.globalAnalysisLaminarStallMultiplier;
-  for (int i = 0; i < count_; ++i) {
-    const AeroSurface& a = surfaces_[static_cast<std::size_t>(i)];
-    if (!a.laminar || !live_[static_cast<std::size_t>(i)]) continue;
-    const float u[3] = {at(kFlow0, i), at(kFlow1, i), at(kFlow2, i)};
-    std::uint8_t flags = 0;
-    for (int ax = 0; ax < 3; ++ax) {
-      const float n = u[ax];
-      const bool posLaminar = a.laminar & (1u << (ax * 2)), negLaminar = a.laminar & (1u << (ax * 2 + 1));
-      // With no normal flow no face of the axis acts, but its factor still reads as fully
-      // turbulent (the flow is along the face) when either face asks for the analysis.
-      const bool factorWanted = (n > 0.0f && posLaminar) || (n < 0.0f && negLaminar) ||
-                                (n == 0.0f && (posLaminar || negLaminar));
-      if (!factorWanted) continue;
-      if (n != 0.0f) flags |= static_cast<std::uint8_t>(1u << ax);
-      const float t = std::sqrt(u[(ax + 1) % 3] * u[(ax + 1) % 3] + u[(ax + 2) % 3] * u[(ax + 2) % 3]);
-      float b;
-      bool pastStall;
-      if (n == 0.0f) {
-        // θ = 90°
-        const float theta = engine::Mathf::kPi * 0.5f;
-        b = theta < L.laminar ? 0.0f
-            : theta > L.turbulent ? 1.0f
-            : L.turbulent > L.laminar ? (theta - L.laminar) / (L.turbulent - L.laminar) : 1.0f;
-        pastStall = engine::Mathf::kPi * 0.5f > L.stall;
-      } else if (L.tangents) {
-        const float r = std::fabs(t / n);  // tan θ
-        if (r < L.tanLaminar) b = 0.0f;
-        else if (r > L.tanTurbulent) b = 1.0f;
-        else b = L.turbulent > L.laminar ? (std::atan(r) - L.laminar) / (L.turbulent - L.laminar) : 1.0f;
-        pastStall = r > L.tanStall;
-      } else {
-        const float theta = std::atan(std::fabs(t / n));
-        if (theta < L.laminar) b = 0.0f;
-        else if (theta > L.turbulent) b = 1.0f;
-        else b = L.turbulent > L.laminar ? (theta - L.laminar) / (L.turbulent - L.laminar) : 1.0f;
-        pastStall = theta > L.stall;
+    // Records right under the shared root: its pose applied to theirs, all at once. The
+    // arithmetic is worldPose's, in the same order.
+    if (const engine::Transform* top = m.top_) {
+      const Vector3& position = top->localPosition();
+      const Vector3& scale = top->localScale();
+      const Quaternion& rotation = top->localRotation();
+      const float tx = position.x, ty = position.y, tz = position.z;
+      const float sx = scale.x, sy = scale.y, sz = scale.z;
+      const float ax = rotation.x, ay = rotation.y, az = rotation.z, aw = rotation.w;
+      for (int j = 0; j < B; ++j) {
+        const float vx = sx * w[kPosX * B + j], vy = sy * w[kPosY * B + j], vz = sz * w[kPosZ * B + j];
+        const float cx = (ay * vz - az * vy) * 2.0f, cy = (az * vx - ax * vz) * 2.0f, cz = (ax * vy - ay * vx) * 2.0f;
+        w[kPosX * B + j] = vx + cx * aw + (ay * cz - az * cy) + tx;
+        w[kPosY * B + j] = vy + cy * aw + (az * cx - ax * cz) + ty;
+        w[kPosZ * B + j] = vz + cz * aw + (ax * cy - ay * cx) + tz;
+        const float ox = w[kRotX * B + j], oy = w[kRotY * B + j], oz = w[kRotZ * B + j], ow = w[kRotW * B + j];
+        const float x = aw * ox + ax * ow + ay * oz - az * oy;
+        const float y = aw * oy + ay * ow + az * ox - ax * oz;
+        const float z = aw * oz + az * ow + ax * oy - ay * ox;
+        const float qw = aw * ow - ax * ox - ay * oy - az * oz;
+        const float xx = x * x, yy = y * y, zz = z * z, xy = x * y, xz = x * z, yz = y * z;
+        const float wx = qw * x, wy = qw * y, wz = qw * z;
+        w[kRightX * B + j] = 1.0f - 2.0f * (yy + zz), w[kRightY * B + j] = 2.0f * (xy + wz),
+        w[kRightZ * B + j] = 2.0f * (xz - wy);
+        w[kUpX * B + j] = 2.0f * (xy - wz), w[kUpY * B + j] = 1.0f - 2.0f * (xx + zz), w[kUpZ * B + j] = 2.0f * (yz + wx);
+        w[kFwdX * B + j] = 2.0f * (xz + wy), w[kFwdY * B + j] = 2.0f * (yz - wx),
+        w[kFwdZ * B + j] = 1.0f - 2.0f * (xx + yy);
       }
-      b = engine::Mathf::Clamp01(b);
-      at(kTurb0 + ax, i) = b;
-      const float bp = (b == 0.0f || b == 1.0f) ? b : std::pow(b, exponent);
-      at(kLam0 + ax, i) = engine::Mathf::Clamp01(1.0f - bp * multiplier);
-      if (pastStall && std::fabs(n) > 5.0f) flags |= static_cast<std::uint8_t>(1u << (3 + ax));
     }
-    analysis_[static_cast<std::size_t>(i)] = flags;
+    // The rest (on hinges, or elsewhere) walk their own chain.
+    const std::uint8_t* direct = m.direct_.data() + base;
+    for (int j = 0; j < n; ++j) {
+      if (!live[j] || direct[j]) continue;
+      Vector3 p, right, up, forward;
+      Quaternion q;
+      worldPose(*transforms[j], p, q);
+      axes(q, right, up, forward);
+      w[kPosX * B + j] = p.x, w[kPosY * B + j] = p.y, w[kPosZ * B + j] = p.z;
+      w[kRightX * B + j] = right.x, w[kRightY * B + j] = right.y, w[kRightZ * B + j] = right.z;
+      w[kUpX * B + j] = up.x, w[kUpY * B + j] = up.y, w[kUpZ * B + j] = up.z;
+      w[kFwdX * B + j] = forward.x, w[kFwdY * B + j] = forward.y, w[kFwdZ * B + j] = forward.z;
+    }
   }
-}
 
-KIT_LANE_PASS void LiftDragModel::forces(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state) {
-  const int n = count_;
-  const float* __restrict rx = lane(kRightX);
-  const float* __restrict ry = lane(kRightY);
-  const float* __restrict rz = lane(kRightZ);
-  const float* __restrict ux = lane(kUpX);
-  const float* __restrict uy = lane(kUpY);
-  const float* __restrict uz = lane(kUpZ);
-  const float* __restrict fx = lane(kFwdX);
-  const float* __restrict fy = lane(kFwdY);
-  const float* __restrict fz = lane(kFwdZ);
-  const float* __restrict n0 = lane(kFlow0);
-  const float* __restrict n1 = lane(kFlow1);
-  const float* __restrict n2 = lane(kFlow2);
-  const float* __restrict m0 = lane(kMag0);
-  const float* __restrict m1 = lane(kMag1);
-  const float* __restrict m2 = lane(kMag2);
-  const float* __restrict k0 = lane(kLam0);
-  const float* __restrict k1 = lane(kLam1);
-  const float* __restrict k2 = lane(kLam2);
-  const float* __restrict d0 = lane(kDragCA0);
-  const float* __restrict d1 = lane(kDragCA1);
-  const float* __restrict d2 = lane(kDragCA2);
-  const float* __restrict d3 = lane(kDragCA3);
-  const float* __restrict d4 = lane(kDragCA4);
-  const float* __restrict d5 = lane(kDragCA5);
-  const float* __restrict c0 = lane(kLiftCA0);
-  const float* __restrict c1 = lane(kLiftCA1);
-  const float* __restrict c2 = lane(kLiftCA2);
-  const float* __restrict c3 = lane(kLiftCA3);
-  const float* __restrict c4 = lane(kLiftCA4);
-  const float* __restrict c5 = lane(kLiftCA5);
-  const float* __restrict ground = lane(kGround);
-  float* __restrict dx = lane(kDragX);
-  float* __restrict dy = lane(kDragY);
-  float* __restrict dz = lane(kDragZ);
-  float* __restrict lx = lane(kLiftX);
-  float* __restrict ly = lane(kLiftY);
-  float* __restrict lz = lane(kLiftZ);
-  float* __restrict dm = lane(kDragMag);
-  float* __restrict lm = lane(kLiftMag);
-  const float kdrag = state.kdrag, klift = state.klift;
-  const float s = in.globalSimulationScale;
-  // Without the limits nothing is longer than an infinite limit.
-  const bool limited = in.simulationForcesActive && in.globalApplyForceVectors && st.kineticsFiltersEnabled;
-  constexpr float kInf = std::numeric_limits<float>::infinity();
-  const float dragLimit = limited ? in.bodyMass * st.kineticsDragForceByMassUnitLimit / s : kInf;
-  const float liftLimit = limited ? in.bodyMass * st.kineticsLiftForceByMassUnitLimit / s : kInf;
-  // One axis: only the faces and terms of the flow's sign act, and their sums were settled
-  // when the surface was gathered. The drag along the axis, and the lift added to `lift`.
-  auto axis = [kdrag](float u, float m, float k, float dPos, float dNeg, float lPos, float lNeg, float kl,
-                      float& lift) {
-    const bool acts = std::fabs(u) > 0.0f;  // neither zero nor NaN
-    const bool positive = u > 0.0f;
-    const float cd = positive ? dPos : dNeg, cl = positive ? lPos : lNeg;
-    const float drag = -u * m * cd * kdrag * k;
-    const float lifted = lift + std::fabs(u) * m * cl * kl * k;
-    lift = acts ? lifted : lift;
-    return acts ? drag : 0.0f;
-  };
-  KIT_LANE_LOOP
-  for (int i = 0; i < n; ++i) {
-    float liftNow = 0.0f;
-    const float kl = klift * ground[i];
-    const float a0 = axis(n0[i], m0[i], k0[i], d0[i], d1[i], c0[i], c1[i], kl, liftNow);
-    const float a1 = axis(n1[i], m1[i], k1[i], d2[i], d3[i], c2[i], c3[i], kl, liftNow);
-    const float a2 = axis(n2[i], m2[i], k2[i], d4[i], d5[i], c4[i], c5[i], kl, liftNow);
-    float x = rx[i] * a0 + ux[i] * a1 + fx[i] * a2;
-    float y = ry[i] * a0 + uy[i] * a1 + fy[i] * a2;
-    float z = rz[i] * a0 + uz[i] * a1 + fz[i] * a2;
-    float ax = ux[i] * liftNow, ay = uy[i] * liftNow, az = uz[i] * liftNow;
-    const float dsq = x * x + y * y + z * z, lsq = ax * ax + ay * ay + az * az;
-    const float d = std::sqrt(dsq), l = std::sqrt(lsq);
-    dm[i] = d;
-    lm[i] = l;
-    // Vector3::ClampMagnitude's arithmetic, behind the length test the stage always made.
-    // Both tests in one go (no branch between them, which would keep the loop scalar).
-    const bool clampDrag = (static_cast<int>(d > dragLimit) & static_cast<int>(dsq > dragLimit * dragLimit)) != 0;
-    const bool clampLift = (static_cast<int>(l > liftLimit) & static_cast<int>(lsq > liftLimit * liftLimit)) != 0;
-    const float cx = x / d * dragLimit, cy = y / d * dragLimit, cz = z / d * dragLimit;
-    const float bx = ax / l * liftLimit, by = ay / l * liftLimit, bz = az / l * liftLimit;
-    x = clampDrag ? cx : x;
-    y = clampDrag ? cy : y;
-    z = clampDrag ? cz : z;
-    ax = clampLift ? bx : ax;
-    ay = clampLift ? by : ay;
-    az = clampLift ? bz : az;
-    // Forces that are not finite are dropped where they are stored.
-    dx[i] = x;
-    dy[i] = y;
-    dz[i] = z;
-    lx[i] = ax;
-    ly[i] = ay;
-    lz[i] = az;
+  KIT_BLOCK_PASS void wash(float* __restrict w, const LiftDragStep& in, const LiftDragSettings& st) {
+    float* W = w + kWash * B;
+    for (int j = 0; j < B; ++j) W[j] = 0.0f;
+    const float s = in.globalSimulationScale;
+    const float limit = st.kineticsPropwashLimit * s;
+    const float share = st.kineticsPropwashMultiplier / st.kineticsPropwashLimit;
+    for (int k = 0; k < in.washCount; ++k) {
+      const WashSource& src = in.wash[k];
+      const float ox = src.position.x, oy = src.position.y, oz = src.position.z;
+      const float rx = src.right.x, ry = src.right.y, rz = src.right.z;
+      const float ux = src.up.x, uy = src.up.y, uz = src.up.z;
+      const float fx = src.forward.x, fy = src.forward.y, fz = src.forward.z;
+      const float speed = src.bladeWashSpeed;
+      for (int j = 0; j < B; ++j) {
+        const float dx = (w[kPosX * B + j] - ox) * s, dy = (w[kPosY * B + j] - oy) * s, dz = (w[kPosZ * B + j] - oz) * s;
+        const float x = dx * rx + dy * ry + dz * rz;
+        const float y = dx * ux + dy * uy + dz * uz;
+        const float z = dx * fx + dy * fy + dz * fz;
+        const float x2 = x * x;
+        const float ahead = z * z * z * z * z * z, behind = 0.1f * z * z;
+        const float q = y * y + x2 * x2 + (z > 0.0f ? ahead : behind);
+        const float inv = std::fabs(1.0f / q);
+        const float c = limit < inv ? limit : inv;
+        W[j] += c * speed * share * 0.18f;
+      }
+    }
   }
-}
 
-KIT_LANE_PASS void LiftDragModel::filters(const LiftDragStep& in, const LiftDragSettings& st) {
-  const int n = count_;
-  const float* __restrict px = lane(kPosX);
-  const float* __restrict py = lane(kPosY);
-  const float* __restrict pz = lane(kPosZ);
-  const float* __restrict n0 = lane(kFlow0);
-  const float* __restrict n1 = lane(kFlow1);
-  const float* __restrict n2 = lane(kFlow2);
-  const float* __restrict t0 = lane(kTermsArea0);
-  const float* __restrict t1 = lane(kTermsArea1);
-  const float* __restrict t2 = lane(kTermsArea2);
-  const float* __restrict t3 = lane(kTermsArea3);
-  const float* __restrict t4 = lane(kTermsArea4);
-  const float* __restrict t5 = lane(kTermsArea5);
-  float* __restrict c0 = lane(kCounted0);
-  float* __restrict c1 = lane(kCounted1);
-  float* __restrict c2 = lane(kCounted2);
-  float* __restrict dx = lane(kDragX);
-  float* __restrict dy = lane(kDragY);
-  float* __restrict dz = lane(kDragZ);
-  float* __restrict lx = lane(kLiftX);
-  float* __restrict ly = lane(kLiftY);
-  float* __restrict lz = lane(kLiftZ);
-  float* __restrict sdx = lane(kKeptDragX);
-  float* __restrict sdy = lane(kKeptDragY);
-  float* __restrict sdz = lane(kKeptDragZ);
-  float* __restrict slx = lane(kKeptLiftX);
-  float* __restrict sly = lane(kKeptLiftY);
-  float* __restrict slz = lane(kKeptLiftZ);
-  float* __restrict fx = lane(kForceX);
-  float* __restrict fy = lane(kForceY);
-  float* __restrict fz = lane(kForceZ);
-  float* __restrict tx = lane(kTorqueX);
-  float* __restrict ty = lane(kTorqueY);
-  float* __restrict tz = lane(kTorqueZ);
-  const float s = in.globalSimulationScale;
-  const float df = st.kineticsDragFilter * s, lf = st.kineticsLiftFilter * s;
-  const float dk = 1.0f - df, lk = 1.0f - lf;
-  const float cx = in.worldCenterOfMass.x, cy = in.worldCenterOfMass.y, cz = in.worldCenterOfMass.z;
-  constexpr float kMax = std::numeric_limits<float>::max();
-  // An axis counts its area when the flow along it is neither zero nor NaN, by the flow's sign.
-  auto counted = [](float u, float pos, float neg) {
-    const float c = u > 0.0f ? pos : neg;
-    return std::fabs(u) > 0.0f ? c : 0.0f;
-  };
-  // Both sides of each test in one go (no branch between them, which would keep the loop scalar).
-  auto finite = [](float x, float y, float z) {
-    return (static_cast<int>(std::fabs(x) <= kMax) & static_cast<int>(std::fabs(y) <= kMax) &
-            static_cast<int>(std::fabs(z) <= kMax)) != 0;
-  };
-  KIT_LANE_LOOP
-  for (int i = 0; i < n; ++i) {
-    c0[i] = counted(n0[i], t0[i], t1[i]);
-    c1[i] = counted(n1[i], t2[i], t3[i]);
-    c2[i] = counted(n2[i], t4[i], t5[i]);
-    // Forces that are not finite are dropped.
-    const float ax = dx[i], ay = dy[i], az = dz[i], bx = lx[i], by = ly[i], bz = lz[i];
-    const bool dragFinite = finite(ax, ay, az), liftFinite = finite(bx, by, bz);
-    const float gx = dragFinite ? ax : 0.0f, gy = dragFinite ? ay : 0.0f, gz = dragFinite ? az : 0.0f;
-    const float hx = liftFinite ? bx : 0.0f, hy = liftFinite ? by : 0.0f, hz = liftFinite ? bz : 0.0f;
-    dx[i] = gx, dy[i] = gy, dz[i] = gz;
-    lx[i] = hx, ly[i] = hy, lz[i] = hz;
-    const float kdx = sdx[i] * dk + gx * df, kdy = sdy[i] * dk + gy * df, kdz = sdz[i] * dk + gz * df;
-    const float klx = slx[i] * lk + hx * lf, kly = sly[i] * lk + hy * lf, klz = slz[i] * lk + hz * lf;
-    sdx[i] = kdx, sdy[i] = kdy, sdz[i] = kdz;
-    slx[i] = klx, sly[i] = kly, slz[i] = klz;
-    const float ox = (kdx + klx) * s, oy = (kdy + kly) * s, oz = (kdz + klz) * s;
-    fx[i] = ox, fy[i] = oy, fz[i] = oz;
-    const float rx = px[i] - cx, ry = py[i] - cy, rz = pz[i] - cz;
-    tx[i] = ry * oz - rz * oy;
-    ty[i] = rz * ox - rx * oz;
-    tz[i] = rx * oy - ry * ox;
+  KIT_BLOCK_PASS void velocities(float* __restrict w, const float* __restrict c, const LiftDragStep& in,
+                                 const LiftDragSettings& st, const LiftDragState& state) {
+    const float s = in.globalSimulationScale;
+    const float wx = state.neg_windspeed.x, wy = state.neg_windspeed.y, wz = state.neg_windspeed.z;
+    const TSurfaceMethod method = st.kineticsSurfaceMethod;
+    if (method == TSurfaceMethod::rigidbodyGetPointVelocity ||
+        method == TSurfaceMethod::rigidbodyGetPointVelocityWithPropwash) {
+      const float bx = in.bodyVelocity.x, by = in.bodyVelocity.y, bz = in.bodyVelocity.z;
+      const float ax = in.bodyAngularVelocity.x, ay = in.bodyAngularVelocity.y, az = in.bodyAngularVelocity.z;
+      const float cx = in.worldCenterOfMass.x, cy = in.worldCenterOfMass.y, cz = in.worldCenterOfMass.z;
+      for (int j = 0; j < B; ++j) {
+        const float rx = w[kPosX * B + j] - cx, ry = w[kPosY * B + j] - cy, rz = w[kPosZ * B + j] - cz;
+        w[kVelX * B + j] = bx + (ay * rz - az * ry) + wx;
+        w[kVelY * B + j] = by + (az * rx - ax * rz) + wy;
+        w[kVelZ * B + j] = bz + (ax * ry - ay * rx) + wz;
+      }
+    } else {
+      const float fd = st.kineticsSurfaceDeltaFilter * s, keep = 1.0f - fd, dt = in.fixedDeltaTime;
+      for (int j = 0; j < B; ++j) {
+        const float px = w[kPosX * B + j], py = w[kPosY * B + j], pz = w[kPosZ * B + j];
+        w[kVelX * B + j] = (px - (w[kLastX * B + j] * keep + px * fd)) / dt + wx;
+        w[kVelY * B + j] = (py - (w[kLastY * B + j] * keep + py * fd)) / dt + wy;
+        w[kVelZ * B + j] = (pz - (w[kLastZ * B + j] * keep + pz * fd)) / dt + wz;
+      }
+    }
+    // Without a wash source every surface's wash is zero, which adds nothing.
+    if (in.washCount > 0 && (method == TSurfaceMethod::rigidbodyGetPointVelocityWithPropwash ||
+                             method == TSurfaceMethod::deltaFilteredWithPropwash)) {
+      const float fx = in.aircraftForward.x, fy = in.aircraftForward.y, fz = in.aircraftForward.z;
+      for (int j = 0; j < B; ++j) {
+        const float wash = w[kWash * B + j] * s;
+        const float k = wash * c[kPropWash * B + j];
+        const float x = w[kVelX * B + j], y = w[kVelY * B + j], z = w[kVelZ * B + j];
+        const float washedX = x + fx * k, washedY = y + fy * k, washedZ = z + fz * k;
+        w[kVelX * B + j] = wash > 0.0f ? washedX : x;
+        w[kVelY * B + j] = wash > 0.0f ? washedY : y;
+        w[kVelZ * B + j] = wash > 0.0f ? washedZ : z;
+      }
+    }
+    for (int j = 0; j < B; ++j) w[kGround * B + j] = 1.0f;
   }
-}
 
-void LiftDragModel::store(const LiftDragStep& in, const LiftDragSettings& st, LiftDragState& state) {
-  // The sums stay in locals while the loop writes through the surfaces' pointers, which could
-  // otherwise alias them and force a reload after every store. Adding a zero share leaves a sum
-  // as it was, so the counted areas need no test here.
-  const LaneView at = view();
-  const float* __restrict dm = lane(kDragMag);
-  const float* __restrict lm = lane(kLiftMag);
-  const float* __restrict c0 = lane(kCounted0);
-  const float* __restrict c1 = lane(kCounted1);
-  const float* __restrict c2 = lane(kCounted2);
-  const float* __restrict px = lane(kPosX);
-  const float* __restrict py = lane(kPosY);
-  const float* __restrict pz = lane(kPosZ);
-  const float* __restrict sdx = lane(kKeptDragX);
-  const float* __restrict sdy = lane(kKeptDragY);
-  const float* __restrict sdz = lane(kKeptDragZ);
-  const float* __restrict slx = lane(kKeptLiftX);
-  const float* __restrict sly = lane(kKeptLiftY);
-  const float* __restrict slz = lane(kKeptLiftZ);
-  const float* __restrict fx = lane(kForceX);
-  const float* __restrict fy = lane(kForceY);
-  const float* __restrict fz = lane(kForceZ);
-  const float* __restrict tx = lane(kTorqueX);
-  const float* __restrict ty = lane(kTorqueY);
-  const float* __restrict tz = lane(kTorqueZ);
-  const std::uint8_t* __restrict live = live_.data();
-  GSurfaceFields* const* __restrict fields = fields_.data();
-  const float s = in.globalSimulationScale;
-  const bool applied = in.simulationForcesActive && in.globalApplyForceVectors && !in.forcesHeldOff;
-  float maxNow = state.max_magnitude_now;
-  float total = 0.0f, stalled = 0.0f, analysed = 0.0f, laminar = 0.0f;
-  Vector3 totalLift{}, totalDrag{}, force{}, torque{};
-  const bool analysis = st.globalAnalysisLaminarEnabled && laminarRecords_ > 0;
-  int last = -1;
-  for (int i = 0; i < count_; ++i) {
-    if (!live[i]) continue;
-    last = i;
-    maxNow = std::max({maxNow, dm[i], lm[i]});
-    total += c0[i];
-    total += c1[i];
-    total += c2[i];
-    if (analysis)
-      if (const std::uint8_t flags = analysis_[static_cast<std::size_t>(i)]; flags != 0)
-        for (int ax = 0; ax < 3; ++ax) {
-          const float counted = at(kCounted0 + ax, i);
-          if (flags & (1u << (3 + ax))) stalled += counted;
-          if (flags & (1u << ax)) {
-            analysed += counted;
-            laminar += counted * at(kLam0 + ax, i);
-          }
+  KIT_BLOCK_PASS void groundEffect(const LiftDragModel& m, float* __restrict w, int base, int n,
+                                   const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state) {
+    if (!(state.distanceToGround < st.kineticsGroundEffectProbeMaxDistance)) return;
+    const TGroundEffectType type = st.kineticsGroundEffect;
+    const bool soft = st.kineticsSurfaceMethod == TSurfaceMethod::deltaFilteredWithPropwash;
+    if (type != TGroundEffectType::airplane && type != TGroundEffectType::helicopter && !soft) return;
+    const float c = st.kineticsGroundEffectCoeficient, D = st.kineticsGroundEffectCoeficientDistance;
+    const float M = st.kineticsGroundEffectMaxValue;
+    const std::uint8_t* live = m.live_.data() + base;
+    for (int j = 0; j < n; ++j) {
+      if (!live[j]) continue;
+      const float h = w[kPosY * B + j] - state.yPositionOfGround;
+      float& vy = w[kVelY * B + j];
+      float& ground = w[kGround * B + j];
+      switch (type) {
+        case TGroundEffectType::airplane: {
+          const float vx = w[kVelX * B + j], vz = w[kVelZ * B + j];
+          vy -= std::sqrt(vx * vx + vz * vz) * M * std::pow(c, h / D);
+          break;
         }
-
-    const Vector3 storedDrag{sdx[i], sdy[i], sdz[i]};
-    const Vector3 storedLift{slx[i], sly[i], slz[i]};
-    GSurfaceFields& f = *fields[i];
-    f.lastPosition = {px[i], py[i], pz[i]};
-    f.drag = storedDrag;
-    f.lift = storedLift;
-    totalLift += storedLift * s;
-    totalDrag += storedDrag * s;
-    if (!applied) continue;
-    force += Vector3{fx[i], fy[i], fz[i]};
-    torque += Vector3{tx[i], ty[i], tz[i]};
+        case TGroundEffectType::helicopter:
+          vy -= in.kineticsGroundEffectForce * M * std::pow(c, h / D);
+          break;
+        case TGroundEffectType::airplanesoft:
+          // c·D/h grows without bound towards the ground, so it stops at M, which a surface right
+          // on the ground (h = 0) reads. Below the probed ground (a wing tip under the level of a
+          // slope) the ratio turns negative and gives 1: no air is trapped under that surface.
+          if (soft) {
+            const float top = std::max(M, 1.0f);
+            ground = h > 0.0f ? engine::Mathf::Clamp(c * D / h, 1.0f, top) : h == 0.0f ? top : 1.0f;
+          }
+          break;
+        case TGroundEffectType::airplanesoft2:
+        case TGroundEffectType::helicoptersoft:
+          if (soft) ground = engine::Mathf::Clamp(M * std::pow(M / c, -h / D), 1.0f, std::max(M, 1.0f));
+          break;
+        default:
+          break;
+      }
+    }
   }
-  state.max_magnitude_now = maxNow;
-  state.total_surfaces = total;
-  state.stalled_surfaces = stalled;
-  state.analysis_surfaces = analysed;
-  state.laminar_surfaces = laminar;
-  state.totalLift = totalLift;
-  state.totalDrag = totalDrag;
-  state.appliedForce = force;
-  state.appliedTorque = torque;
-  if (last < 0) return;
-  // The last surface's working values, for diagnostics.
-  const int i = last;
-  state.kineticsPropwash_internal = at(kWash, i) * s;
-  state.tmp_x = at(kFlow0, i);
-  state.tmp_y = at(kFlow1, i);
-  state.tmp_z = at(kFlow2, i);
-  state.ProcessLiftnDragOfElement_klift = at(kGround, i);
-  state.ProcessLiftnDragOfElement_turbulencex = at(kTurb0, i);
-  state.ProcessLiftnDragOfElement_turbulencey = at(kTurb1, i);
-  state.ProcessLiftnDragOfElement_turbulencez = at(kTurb2, i);
-  state.ProcessLiftnDragOfElement_kturbulencex = at(kLam0, i);
-  state.ProcessLiftnDragOfElement_kturbulencey = at(kLam1, i);
-  state.ProcessLiftnDragOfElement_kturbulencez = at(kLam2, i);
+
+  KIT_BLOCK_PASS void localFlow(float* __restrict w, const LiftDragStep& in) {
+    for (int j = 0; j < 3 * B; ++j) w[kLam0 * B + j] = 1.0f;
+    for (int j = 0; j < 3 * B; ++j) w[kTurb0 * B + j] = 0.0f;
+    if (in.dropPointVelocity) {
+      // A drop step sees no flow at all.
+      for (int j = 0; j < 3 * B; ++j) w[kFlow0 * B + j] = 0.0f;
+      for (int j = 0; j < 3 * B; ++j) w[kMag0 * B + j] = 0.0f;
+      return;
+    }
+    const float s = in.globalSimulationScale;
+    constexpr float kMax = std::numeric_limits<float>::max();
+    for (int j = 0; j < B; ++j) {
+      // A flow that is not finite counts as none.
+      const float ox = w[kVelX * B + j], oy = w[kVelY * B + j], oz = w[kVelZ * B + j];
+      const bool finite = std::fabs(ox) <= kMax && std::fabs(oy) <= kMax && std::fabs(oz) <= kMax;
+      const float x = (finite ? ox : 0.0f) / s, y = (finite ? oy : 0.0f) / s, z = (finite ? oz : 0.0f) / s;
+      const float a = x * w[kRightX * B + j] + y * w[kRightY * B + j] + z * w[kRightZ * B + j];
+      const float b = x * w[kUpX * B + j] + y * w[kUpY * B + j] + z * w[kUpZ * B + j];
+      const float cc = x * w[kFwdX * B + j] + y * w[kFwdY * B + j] + z * w[kFwdZ * B + j];
+      w[kFlow0 * B + j] = a;
+      w[kFlow1 * B + j] = b;
+      w[kFlow2 * B + j] = cc;
+      w[kMag0 * B + j] = std::fabs(a);
+      w[kMag1 * B + j] = std::fabs(b);
+      w[kMag2 * B + j] = std::fabs(cc);
+    }
+  }
+
+  KIT_BLOCK_PASS void exponents(const LiftDragModel& m, float* __restrict w, int base, int n) {
+    for (int j = 0; j < n; ++j) {
+      const AeroSurface& a = m.surfaces_[static_cast<std::size_t>(base + j)];
+      if (a.quadratic || !m.live_[static_cast<std::size_t>(base + j)]) continue;
+      for (int ax = 0; ax < 3; ++ax) {
+        float& v = w[(kMag0 + ax) * B + j];
+        v = std::pow(v, a.exponent - 1.0f);  // |n|^(e-1)
+      }
+    }
+  }
+
+  KIT_BLOCK_PASS void laminarAnalysis(const LiftDragModel& m, Work& work, int base, int n, const LiftDragSettings& st) {
+    for (int j = 0; j < B; ++j) work.analysis[j] = 0;
+    if (!st.globalAnalysisLaminarEnabled || m.laminarRecords_ == 0) return;
+    float* w = work.w;
+    const FlowLimits L = m.limits_;
+    const float exponent = st.globalAnalysisLaminarStallExponent, multiplier = st.globalAnalysisLaminarStallMultiplier;
+    for (int j = 0; j < n; ++j) {
+      const AeroSurface& a = m.surfaces_[static_cast<std::size_t>(base + j)];
+      if (!a.laminar || !m.live_[static_cast<std::size_t>(base + j)]) continue;
+      const float u[3] = {w[kFlow0 * B + j], w[kFlow1 * B + j], w[kFlow2 * B + j]};
+      std::uint8_t flags = 0;
+      for (int ax = 0; ax < 3; ++ax) {
+        const float nn = u[ax];
+        const bool posLaminar = a.laminar & (1u << (ax * 2)), negLaminar = a.laminar & (1u << (ax * 2 + 1));
+        // With no normal flow no face of the axis acts, but its factor still reads as fully
+        // turbulent (the flow is along the face) when either face asks for the analysis.
+        const bool factorWanted = (nn > 0.0f && posLaminar) || (nn < 0.0f && negLaminar) ||
+                                  (nn == 0.0f && (posLaminar || negLaminar));
+        if (!factorWanted) continue;
+        if (nn != 0.0f) flags |= static_cast<std::uint8_t>(1u << ax);
+        const float t = std::sqrt(u[(ax + 1) % 3] * u[(ax + 1) % 3] + u[(ax + 2) % 3] * u[(ax + 2) % 3]);
+        float b;
+        bool pastStall;
+        if (nn == 0.0f) {
+          // θ = 90°
+          const float theta = engine::Mathf::kPi * 0.5f;
+          b = theta < L.laminar ? 0.0f
+              : theta > L.turbulent ? 1.0f
+              : L.turbulent > L.laminar ? (theta - L.laminar) / (L.turbulent - L.laminar) : 1.0f;
+          pastStall = engine::Mathf::kPi * 0.5f > L.stall;
+        } else if (L.tangents) {
+          const float r = std::fabs(t / nn);  // tan θ
+          if (r < L.tanLaminar) b = 0.0f;
+          else if (r > L.tanTurbulent) b = 1.0f;
+          else b = L.turbulent > L.laminar ? (std::atan(r) - L.laminar) / (L.turbulent - L.laminar) : 1.0f;
+          pastStall = r > L.tanStall;
+        } else {
+          const float theta = std::atan(std::fabs(t / nn));
+          if (theta < L.laminar) b = 0.0f;
+          else if (theta > L.turbulent) b = 1.0f;
+          else b = L.turbulent > L.laminar ? (theta - L.laminar) / (L.turbulent - L.laminar) : 1.0f;
+          pastStall = theta > L.stall;
+        }
+        b = engine::Mathf::Clamp01(b);
+        w[(kTurb0 + ax) * B + j] = b;
+        const float bp = (b == 0.0f || b == 1.0f) ? b : std::pow(b, exponent);
+        w[(kLam0 + ax) * B + j] = engine::Mathf::Clamp01(1.0f - bp * multiplier);
+        if (pastStall && std::fabs(nn) > 5.0f) flags |= static_cast<std::uint8_t>(1u << (3 + ax));
+      }
+      work.analysis[j] = flags;
+    }
+  }
+
+  KIT_BLOCK_PASS void forces(float* __restrict w, const float* __restrict c, const LiftDragStep& in,
+                             const LiftDragSettings& st, const LiftDragState& state) {
+    const float kdrag = state.kdrag, klift = state.klift;
+    const float s = in.globalSimulationScale;
+    // Without the limits nothing is longer than an infinite limit.
+    const bool limited = in.simulationForcesActive && in.globalApplyForceVectors && st.kineticsFiltersEnabled;
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float dragLimit = limited ? in.bodyMass * st.kineticsDragForceByMassUnitLimit / s : kInf;
+    const float liftLimit = limited ? in.bodyMass * st.kineticsLiftForceByMassUnitLimit / s : kInf;
+    // One axis: only the faces and terms of the flow's sign act, and their sums were settled
+    // when the surface was gathered. The drag along the axis, and the lift added to `lift`.
+    auto axis = [kdrag](float u, float m, float k, float dPos, float dNeg, float lPos, float lNeg, float kl,
+                        float& lift) {
+      const bool acts = std::fabs(u) > 0.0f;  // neither zero nor NaN
+      const bool positive = u > 0.0f;
+      const float cd = positive ? dPos : dNeg, cl = positive ? lPos : lNeg;
+      const float drag = -u * m * cd * kdrag * k;
+      const float lifted = lift + std::fabs(u) * m * cl * kl * k;
+      lift = acts ? lifted : lift;
+      return acts ? drag : 0.0f;
+    };
+    for (int j = 0; j < B; ++j) {
+      float liftNow = 0.0f;
+      const float kl = klift * w[kGround * B + j];
+      const float a0 = axis(w[kFlow0 * B + j], w[kMag0 * B + j], w[kLam0 * B + j], c[kDragCA0 * B + j],
+                            c[kDragCA1 * B + j], c[kLiftCA0 * B + j], c[kLiftCA1 * B + j], kl, liftNow);
+      const float a1 = axis(w[kFlow1 * B + j], w[kMag1 * B + j], w[kLam1 * B + j], c[kDragCA2 * B + j],
+                            c[kDragCA3 * B + j], c[kLiftCA2 * B + j], c[kLiftCA3 * B + j], kl, liftNow);
+      const float a2 = axis(w[kFlow2 * B + j], w[kMag2 * B + j], w[kLam2 * B + j], c[kDragCA4 * B + j],
+                            c[kDragCA5 * B + j], c[kLiftCA4 * B + j], c[kLiftCA5 * B + j], kl, liftNow);
+      const float rx = w[kRightX * B + j], ry = w[kRightY * B + j], rz = w[kRightZ * B + j];
+      const float ux = w[kUpX * B + j], uy = w[kUpY * B + j], uz = w[kUpZ * B + j];
+      const float fx = w[kFwdX * B + j], fy = w[kFwdY * B + j], fz = w[kFwdZ * B + j];
+      float x = rx * a0 + ux * a1 + fx * a2;
+      float y = ry * a0 + uy * a1 + fy * a2;
+      float z = rz * a0 + uz * a1 + fz * a2;
+      float ax = ux * liftNow, ay = uy * liftNow, az = uz * liftNow;
+      const float dsq = x * x + y * y + z * z, lsq = ax * ax + ay * ay + az * az;
+      const float d = std::sqrt(dsq), l = std::sqrt(lsq);
+      w[kDragMag * B + j] = d;
+      w[kLiftMag * B + j] = l;
+      // Vector3::ClampMagnitude's arithmetic, behind the length test the stage always made.
+      // Both tests in one go (no branch between them, which would keep the loop scalar).
+      const bool clampDrag = (static_cast<int>(d > dragLimit) & static_cast<int>(dsq > dragLimit * dragLimit)) != 0;
+      const bool clampLift = (static_cast<int>(l > liftLimit) & static_cast<int>(lsq > liftLimit * liftLimit)) != 0;
+      const float cx = x / d * dragLimit, cy = y / d * dragLimit, cz = z / d * dragLimit;
+      const float bx = ax / l * liftLimit, by = ay / l * liftLimit, bz = az / l * liftLimit;
+      x = clampDrag ? cx : x;
+      y = clampDrag ? cy : y;
+      z = clampDrag ? cz : z;
+      ax = clampLift ? bx : ax;
+      ay = clampLift ? by : ay;
+      az = clampLift ? bz : az;
+      // Forces that are not finite are dropped where they are stored.
+      w[kDragX * B + j] = x;
+      w[kDragY * B + j] = y;
+      w[kDragZ * B + j] = z;
+      w[kLiftX * B + j] = ax;
+      w[kLiftY * B + j] = ay;
+      w[kLiftZ * B + j] = az;
+    }
+  }
+
+  KIT_BLOCK_PASS void filters(float* __restrict w, const float* __restrict c, const LiftDragStep& in,
+                              const LiftDragSettings& st) {
+    const float s = in.globalSimulationScale;
+    const float df = st.kineticsDragFilter * s, lf = st.kineticsLiftFilter * s;
+    const float dk = 1.0f - df, lk = 1.0f - lf;
+    const float cx = in.worldCenterOfMass.x, cy = in.worldCenterOfMass.y, cz = in.worldCenterOfMass.z;
+    constexpr float kMax = std::numeric_limits<float>::max();
+    // An axis counts its area when the flow along it is neither zero nor NaN, by the flow's sign.
+    auto counted = [](float u, float pos, float neg) {
+      const float v = u > 0.0f ? pos : neg;
+      return std::fabs(u) > 0.0f ? v : 0.0f;
+    };
+    // Both sides of each test in one go (no branch between them, which would keep the loop scalar).
+    auto finite = [](float x, float y, float z) {
+      return (static_cast<int>(std::fabs(x) <= kMax) & static_cast<int>(std::fabs(y) <= kMax) &
+              static_cast<int>(std::fabs(z) <= kMax)) != 0;
+    };
+    for (int j = 0; j < B; ++j) {
+      w[kCounted0 * B + j] = counted(w[kFlow0 * B + j], c[kTermsArea0 * B + j], c[kTermsArea1 * B + j]);
+      w[kCounted1 * B + j] = counted(w[kFlow1 * B + j], c[kTermsArea2 * B + j], c[kTermsArea3 * B + j]);
+      w[kCounted2 * B + j] = counted(w[kFlow2 * B + j], c[kTermsArea4 * B + j], c[kTermsArea5 * B + j]);
+      // Forces that are not finite are dropped.
+      const float ax = w[kDragX * B + j], ay = w[kDragY * B + j], az = w[kDragZ * B + j];
+      const float bx = w[kLiftX * B + j], by = w[kLiftY * B + j], bz = w[kLiftZ * B + j];
+      const bool dragFinite = finite(ax, ay, az), liftFinite = finite(bx, by, bz);
+      const float gx = dragFinite ? ax : 0.0f, gy = dragFinite ? ay : 0.0f, gz = dragFinite ? az : 0.0f;
+      const float hx = liftFinite ? bx : 0.0f, hy = liftFinite ? by : 0.0f, hz = liftFinite ? bz : 0.0f;
+      w[kDragX * B + j] = gx, w[kDragY * B + j] = gy, w[kDragZ * B + j] = gz;
+      w[kLiftX * B + j] = hx, w[kLiftY * B + j] = hy, w[kLiftZ * B + j] = hz;
+      const float kdx = w[kKeptDragX * B + j] * dk + gx * df, kdy = w[kKeptDragY * B + j] * dk + gy * df,
+                  kdz = w[kKeptDragZ * B + j] * dk + gz * df;
+      const float klx = w[kKeptLiftX * B + j] * lk + hx * lf, kly = w[kKeptLiftY * B + j] * lk + hy * lf,
+                  klz = w[kKeptLiftZ * B + j] * lk + hz * lf;
+      w[kKeptDragX * B + j] = kdx, w[kKeptDragY * B + j] = kdy, w[kKeptDragZ * B + j] = kdz;
+      w[kKeptLiftX * B + j] = klx, w[kKeptLiftY * B + j] = kly, w[kKeptLiftZ * B + j] = klz;
+      const float ox = (kdx + klx) * s, oy = (kdy + kly) * s, oz = (kdz + klz) * s;
+      w[kForceX * B + j] = ox, w[kForceY * B + j] = oy, w[kForceZ * B + j] = oz;
+      const float rx = w[kPosX * B + j] - cx, ry = w[kPosY * B + j] - cy, rz = w[kPosZ * B + j] - cz;
+      w[kTorqueX * B + j] = ry * oz - rz * oy;
+      w[kTorqueY * B + j] = rz * ox - rx * oz;
+      w[kTorqueZ * B + j] = rx * oy - ry * ox;
+    }
+  }
+
+  /// In record order: the sums (so they round as one loop over the surfaces would) and the
+  /// stored forces and last position written back.
+  KIT_BLOCK_PASS void store(const LiftDragModel& m, const Work& work, int base, int n, const LiftDragStep& in,
+                            const LiftDragSettings& st, Sums& sums) {
+    // The sums stay in locals while the loop writes through the surfaces' pointers, which could
+    // otherwise alias them and force a reload after every store. Adding a zero share leaves a sum
+    // as it was, so the counted areas need no test here.
+    const float* w = work.w;
+    const std::uint8_t* live = m.live_.data() + base;
+    GSurfaceFields* const* fields = m.fields_.data() + base;
+    const float s = in.globalSimulationScale;
+    const bool applied = in.simulationForcesActive && in.globalApplyForceVectors && !in.forcesHeldOff;
+    const bool analysis = st.globalAnalysisLaminarEnabled && m.laminarRecords_ > 0;
+    float maxNow = sums.maxNow;
+    float total = sums.total, stalled = sums.stalled, analysed = sums.analysed, laminar = sums.laminar;
+    Vector3 totalLift = sums.totalLift, totalDrag = sums.totalDrag, force = sums.force, torque = sums.torque;
+    int last = -1;
+    for (int j = 0; j < n; ++j) {
+      if (!live[j]) continue;
+      last = j;
+      maxNow = std::max({maxNow, w[kDragMag * B + j], w[kLiftMag * B + j]});
+      total += w[kCounted0 * B + j];
+      total += w[kCounted1 * B + j];
+      total += w[kCounted2 * B + j];
+      if (analysis)
+        if (const std::uint8_t flags = work.analysis[j]; flags != 0)
+          for (int ax = 0; ax < 3; ++ax) {
+            const float counted = w[(kCounted0 + ax) * B + j];
+            if (flags & (1u << (3 + ax))) stalled += counted;
+            if (flags & (1u << ax)) {
+              analysed += counted;
+              laminar += counted * w[(kLam0 + ax) * B + j];
+            }
+          }
+
+      const Vector3 storedDrag{w[kKeptDragX * B + j], w[kKeptDragY * B + j], w[kKeptDragZ * B + j]};
+      const Vector3 storedLift{w[kKeptLiftX * B + j], w[kKeptLiftY * B + j], w[kKeptLiftZ * B + j]};
+      GSurfaceFields& f = *fields[j];
+      f.lastPosition = {w[kPosX * B + j], w[kPosY * B + j], w[kPosZ * B + j]};
+      f.drag = storedDrag;
+      f.lift = storedLift;
+      totalLift += storedLift * s;
+      totalDrag += storedDrag * s;
+      if (!applied) continue;
+      force += Vector3{w[kForceX * B + j], w[kForceY * B + j], w[kForceZ * B + j]};
+      torque += Vector3{w[kTorqueX * B + j], w[kTorqueY * B + j], w[kTorqueZ * B + j]};
+    }
+    sums.maxNow = maxNow;
+    sums.total = total, sums.stalled = stalled, sums.analysed = analysed, sums.laminar = laminar;
+    sums.totalLift = totalLift, sums.totalDrag = totalDrag, sums.force = force, sums.torque = torque;
+    if (last < 0) return;
+    const int j = last;
+    sums.any = true;
+    sums.wash = w[kWash * B + j] * s;
+    sums.ground = w[kGround * B + j];
+    for (int ax = 0; ax < 3; ++ax) {
+      sums.flow[ax] = w[(kFlow0 + ax) * B + j];
+      sums.turbulence[ax] = w[(kTurb0 + ax) * B + j];
+      sums.laminarFactor[ax] = w[(kLam0 + ax) * B + j];
+    }
+  }
+};
+
+KIT_LANE_PASS void LiftDragModel::stepBlock(int b, const LiftDragStep& in, const LiftDragSettings& st,
+                                            const LiftDragState& state, Sums& sums) {
+  Blocks::Work& work = Blocks::work();
+  float* const w = work.w;
+  const float* const c = constants_.data() + static_cast<std::size_t>(b) * kConstantCount * kBlock;
+  const int base = b * kBlock;
+  const int n = std::min(kBlock, count_ - base);
+  Blocks::poses(*this, w, base, n);
+  Blocks::wash(w, in, st);
+  Blocks::velocities(w, c, in, st, state);
+  Blocks::groundEffect(*this, w, base, n, in, st, state);
+  Blocks::localFlow(w, in);
+  if (otherExponents_ > 0) Blocks::exponents(*this, w, base, n);
+  Blocks::laminarAnalysis(*this, work, base, n, st);
+  Blocks::forces(w, c, in, st, state);
+  Blocks::filters(w, c, in, st);
+  Blocks::store(*this, work, base, n, in, st, sums);
+  if (in.globalRenderForceVectors || in.globalDebugMore) lines(w, base, n, in, state);
 }
 
-void LiftDragModel::lines(const LiftDragStep& in, const LiftDragState& state) {
-  const LaneView at = view();
+void LiftDragModel::lines(const float* w, int base, int n, const LiftDragStep& in, const LiftDragState& state) {
+  constexpr int B = kBlock;
   const float s = in.globalSimulationScale;
   // The scale of the step's start: the stage updates max_magnitude only after this.
   const float lineScale = 3.0f / state.max_magnitude;
-  for (int i = 0; i < count_; ++i) {
-    if (!live_[static_cast<std::size_t>(i)]) continue;
-    const AeroSurface& a = surfaces_[static_cast<std::size_t>(i)];
-    const Vector3 pos{at(kPosX, i), at(kPosY, i), at(kPosZ, i)};
-    const Vector3 drag{at(kDragX, i), at(kDragY, i), at(kDragZ, i)};
-    const Vector3 lift{at(kLiftX, i), at(kLiftY, i), at(kLiftZ, i)};
+  for (int j = 0; j < n; ++j) {
+    if (!live_[static_cast<std::size_t>(base + j)]) continue;
+    const AeroSurface& a = surfaces_[static_cast<std::size_t>(base + j)];
+    const Vector3 pos{w[kPosX * B + j], w[kPosY * B + j], w[kPosZ * B + j]};
+    const Vector3 drag{w[kDragX * B + j], w[kDragY * B + j], w[kDragZ * B + j]};
+    const Vector3 lift{w[kLiftX * B + j], w[kLiftY * B + j], w[kLiftZ * B + j]};
     // Nothing draws a line that is switched off, so it is left as it was.
     if (in.globalRenderForceVectors && a.line)
       if (engine::LineRenderer* line = a.line->get(); line && line->isActiveAndEnabled()) {
         if (a.thinAxis >= 0) {
-          const engine::Color c = at(kLam0 + a.thinAxis, i) < 0.9f ? kColorStall
-                                  : a.thinAxis == 0                ? kColorRed
-                                  : a.thinAxis == 1                ? kColorGreen
-                                                                   : kColorBlue;
+          const engine::Color c = w[(kLam0 + a.thinAxis) * B + j] < 0.9f ? kColorStall
+                                  : a.thinAxis == 0                       ? kColorRed
+                                  : a.thinAxis == 1                       ? kColorGreen
+                                                                          : kColorBlue;
           line->setColors(c, c);
         }
         if (in.lineMaterial && !(line->material == *in.lineMaterial)) line->material = *in.lineMaterial;
@@ -992,13 +901,14 @@ void LiftDragModel::lines(const LiftDragStep& in, const LiftDragState& state) {
         line->setPosition(0, pos);
         line->setPosition(1, pos + (drag + lift) * lineScale);
       }
-    if (a.debug && in.globalDebugMore) debugLine(a, i, drag, lift);
+    if (a.debug && in.globalDebugMore) debugLine(a, w, j, drag, lift);
   }
 }
 
-void LiftDragModel::debugLine(const AeroSurface& a, int i, const Vector3& drag, const Vector3& lift) {
-  const float u[3] = {lane(kFlow0)[i], lane(kFlow1)[i], lane(kFlow2)[i]};
-  const float k[3] = {lane(kLam0)[i], lane(kLam1)[i], lane(kLam2)[i]};
+void LiftDragModel::debugLine(const AeroSurface& a, const float* w, int j, const Vector3& drag, const Vector3& lift) {
+  constexpr int B = kBlock;
+  const float u[3] = {w[kFlow0 * B + j], w[kFlow1 * B + j], w[kFlow2 * B + j]};
+  const float k[3] = {w[kLam0 * B + j], w[kLam1 * B + j], w[kLam2 * B + j]};
   std::uint32_t flags = 0;  // one bit per face-and-flow test
   for (int face = 0; face < 6; ++face) {
     const float n = u[face >> 1];
@@ -1010,12 +920,12 @@ void LiftDragModel::debugLine(const AeroSurface& a, int i, const Vector3& drag, 
     if ((a.faceOn & (1u << row.face)) && (row.positive ? n > 0.0f : n < 0.0f)) flags |= 1u << (6 + r);
   }
   char f[20];
-  int j = 0;
+  int at = 0;
   for (int b = 0; b < 18; ++b) {
-    f[j++] = (flags & (1u << b)) ? '1' : '0';
-    if (b == 5) f[j++] = '-';
+    f[at++] = (flags & (1u << b)) ? '1' : '0';
+    if (b == 5) f[at++] = '-';
   }
-  f[j] = '\0';
+  f[at] = '\0';
   char line[512];
   std::snprintf(line, sizeof line,
                 "surf name(%s) flags(%s) speed(%g, %g, %g) turbulence(%g, %g, %g) drag-n-lift(%g, %g, %g) "

@@ -6,9 +6,10 @@
 // The step runs over flat records gathered when the aircraft starts: resolved coefficients,
 // the mask of switched-on faces, areas and a pointer to the node's transform. It looks nothing up
 // by name, makes no virtual call and allocates nothing. A record is resolved again only when
-// the settings it came from change. The arithmetic runs in passes over one array per quantity
-// (structure of arrays), which the compiler turns into vector code; what only some surfaces
-// need (laminar analysis, ground effect, other speed exponents) is a scalar pass over those.
+// the settings it came from change. The arithmetic runs block by block, eight records at a time,
+// in passes over one short array per quantity (structure of arrays), which the compiler turns
+// into vector code; what only some surfaces need (laminar analysis, ground effect, other speed
+// exponents) is a scalar pass over those.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -238,8 +239,11 @@ class LiftDragModel {
   /// last look.
   KIT_LANE_PASS void refresh(const LiftDragSettings& settings);
 
-  // One array of stride_ floats per quantity, record by record. The first group is this
-  // step's working values, the second the resolved constants the passes read.
+  // The step runs block by block, kBlock records at a time: each quantity of a block is one
+  // vector of kBlock floats. The working values live in one scratch block per thread, shared by
+  // every aircraft (they are written before they are read in each block), so a step touches the
+  // same few kilobytes whatever the fleet; only the resolved constants are kept per record.
+  static constexpr int kBlock = 8;
   enum Lane : int {
     kPosX, kPosY, kPosZ,  ///< world position (first the node's local one)
     kRotX, kRotY, kRotZ, kRotW,  ///< the node's local rotation, gathered for the pose pass
@@ -254,49 +258,36 @@ class LiftDragModel {
     kWash,                   ///< propeller wash, before the simulation scale
     kDragX, kDragY, kDragZ, kLiftX, kLiftY, kLiftZ,  ///< this step's forces, limited
     kDragMag, kLiftMag,  ///< their lengths before the limits
-    kDragCA0, kDragCA1, kDragCA2, kDragCA3, kDragCA4, kDragCA5,  ///< [axis·2 + sign]
-    kLiftCA0, kLiftCA1, kLiftCA2, kLiftCA3, kLiftCA4, kLiftCA5,
-    kPropWash,
     kCounted0, kCounted1, kCounted2,  ///< area counted into the statistics, per axis
-    kTermsArea0, kTermsArea1, kTermsArea2, kTermsArea3, kTermsArea4, kTermsArea5,  ///< [axis·2 + sign]
     kKeptDragX, kKeptDragY, kKeptDragZ,  ///< the stored forces: the last step's, then filtered
     kKeptLiftX, kKeptLiftY, kKeptLiftZ,
     kForceX, kForceY, kForceZ,     ///< what the body gets, N
     kTorqueX, kTorqueY, kTorqueZ,  ///< its torque about the centre of mass
     kLaneCount
   };
-  /// Lanes never overlap, which the passes tell the compiler so that it vectorises them.
-  float* lane(int l) { return lanes_.data() + static_cast<std::size_t>(l) * stride_; }
-  /// The lanes as a loop holds them: in locals, not reloaded after each store through a pointer.
-  struct LaneView {
-    float* base;
-    std::size_t stride;
-    float& operator()(int l, int i) const { return base[static_cast<std::size_t>(l) * stride + static_cast<std::size_t>(i)]; }
+  /// The resolved constants of a block, kBlock floats each.
+  enum Constant : int {
+    kDragCA0, kDragCA1, kDragCA2, kDragCA3, kDragCA4, kDragCA5,  ///< [axis·2 + sign]
+    kLiftCA0, kLiftCA1, kLiftCA2, kLiftCA3, kLiftCA4, kLiftCA5,
+    kTermsArea0, kTermsArea1, kTermsArea2, kTermsArea3, kTermsArea4, kTermsArea5,  ///< [axis·2 + sign]
+    kPropWash,
+    kConstantCount
   };
-  LaneView view() { return {lanes_.data(), stride_}; }
-  /// Makes room for `records` in every lane, keeping what they hold.
-  void reserveLanes(int records);
-  /// Copies record `i`'s resolved constants into the lanes.
+  /// Makes room for `records` in the per-record arrays, keeping what they hold.
+  void reserveRecords(int records);
+  /// Copies record `i`'s resolved constants into its block.
   void loadConstants(int i);
-
-  /// Each live record's world position and axes; the node tree is looked at again only when
-  /// something was re-parented, switched or destroyed.
-  KIT_LANE_PASS void poses();
-  KIT_LANE_PASS void wash(const LiftDragStep& in, const LiftDragSettings& st);
-  KIT_LANE_PASS void velocities(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state);
-  void groundEffect(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state);
-  KIT_LANE_PASS void localFlow(const LiftDragStep& in);
-  void exponents();
-  void laminarAnalysis(const LiftDragSettings& st);
-  KIT_LANE_PASS void forces(const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state);
-  /// Finite forces, the filter, each surface's share of the body's force and torque, the
-  /// counted areas.
-  KIT_LANE_PASS void filters(const LiftDragStep& in, const LiftDragSettings& st);
-  /// In record order: the sums (so they round as one loop over the surfaces would), the stored
-  /// forces written back, then the lines and the debug lines.
-  void store(const LiftDragStep& in, const LiftDragSettings& st, LiftDragState& state);
-  void lines(const LiftDragStep& in, const LiftDragState& state);
-  void debugLine(const AeroSurface& a, int i, const engine::Vector3& drag, const engine::Vector3& lift);
+  /// Which records hang right under the shared root, after the node tree changed.
+  void findTop();
+  struct Sums;    ///< what the blocks add up, block after block
+  struct Blocks;  ///< the passes over one block and the thread's scratch block
+  /// Every pass of one step over block `b`; its sums go on in `sums`, in record order.
+  KIT_LANE_PASS void stepBlock(int b, const LiftDragStep& in, const LiftDragSettings& st, const LiftDragState& state,
+                               Sums& sums);
+  /// The force lines and the debug lines of a block's `n` records, from its working values `w`.
+  void lines(const float* w, int base, int n, const LiftDragStep& in, const LiftDragState& state);
+  void debugLine(const AeroSurface& a, const float* w, int j, const engine::Vector3& drag,
+                 const engine::Vector3& lift);
 
   // The laminar-analysis limits of this step, as angles (radians) and as their tangents.
   struct FlowLimits {
@@ -314,11 +305,10 @@ class LiftDragModel {
   static constexpr int kWatchWords = 22;
   std::vector<std::uint64_t> watched_;  ///< kWatchWords per record: its watched bytes when resolved
   unsigned long long deathsAt_ = ~0ull;       ///< Object::deathCount() when live_ was last read
-  std::vector<std::uint8_t> live_;     ///< this step: the owner is alive
+  std::vector<std::uint8_t> live_;     ///< this step: the owner is alive (0 past the last record)
   std::vector<std::uint8_t> direct_;   ///< the node hangs right under top_
-  std::vector<std::uint8_t> analysis_; ///< this step: bit per axis analysed, bit 3 + axis stalled
-  std::vector<float> lanes_;
-  std::size_t stride_ = 0;
+  std::vector<float> constants_;       ///< kConstantCount × kBlock floats a block
+  int blocks_ = 0;                     ///< blocks the arrays have room for
   const engine::Transform* top_ = nullptr;  ///< the root most records hang under
   unsigned long long treeAt_ = ~0ull;       ///< node-tree change count top_ and direct_ are from
   int laminarRecords_ = 0;       ///< records with a face that asks for the analysis

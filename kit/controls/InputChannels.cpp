@@ -1,6 +1,8 @@
 #include "kit/controls/InputChannels.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/input/Input.h"
 
@@ -66,17 +68,32 @@ float InputChannels::ProcessInputAxisClamp(float input, float min, float max) {
   return input < min ? min : input > max ? max : input;
 }
 
-float InputChannels::ProcessInputSensivity(float input, TSensivityChannel channel, float speed) const {
-  float b = inputSensivityCoefficientSpeed;
+namespace {
+float attenuationBase(const InputChannels& c, InputChannelTypes::TSensivityChannel channel) {
+  using Channel = InputChannelTypes::TSensivityChannel;
+  float b = c.inputSensivityCoefficientSpeed;
   switch (channel) {
-    case TSensivityChannel::elevator: b *= inputElevatorSensivityCoefficientSpeed; break;
-    case TSensivityChannel::ailerons: b *= inputAileronsSensivityCoefficientSpeed; break;
-    case TSensivityChannel::rudder: b *= inputRudderSensivityCoefficientSpeed; break;
+    case Channel::elevator: b *= c.inputElevatorSensivityCoefficientSpeed; break;
+    case Channel::ailerons: b *= c.inputAileronsSensivityCoefficientSpeed; break;
+    case Channel::rudder: b *= c.inputRudderSensivityCoefficientSpeed; break;
     default: break;
   }
-  float f = std::pow(b, -speed * speed);
-  if (!(f >= inputSensivityCoefficientSpeedLimit)) f = inputSensivityCoefficientSpeedLimit;
-  return (input - 0.5f) * inputSensivity * f + 0.5f;
+  return b;
+}
+float attenuationOf(float base, float speed, float limit) {
+  float f = std::pow(base, -speed * speed);
+  if (!(f >= limit)) f = limit;
+  return f;
+}
+float sensitive(float input, float sensivity, float attenuation) { return (input - 0.5f) * sensivity * attenuation + 0.5f; }
+}  // namespace
+
+float InputChannels::sensivityAttenuation(TSensivityChannel channel, float speed) const {
+  return attenuationOf(attenuationBase(*this, channel), speed, inputSensivityCoefficientSpeedLimit);
+}
+
+float InputChannels::ProcessInputSensivity(float input, TSensivityChannel channel, float speed) const {
+  return sensitive(input, inputSensivity, sensivityAttenuation(channel, speed));
 }
 
 namespace {
@@ -94,7 +111,22 @@ struct FlightControl {
   bool curveKeysInMixExp;  // the ailerons and the rudder curve their key part in mix_exp
 };
 
-void processFlight(const InputChannels& c, const FlightControl& f, float speed) {
+// The attenuation by speed costs a pow; the three controls usually share one base, so each
+// base is worked out once a step.
+struct Attenuations {
+  float base[3];
+  float value[3];
+  int count = 0;
+  float of(float b, float speed, float limit) {
+    for (int i = 0; i < count; ++i)
+      if (std::bit_cast<std::uint32_t>(base[i]) == std::bit_cast<std::uint32_t>(b)) return value[i];
+    const float v = attenuationOf(b, speed, limit);
+    if (count < 3) base[count] = b, value[count++] = v;
+    return v;
+  }
+};
+
+void processFlight(const InputChannels& c, const FlightControl& f, float speed, Attenuations& attenuations) {
   if (InputChannelTypes::readsKeys(f.src)) {
     const bool up = Input::getKey(f.inc), down = Input::getKey(f.dec);
     const float target = up && !down ? 1.0f : down && !up ? 0.0f : 0.5f;
@@ -109,9 +141,11 @@ void processFlight(const InputChannels& c, const FlightControl& f, float speed) 
   const float A = axisOf(f.src, f.axis);
   const float a = 0.5f + A / 2.0f, na = 0.5f - A / 2.0f;
   auto P = [&](float x) { return InputChannels::ProcessInputAxisPow(x, f.expK); };
-  auto S = [&](float x) { return c.ProcessInputSensivity(x, f.channel, speed); };
+  const float attenuation =
+      attenuations.of(attenuationBase(c, f.channel), speed, c.inputSensivityCoefficientSpeedLimit);
+  auto S = [&](float x) { return sensitive(x, c.inputSensivity, attenuation); };
   const float T = f.trim, K = f.K;
-  const float Kx = f.curveKeysInMixExp ? P(K) : K;
+  auto Kx = [&] { return f.curveKeysInMixExp ? P(K) : K; };
   float target;
   switch (f.src) {
     case Source::keys: target = S(K + T); break;
@@ -121,9 +155,9 @@ void processFlight(const InputChannels& c, const FlightControl& f, float speed) 
     case Source::velmo_axis_exp: target = S(P(a) + T); break;
     case Source::inv_velmo_axis_exp: target = S(P(na) + T); break;
     case Source::mix: target = S(K + T) + S(a + T) - 0.5f; break;
-    case Source::mix_exp: target = S(Kx + T) + S(P(a) + T) - 0.5f; break;
+    case Source::mix_exp: target = S(Kx() + T) + S(P(a) + T) - 0.5f; break;
     case Source::inv_mix: target = S(K + T) + S(na + T) - 0.5f; break;
-    case Source::inv_mix_exp: target = S(Kx + T) + S(P(na) + T) - 0.5f; break;
+    case Source::inv_mix_exp: target = S(Kx() + T) + S(P(na) + T) - 0.5f; break;
     default: target = S(0.5f + T); break;
   }
   filter(f.out, target, f.globalFilter);
@@ -312,24 +346,25 @@ void InputChannels::processChannels(bool crashed, float speed, float dt) {
   }
 
   // 9. Flight controls.
+  Attenuations attenuations;
   processFlight(*this,
                 {inputElevator_internal, inputElevator_output, inputElevatorSource, inputElevatorSourceExpK,
                  inputElevatorSourceVelmoAxis, inputElevatorKeyForIncrement, inputElevatorKeyForDecrement,
                  inputElevatorKeySmoothFilter, inputElevatorGlobalSmoothFilter, inputElevatorTrim,
                  TSensivityChannel::elevator, false},
-                speed);
+                speed, attenuations);
   processFlight(*this,
                 {inputAilerons_internal, inputAilerons_output, inputAileronsSource, inputAileronsSourceExpK,
                  inputAileronsSourceVelmoAxis, inputAileronsKeyForIncrement, inputAileronsKeyForDecrement,
                  inputAileronsKeySmoothFilter, inputAileronsGlobalSmoothFilter, inputAileronsTrim,
                  TSensivityChannel::ailerons, true},
-                speed);
+                speed, attenuations);
   processFlight(*this,
                 {inputRudder_internal, inputRudder_output, inputRudderSource, inputRudderSourceExpK,
                  inputRudderSourceVelmoAxis, inputRudderKeyForIncrement, inputRudderKeyForDecrement,
                  inputRudderKeySmoothFilter, inputRudderGlobalSmoothFilter, inputRudderTrim,
                  TSensivityChannel::rudder, true},
-                speed);
+                speed, attenuations);
 
   // 10. Gears, flaps, brakes, trails.
   processLever({inputGears_internal, &inputGears_internal_enabled, inputGears_output, inputGearsSource,

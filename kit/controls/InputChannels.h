@@ -175,6 +175,8 @@ struct InputChannels : InputChannelTypes {
   static float ProcessInputAxisClamp(float input, float min, float max);
   /// (x − 0.5) · sensitivity · attenuation by speed + 0.5.
   float ProcessInputSensivity(float input, TSensivityChannel channel, float speed) const;
+  /// The attenuation by speed of ProcessInputSensivity for `channel`.
+  float sensivityAttenuation(TSensivityChannel channel, float speed) const;
   /// One step of every channel. `crashed` cuts the throttle and stops the rest; `speed` (units/s)
   /// attenuates the flight controls; `dt` (s) runs the nitro shot.
   void processChannels(bool crashed, float speed, float dt);
