@@ -48,6 +48,10 @@ struct GPivotFields : GPivotTypes {
   engine::Vector3 localEulerAngles{};  ///< degrees, the local rotation last applied
   float limitMin = -1000000000.0f;     ///< degrees
   float limitMax = 1000000000.0f;      ///< degrees
+  // Not settings: the angles the pivot last turned its node to, and the node's
+  // Transform::version() right after.
+  engine::Vector3 appliedAngles{};
+  unsigned long long appliedVersion = ~0ull;
 };
 
 /// What the pivot channels read this step, by source (the aircraft's outputs and gauges).
