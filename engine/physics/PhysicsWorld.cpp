@@ -580,6 +580,7 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
   bs.poseKnown = true;
   bs.partsAt = ~0ull;  // the next push looks at every part
   bs.partLayersAt = ~0ull;
+  s.bodyLayersAt = ~0ull;  // its layer is taken at the next push
   s.world.addRigidBody(&body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   applyGravityFlag(rb);
 }
@@ -626,9 +627,13 @@ void PhysicsWorld::pushPoses() {
   // Only what moved is posed again; a re-parenting since the last push makes every pose checked.
   const bool trustVersions = s.pushedActivityAt == Node::activityChangeCount();
   s.pushedActivityAt = Node::activityChangeCount();
+  // No body's layer can differ from the one it was filtered with while no layer changed and no
+  // body was built since the last push: their nodes are then not looked at for it.
+  const bool bodyLayersKnown = s.bodyLayersAt == Node::layerChangeCount();
+  s.bodyLayersAt = Node::layerChangeCount();
   for (Rigidbody* rb : s.bodies) {
     BodyState& bs = *rb->state_;
-    if (bs.layer != rb->node().layer()) {
+    if (!bodyLayersKnown && bs.layer != rb->node().layer()) {
       if (bs.layer >= 0 && bs.body->isInWorld()) {
         s.world.removeRigidBody(bs.body.get());
         s.world.addRigidBody(bs.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
@@ -788,12 +793,20 @@ void PhysicsWorld::step(float seconds) {
       bs.preStepVelocity = fromBt(body.getLinearVelocity());
       continue;
     }
-    // Drag as v / (1 + drag·dt) per step, in Bullet's damping form (1 − d)^dt.
+    // Drag as v / (1 + drag·dt) per step, in Bullet's damping form (1 − d)^dt; worked out again
+    // only when the drags or the step length change (two powers a body a step otherwise).
     auto damping = [seconds](float drag) {
       if (drag <= 0.0f) return 0.0f;
       return 1.0f - std::pow(1.0f / (1.0f + drag * seconds), 1.0f / seconds);
     };
-    body.setDamping(damping(rb->drag_), damping(rb->angularDrag_));
+    if (!(bs.dampedFor[0] == rb->drag_ && bs.dampedFor[1] == rb->angularDrag_ && bs.dampedFor[2] == seconds)) {
+      bs.damping[0] = damping(rb->drag_);
+      bs.damping[1] = damping(rb->angularDrag_);
+      bs.dampedFor[0] = rb->drag_;
+      bs.dampedFor[1] = rb->angularDrag_;
+      bs.dampedFor[2] = seconds;
+    }
+    body.setDamping(bs.damping[0], bs.damping[1]);
     btVector3 w = body.getAngularVelocity();
     const float maxW = rb->maxAngularVelocity_;
     if (w.length2() > maxW * maxW) body.setAngularVelocity(w * (maxW / w.length()));

@@ -50,6 +50,8 @@ struct BodyState {
   unsigned long long partsAt = ~0ull;    // the node's watchedChangeBelow() when its parts were last posed
   int layer = -1;                        // node layer the broadphase last filtered with
   Vector3 preStepVelocity;               // m/s, for the relative velocity of contacts
+  float dampedFor[3] = {-1.0f, -1.0f, -1.0f};  // drag, angular drag and step length of `damping`
+  float damping[2] = {};                 // Bullet's linear and angular damping for those
 };
 
 struct ColliderState {

@@ -147,6 +147,7 @@ struct WorldState {
   std::vector<Collider*> fixedMoved;
   bool fixedFull = true;  // the next push looks at every collider
   unsigned long long layersAt = ~0ull;
+  unsigned long long bodyLayersAt = ~0ull;  // Node::layerChangeCount() when body layers were last taken
   bool structureDirty = true;
   // Transform::watchedChangeCount() when poses were last pushed; a query needs no refresh while
   // it holds (every member's node is watched).
