@@ -1,12 +1,14 @@
 // Cost of one physics step of kit aircraft in flight: the kit's pipeline alone (timed around the
 // aircraft's step while the physics world moves it between steps), the pipeline with the world's
-// step, and fleets of sample gliders from 1 to 5000. Every benchmark checks that its aircraft
-// keep flying sanely and fails when one diverges.
+// step, fleets of sample gliders from 1 to 5000 (and of ten-surface aircraft up to 10 000), and
+// the start of a fleet. Every flying benchmark checks that its aircraft keep flying sanely and
+// fails when one diverges.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -276,6 +278,28 @@ void fleet(benchmark::State& state, const char* file, int surfaces) {
       benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Starting a fleet: the aircraft made from their file, their first frame (each finds its parts
+// and the world builds its body) and their placement; perAircraft is the cost of each.
+void BM_GliderFleetStart(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto f = std::make_unique<Flight>();
+    state.ResumeTiming();
+    if (!f->build(n, "Glider.json", 0)) {
+      state.SkipWithError(f->error.c_str());
+      return;
+    }
+    f->engine.runFrame(kStep);  // the first step builds what the starts left
+    state.PauseTiming();
+    f.reset();  // taken down untimed
+    state.ResumeTiming();
+  }
+  state.counters["aircraft"] = n;
+  state.counters["perAircraft"] =
+      benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_GliderFleet(benchmark::State& state) { fleet(state, "Glider.json", 0); }
 void BM_TenSurfaceFleet(benchmark::State& state) { fleet(state, nullptr, 10); }
 
@@ -296,5 +320,6 @@ BENCHMARK(BM_GliderFleet)->Arg(10)->Iterations(5000)->Unit(benchmark::kMicroseco
 BENCHMARK(BM_GliderFleet)->Arg(100)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GliderFleet)->Arg(1000)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GliderFleet)->Arg(5000)->Iterations(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GliderFleetStart)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TenSurfaceFleet)->Arg(1000)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TenSurfaceFleet)->Arg(10000)->Iterations(50)->Unit(benchmark::kMicrosecond);

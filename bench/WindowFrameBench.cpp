@@ -73,11 +73,13 @@ void BM_WindowFrame800x480(benchmark::State& state) {
     engine.runFrame(1.0f / 60.0f);
     window.swap();
   }
+  // Timed as the window shows them: a frame is done when its swap returns. A software GL's swap
+  // copies the finished image out, so it waits for it; a GPU's driver holds the next frames back
+  // once it is behind, so over many frames the rate is the one a player sees.
   for (auto _ : state) {
     drain();
     engine.runFrame(1.0f / 60.0f);
     window.swap();
-    glFinish();
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["meshes"] = renderer.stats().meshesDrawn;

@@ -103,7 +103,21 @@ struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
     if (!t) return false;
     if (ignore && t->body == ignore) return false;
     if (t->collider) return accept(t->collider);
-    return t->body && t->body->state() && !t->body->state()->children.empty();
+    BodyState* bs = t->body ? t->body->state() : nullptr;
+    if (!bs || bs->children.empty()) return false;
+    // A body none of whose parts is on a layer the ray sees is passed over whole: a fleet's
+    // ground probes would otherwise test every part of every aircraft they pass.
+    return (mask & partLayers(*bs)) != 0;
+  }
+  static int partLayers(BodyState& bs) {
+    const unsigned long long at = Node::layerChangeCount();
+    if (bs.partLayersAt != at) {
+      int bits = 0;
+      for (const Collider* c : bs.children) bits |= LayerMask::bit(c->node().layer());
+      bs.partLayers = bits;
+      bs.partLayersAt = at;
+    }
+    return bs.partLayers;
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const ObjectTag* t = tagOf(r.m_collisionObject);

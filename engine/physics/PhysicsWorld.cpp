@@ -18,6 +18,35 @@ void registrar() {
   Scene::setPhysicsFactory([](Scene& scene) { return std::make_unique<PhysicsWorld>(scene); });
 }
 [[maybe_unused]] const bool kRegistered = (registrar(), true);
+
+// Marked for the next build, and listed once so that the build need not look at the rest.
+void markDirty(WorldState& s, Collider& c) {
+  ColliderState& cs = *c.state();
+  cs.dirty = true;
+  if (cs.listedDirty) return;
+  cs.listedDirty = true;
+  s.dirtyColliders.push_back(&c);
+}
+void markDirty(WorldState& s, Rigidbody& rb) {
+  BodyState& bs = *rb.state();
+  bs.dirty = true;
+  if (bs.listedDirty) return;
+  bs.listedDirty = true;
+  s.dirtyBodies.push_back(&rb);
+}
+// The subtree is the body's scene's, so a collider of it with a state is in this world.
+void markSubtreeDirty(WorldState& s, const Node& n) {
+  for (const auto& comp : n.components())
+    if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->state()) markDirty(s, *c);
+  for (const auto& child : n.children()) markSubtreeDirty(s, *child);
+}
+// A body's colliders in world order.
+void attach(BodyState& bs, Collider& c) {
+  const unsigned long long serial = c.state()->serial;
+  auto at = std::find_if(bs.attached.rbegin(), bs.attached.rend(),
+                         [&](const Collider* o) { return o->state()->serial < serial; });
+  bs.attached.insert(at.base(), &c);
+}
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), state_(std::make_unique<WorldState>()) {
@@ -88,11 +117,11 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
   bs.body->setUserPointer(&bs.tag);
   bs.body->setLinearVelocity(toBt(rb.velocity_));
   bs.body->setAngularVelocity(toBt(rb.angularVelocity_));
+  bs.serial = ++s.serials;
   s.bodies.push_back(&rb);
   // Colliders at or below the body may now belong to it.
-  for (Collider* c : s.colliders)
-    if (c->node().isDescendantOf(rb.node()) || &c->node() == &rb.node()) c->state_->dirty = true;
-  bs.dirty = true;
+  markSubtreeDirty(s, rb.node());
+  markDirty(s, rb);
   s.structureDirty = true;
 }
 
@@ -103,14 +132,14 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
   rb.velocity_ = fromBt(bs.body->getLinearVelocity());
   rb.angularVelocity_ = fromBt(bs.body->getAngularVelocity());
   if (bs.body->isInWorld()) s.world.removeRigidBody(bs.body.get());
-  for (Collider* c : s.colliders)
-    if (c->state_->body == &rb) {
-      c->state_->dirty = true;
-      c->state_->body = nullptr;
-      c->state_->tag.body = nullptr;
-      c->state_->childIndex = -1;
-    }
+  for (Collider* c : bs.attached) {
+    markDirty(s, *c);
+    c->state_->body = nullptr;
+    c->state_->tag.body = nullptr;
+    c->state_->childIndex = -1;
+  }
   std::erase(s.bodies, &rb);
+  if (bs.listedDirty) std::erase(s.dirtyBodies, &rb);
   rb.state_.reset();
   rb.world_ = nullptr;
   rb.node().transform().watch(-1);
@@ -127,7 +156,9 @@ void PhysicsWorld::addCollider(Collider& c) {
   c.state_ = std::make_unique<ColliderState>();
   c.state_->owner = &c;
   c.state_->tag.collider = &c;
+  c.state_->serial = ++s.serials;
   s.colliders.push_back(&c);
+  markDirty(s, c);
   if (auto* w = dynamic_cast<WheelCollider*>(&c)) s.wheels.push_back(w);
   s.structureDirty = true;
 }
@@ -153,15 +184,16 @@ void PhysicsWorld::removeCollider(Collider& c) {
   if (cs.body && cs.body->state_) {
     // The body's compound holds this shape until its rebuild; it goes shapeless until then.
     BodyState& bs = *cs.body->state_;
-    bs.dirty = true;
+    markDirty(s, *cs.body);
     if (cs.childIndex >= 0) {
       bs.body->setCollisionShape(bs.empty.get());
       bs.children.clear();
-      for (Collider* other : s.colliders)
-        if (other->state_->body == cs.body) other->state_->childIndex = -1;
+      for (Collider* other : bs.attached) other->state_->childIndex = -1;
     }
+    std::erase(bs.attached, &c);
   }
   std::erase(s.colliders, &c);
+  if (cs.listedDirty) std::erase(s.dirtyColliders, &c);
   if (auto* w = dynamic_cast<WheelCollider*>(&c)) std::erase(s.wheels, w);
   c.state_.reset();
   c.world_ = nullptr;
@@ -186,14 +218,14 @@ void PhysicsWorld::fixedMoved(Node& node) {
 
 void PhysicsWorld::bodyChanged(Rigidbody& rb) {
   if (rb.world_ != this || !rb.state_) return;
-  rb.state_->dirty = true;
+  markDirty(*state_, rb);
   state_->structureDirty = true;
 }
 
 void PhysicsWorld::colliderChanged(Collider& c) {
   if (c.world_ != this || !c.state_) return;
-  c.state_->dirty = true;
-  if (c.state_->body && c.state_->body->state_) c.state_->body->state_->dirty = true;
+  markDirty(*state_, c);
+  if (c.state_->body && c.state_->body->state_) markDirty(*state_, *c.state_->body);
   state_->structureDirty = true;
 }
 
@@ -392,17 +424,28 @@ void PhysicsWorld::ensureBuilt() {
   if (!s.structureDirty) return;
   s.structureDirty = false;
   s.aabbsDirty = true;
-  for (Collider* c : s.colliders) {
+  // Only the marked members, in the order they joined, as a walk over the world would meet them.
+  const auto joined = [](const auto* a, const auto* b) { return a->state()->serial < b->state()->serial; };
+  s.dirtyCollidersNow.swap(s.dirtyColliders);
+  std::sort(s.dirtyCollidersNow.begin(), s.dirtyCollidersNow.end(), joined);
+  bool collidersBuilt = false;
+  for (Collider* c : s.dirtyCollidersNow) {
     ColliderState& cs = *c->state_;
+    cs.listedDirty = false;
     if (!cs.dirty) continue;
     cs.dirty = false;
+    collidersBuilt = true;
     Rigidbody* rb = findBody(*c, this);
     if (rb != cs.body) {
-      if (cs.body && cs.body->state_) cs.body->state_->dirty = true;
+      if (cs.body && cs.body->state_) {
+        markDirty(s, *cs.body);
+        std::erase(cs.body->state_->attached, c);
+      }
       cs.body = rb;
       cs.tag.body = rb;
+      if (rb) attach(*rb->state_, *c);
     }
-    if (rb) rb->state_->dirty = true;
+    if (rb) markDirty(s, *rb);
     buildShape(*c, cs);
     if (cs.object) {
       s.world.removeCollisionObject(cs.object.get());
@@ -430,12 +473,20 @@ void PhysicsWorld::ensureBuilt() {
       setFixedWatch(*c, !rb);
     }
   }
-  s.riders.clear();
-  for (Collider* c : s.colliders)
-    if (c->state_->object && c->state_->body) s.riders.push_back(c);
+  s.dirtyCollidersNow.clear();
+  if (collidersBuilt) {
+    s.riders.clear();
+    for (Collider* c : s.colliders)
+      if (c->state_->object && c->state_->body) s.riders.push_back(c);
+  }
   s.fixedFull = true;  // new objects get their first push
-  for (Rigidbody* rb : s.bodies)
+  s.dirtyBodiesNow.swap(s.dirtyBodies);
+  std::sort(s.dirtyBodiesNow.begin(), s.dirtyBodiesNow.end(), joined);
+  for (Rigidbody* rb : s.dirtyBodiesNow) {
+    rb->state_->listedDirty = false;
     if (rb->state_->dirty) rebuildBody(*rb);
+  }
+  s.dirtyBodiesNow.clear();
 }
 
 void PhysicsWorld::rebuildBody(Rigidbody& rb) {
@@ -456,9 +507,9 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
   float totalVolume = 0.0f;
   Vector3 weighted;
   float friction = 0.0f, bounce = 0.0f;
-  for (Collider* c : s.colliders) {
+  for (Collider* c : bs.attached) {
     ColliderState& cs = *c->state_;
-    if (cs.body != &rb || c->isTrigger() || !cs.shape) continue;
+    if (c->isTrigger() || !cs.shape) continue;
     const Transform& ct = c->node().transform();
     cs.lastPos = ct.position();
     cs.lastRot = ct.rotation();
@@ -527,6 +578,9 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
   bs.lastPos = bodyPos;
   bs.lastRot = bodyRot;
   bs.poseKnown = true;
+  bs.partsAt = ~0ull;  // the next push looks at every part
+  bs.partLayersAt = ~0ull;
+  s.bodyLayersAt = ~0ull;  // its layer is taken at the next push
   s.world.addRigidBody(&body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   applyGravityFlag(rb);
 }
@@ -573,9 +627,13 @@ void PhysicsWorld::pushPoses() {
   // Only what moved is posed again; a re-parenting since the last push makes every pose checked.
   const bool trustVersions = s.pushedActivityAt == Node::activityChangeCount();
   s.pushedActivityAt = Node::activityChangeCount();
+  // No body's layer can differ from the one it was filtered with while no layer changed and no
+  // body was built since the last push: their nodes are then not looked at for it.
+  const bool bodyLayersKnown = s.bodyLayersAt == Node::layerChangeCount();
+  s.bodyLayersAt = Node::layerChangeCount();
   for (Rigidbody* rb : s.bodies) {
     BodyState& bs = *rb->state_;
-    if (bs.layer != rb->node().layer()) {
+    if (!bodyLayersKnown && bs.layer != rb->node().layer()) {
       if (bs.layer >= 0 && bs.body->isInWorld()) {
         s.world.removeRigidBody(bs.body.get());
         s.world.addRigidBody(bs.body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
@@ -600,8 +658,12 @@ void PhysicsWorld::pushPoses() {
       bs.poseKnown = true;
       s.aabbsDirty = true;
     }
-    // Solid colliders on child nodes follow those nodes.
+    // Solid colliders on child nodes follow those nodes. While nothing watched below the body
+    // moved, they all keep their place in its frame: none of them is visited.
     if (!bs.compound) continue;
+    const unsigned long long partsStamp = t.watchedChangeBelow();
+    if (trustVersions && partsStamp == bs.partsAt) continue;
+    bs.partsAt = partsStamp;
     bool moved = false;
     btTransform toBody;
     bool haveToBody = false;
@@ -731,12 +793,20 @@ void PhysicsWorld::step(float seconds) {
       bs.preStepVelocity = fromBt(body.getLinearVelocity());
       continue;
     }
-    // Drag as v / (1 + drag·dt) per step, in Bullet's damping form (1 − d)^dt.
+    // Drag as v / (1 + drag·dt) per step, in Bullet's damping form (1 − d)^dt; worked out again
+    // only when the drags or the step length change (two powers a body a step otherwise).
     auto damping = [seconds](float drag) {
       if (drag <= 0.0f) return 0.0f;
       return 1.0f - std::pow(1.0f / (1.0f + drag * seconds), 1.0f / seconds);
     };
-    body.setDamping(damping(rb->drag_), damping(rb->angularDrag_));
+    if (!(bs.dampedFor[0] == rb->drag_ && bs.dampedFor[1] == rb->angularDrag_ && bs.dampedFor[2] == seconds)) {
+      bs.damping[0] = damping(rb->drag_);
+      bs.damping[1] = damping(rb->angularDrag_);
+      bs.dampedFor[0] = rb->drag_;
+      bs.dampedFor[1] = rb->angularDrag_;
+      bs.dampedFor[2] = seconds;
+    }
+    body.setDamping(bs.damping[0], bs.damping[1]);
     btVector3 w = body.getAngularVelocity();
     const float maxW = rb->maxAngularVelocity_;
     if (w.length2() > maxW * maxW) body.setAngularVelocity(w * (maxW / w.length()));

@@ -73,6 +73,9 @@ class ImageEffect : public Component {
   EffectMaterial* material();
   /// Draws `source` into `destination` (the camera's image step).
   virtual void OnRenderImage(RenderImage& source, RenderImage& destination);
+  /// Sets the material's values for the coming frame. A renderer that applies the effect while it
+  /// draws the scene, instead of through OnRenderImage, calls it first.
+  virtual void updateMaterial() {}
   void OnDisable() override;
 
   static ImageEffectBackend* backend();

@@ -73,6 +73,24 @@ const char* kFogAt = R"(float fogAt(float dist) {
 }
 )";
 
+// The colour ramp of the image effect "ColorCorrectionRamp": each channel, moved by its offset,
+// looked up in its own channel of the ramp's first row at the nearest texel ("@rampAt"; RAMP 0
+// leaves colours as they are). A filtered, mipmapped lookup costs a software renderer several
+// times as much, for a difference of under one step of the ramp.
+const char* kRampAt = R"(uniform sampler2D _RampTex;
+uniform vec4 _RampOffset;
+uniform int uRampWidth;
+vec3 rampAt(vec3 c) {
+#if RAMP
+  ivec3 i = clamp(ivec3(clamp(c + _RampOffset.rgb, 0.0, 1.0) * float(uRampWidth)), 0, uRampWidth - 1);
+  return vec3(texelFetch(_RampTex, ivec2(i.r, 0), 0).r, texelFetch(_RampTex, ivec2(i.g, 0), 0).g,
+              texelFetch(_RampTex, ivec2(i.b, 0), 0).b);
+#else
+  return c;
+#endif
+}
+)";
+
 const char* kLitFragment = R"(#version 330 core
 precision mediump float;
 in vec3 vNormal;
@@ -99,6 +117,7 @@ uniform samplerCube uReflect;
 out vec4 fragColor;
 
 @fogAt
+@rampAt
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float noise(vec2 p) {
   vec2 i = floor(p), f = fract(p);
@@ -171,7 +190,7 @@ void main() {
   }
 #endif
   c = mix(c, uFogColor, fogAt(dist));
-  fragColor = vec4(c, base.a);
+  fragColor = vec4(rampAt(c), base.a);
 }
 )";
 
@@ -209,6 +228,7 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uSunSize;
 out vec4 fragColor;
+@rampAt
 void main() {
   vec3 d = normalize(vDir);
   float up = d.y;
@@ -218,7 +238,7 @@ void main() {
   float disc = smoothstep(1.0 - 0.0006 * uSunSize, 1.0 - 0.0003 * uSunSize, s);
   float glow = pow(s, 64.0 / max(uSunSize, 0.05)) * 0.45 + pow(s, 8.0) * 0.12;
   c += uSunColor * (disc + glow);
-  fragColor = vec4(c, 1.0);
+  fragColor = vec4(rampAt(c), 1.0);
 }
 )";
 
@@ -230,6 +250,7 @@ precision mediump float;
 in vec3 vDir;
 uniform mediump sampler2DArray uFaces;
 out vec4 fragColor;
+@rampAt
 void main() {
   vec3 d = normalize(vDir);
   vec3 a = abs(d);
@@ -240,7 +261,7 @@ void main() {
   vec2 onZ = vec2(d.z > 0.0 ? d.x : -d.x, d.y) / a.z;
   vec2 uv = alongY ? onY : (alongX ? onX : onZ);
   float layer = alongY ? (d.y > 0.0 ? 2.0 : 3.0) : (alongX ? (d.x > 0.0 ? 0.0 : 1.0) : (d.z > 0.0 ? 4.0 : 5.0));
-  fragColor = vec4(texture(uFaces, vec3(uv * 0.5 + 0.5, layer)).rgb, 1.0);
+  fragColor = vec4(rampAt(texture(uFaces, vec3(uv * 0.5 + 0.5, layer)).rgb), 1.0);
 }
 )";
 
@@ -273,6 +294,7 @@ uniform int uFogMode;
 uniform float uFogDensity;
 out vec4 fragColor;
 @fogAt
+@rampAt
 void main() {
   vec4 c = vColor;
   if (uSoft > 0.5) {
@@ -281,7 +303,7 @@ void main() {
     if (c.a <= 0.003) discard;
   }
   c.rgb = mix(c.rgb, uFogColor, fogAt(length(vWorld - uCamPos)));
-  fragColor = c;
+  fragColor = vec4(rampAt(c.rgb), c.a);
 }
 )";
 
@@ -330,23 +352,12 @@ const char* kRampFragment = R"(#version 330 core
 precision mediump float;
 in vec2 vUv;
 uniform sampler2D _MainTex;
-uniform sampler2D _RampTex;
-uniform vec4 _RampOffset;
 uniform int uHasRamp;
-uniform int uRampWidth;
 out vec4 fragColor;
+@rampAt
 void main() {
   vec3 c = texture(_MainTex, vUv).rgb;
-  if (uHasRamp != 0) {
-    // The ramp's texel nearest to where filtering would read: a filtered, mipmapped lookup costs
-    // a software renderer several times as much, for a difference of under one step of the ramp.
-    ivec3 i = clamp(ivec3(clamp(c + _RampOffset.rgb, 0.0, 1.0) * float(uRampWidth)), 0, uRampWidth - 1);
-    c = vec3(texelFetch(_RampTex, ivec2(i.r, 0), 0).r, texelFetch(_RampTex, ivec2(i.g, 0), 0).g,
-             texelFetch(_RampTex, ivec2(i.b, 0), 0).b);
-  } else {
-    c = clamp(c + _RampOffset.rgb, 0.0, 1.0);
-  }
-  fragColor = vec4(c, 1.0);
+  fragColor = vec4(uHasRamp != 0 ? rampAt(c) : clamp(c + _RampOffset.rgb, 0.0, 1.0), 1.0);
 }
 )";
 
@@ -355,6 +366,7 @@ GLuint compile(GLenum type, const char* source, const std::string& defines = "")
   GLuint s = glCreateShader(type);
   std::string text = glslSource(source);
   if (const std::size_t at = text.find("@fogAt\n"); at != std::string::npos) text.replace(at, 7, kFogAt);
+  if (const std::size_t at = text.find("@rampAt\n"); at != std::string::npos) text.replace(at, 8, kRampAt);
   if (!defines.empty()) text.insert(text.find('\n') + 1, defines);
   const char* src = text.c_str();
   glShaderSource(s, 1, &src, nullptr);
@@ -416,24 +428,77 @@ float determinant3x3(const Matrix4x4& a) {
 }
 
 constexpr int kShadowSize = 1024;
+constexpr int kRampUnit = 4;  // the texture unit of the colour ramp the scene's shaders apply
 
 }  // namespace
 
 struct Renderer::Impl {
-  GLuint fx = 0, depth = 0, sky = 0, skybox = 0;
+  /// Where a program takes the colour ramp.
+  struct RampUniforms {
+    GLint tex = -1, offset = -1, width = -1;
+  };
+  static RampUniforms rampUniforms(GLuint p) {
+    return {glGetUniformLocation(p, "_RampTex"), glGetUniformLocation(p, "_RampOffset"), glGetUniformLocation(p, "uRampWidth")};
+  }
+  /// The colour ramp the scene's own shaders apply this frame, when it is the camera's only image
+  /// effect (see `inlineRamp`).
+  struct FrameRamp {
+    bool on = false;
+    GLuint texture = 0;
+    const Texture* image = nullptr;
+    Vector4 offset;
+  } ramp;
+  void sendRamp(const RampUniforms& u) const {
+    if (!ramp.on) return;
+    glUniform1i(u.tex, kRampUnit);
+    glUniform4f(u.offset, ramp.offset.x, ramp.offset.y, ramp.offset.z, ramp.offset.w);
+    glUniform1i(u.width, ramp.image->width);
+  }
+  /// `c` through the frame's ramp, as the shaders' rampAt does it.
+  Color ramped(Color c) const {
+    if (!ramp.on) return c;
+    const int w = ramp.image->width;
+    auto at = [&](float v, float offset, int channel) {
+      const int i = std::clamp(static_cast<int>(std::clamp(v + offset, 0.0f, 1.0f) * static_cast<float>(w)), 0, w - 1);
+      return static_cast<float>(ramp.image->rgba[static_cast<std::size_t>(i) * 4 + static_cast<std::size_t>(channel)]) / 255.0f;
+    };
+    return {at(c.r, ramp.offset.x, 0), at(c.g, ramp.offset.y, 1), at(c.b, ramp.offset.z, 2), c.a};
+  }
+
+  /// A colour ramp that is the camera's only image effect is applied by the scene's shaders as
+  /// they draw: no off-screen image and no full-screen pass, which on a software renderer cost
+  /// more than the ramp itself. Blended surfaces take it before they are blended: on a gentle
+  /// ramp the difference is too small to see. A chain of effects still runs through its images.
+  void inlineRamp() {
+    ramp = {};
+    if (effects.size() != 1) return;
+    effects[0]->updateMaterial();
+    const EffectMaterial* m = effects[0]->material();
+    if (!m || m->shader() != "ColorCorrectionRamp") return;
+    const Texture* t = nullptr;
+    if (auto it = m->textures.find("_RampTex"); it != m->textures.end()) t = it->second;
+    if (!t || t->width <= 0 || t->height <= 0 || t->rgba.size() < static_cast<std::size_t>(t->width) * 4) return;
+    ramp = {true, textureFor(t, t->width, t->height, t->rgba.data()), t, m->getVector("_RampOffset")};
+    effects.clear();
+  }
+
+  // The programs that can apply the ramp come in two: [0] without, [1] with it.
+  GLuint fx[2] = {}, depth = 0, sky[2] = {}, skybox[2] = {};
+  RampUniforms fxRamp[2], skyRamp[2], skyboxRamp[2];
   struct LitUniforms {
     GLint mvp, model, normalMat, color, lightDir, lightColor, ambient, camPos, fogColor, fog, useTex, tex, shadowMap,
         shadowMat, skyTop, time, fogMode, fogDensity, hasReflect, reflect;
+    RampUniforms ramp;
   };
-  /// The surface programs by kind (lit, unlit, terrain, water), cutout and shadows, each linked
-  /// when first used; each takes the frame's light, fog and shadow settings the first time it is
-  /// used in a frame.
+  /// The surface programs by kind (lit, unlit, terrain, water), cutout, shadows and ramp, each
+  /// linked when first used; each takes the frame's light, fog, shadow and ramp settings the first
+  /// time it is used in a frame.
   struct LitProgram {
     GLuint id = 0;
     LitUniforms u{};
     long long frame = -1;
   };
-  LitProgram litPrograms[4][2][2];
+  LitProgram litPrograms[4][2][2][2];
   LitProgram* litNow = nullptr;
   /// The frame's settings every surface program takes.
   struct FrameLight {
@@ -446,8 +511,8 @@ struct Renderer::Impl {
   } frameLight;
   struct {
     GLint viewProj, soft, camPos, fogColor, fog, fogMode, fogDensity;
-  } fxU{};
-  GLint skyboxInvViewProj = -1, skyboxFaces = -1;
+  } fxU[2]{};
+  GLint skyboxInvViewProj[2] = {-1, -1}, skyboxFaces[2] = {-1, -1};
   /// Painted images by owner, re-sent when their version moves on.
   struct VersionedTexture {
     GLuint texture = 0;
@@ -458,7 +523,7 @@ struct Renderer::Impl {
   std::map<const void*, VersionedTexture> painted;
   struct {
     GLint invViewProj, horizon, top, sunDir, sunColor, sunSize;
-  } skyU{};
+  } skyU[2]{};
   GLint depthMvp = -1;
   GLuint fxVao = 0, fxVbo = 0, emptyVao = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
@@ -466,7 +531,7 @@ struct Renderer::Impl {
   RenderImage sceneImage, scratchImage;
   GLuint sceneDepth = 0;
   std::vector<ImageEffect*> effects;
-  std::unique_ptr<RenderImage> between[2];  ///< between effects of a chain
+  std::unique_ptr<RenderImage> betweenImages[2];  ///< between effects of a chain
   std::size_t fxCapacity = 0;
   std::map<MeshKey, GpuMesh> meshes;
   std::map<const void*, GLuint> textures;
@@ -491,27 +556,34 @@ struct Renderer::Impl {
       makeImage(*img, std::max(1, w), std::max(1, h));
       return img;
     }
-    void destroyImage(RenderImage& img) override { freeImage(img); }
+    void destroyImage(RenderImage& img) override {
+      im->changing(img);
+      freeImage(img);
+    }
     void blit(const RenderImage& src, RenderImage& dst, const EffectMaterial* m) override { im->blit(src, dst, m); }
   } backend;
 
   Impl() {
     backend.im = this;
-    fx = link(kFxVertex, kFxFragment);
-    fxU = {glGetUniformLocation(fx, "uViewProj"), glGetUniformLocation(fx, "uSoft"), glGetUniformLocation(fx, "uCamPos"),
-           glGetUniformLocation(fx, "uFogColor"), glGetUniformLocation(fx, "uFog"), glGetUniformLocation(fx, "uFogMode"),
-           glGetUniformLocation(fx, "uFogDensity")};
+    for (int r = 0; r < 2; ++r) {
+      const std::string defines = "#define RAMP " + std::to_string(r) + "\n";
+      GLuint f = fx[r] = link(kFxVertex, kFxFragment, defines);
+      auto u = [&](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+      fxU[r] = {u(f, "uViewProj"), u(f, "uSoft"), u(f, "uCamPos"), u(f, "uFogColor"), u(f, "uFog"), u(f, "uFogMode"), u(f, "uFogDensity")};
+      fxRamp[r] = rampUniforms(f);
+      GLuint g = sky[r] = link(kSkyVertex, kSkyFragment, defines);
+      skyU[r] = {u(g, "uInvViewProj"), u(g, "uHorizon"), u(g, "uTop"), u(g, "uSunDir"), u(g, "uSunColor"), u(g, "uSunSize")};
+      skyRamp[r] = rampUniforms(g);
+      GLuint b = skybox[r] = link(kSkyVertex, kSkyboxFragment, defines);
+      skyboxInvViewProj[r] = u(b, "uInvViewProj");
+      skyboxFaces[r] = u(b, "uFaces");
+      skyboxRamp[r] = rampUniforms(b);
+    }
     depth = link(kDepthVertex, kDepthFragment);
     depthMvp = glGetUniformLocation(depth, "uMvp");
-    sky = link(kSkyVertex, kSkyFragment);
-    auto k = [&](const char* n) { return glGetUniformLocation(sky, n); };
-    skyU = {k("uInvViewProj"), k("uHorizon"), k("uTop"), k("uSunDir"), k("uSunColor"), k("uSunSize")};
-    skybox = link(kSkyVertex, kSkyboxFragment);
-    skyboxInvViewProj = glGetUniformLocation(skybox, "uInvViewProj");
-    skyboxFaces = glGetUniformLocation(skybox, "uFaces");
     copyProg = link(kBlitVertex, kCopyFragment);
     blurProg = link(kBlitVertex, kBlurFragment);
-    rampProg = link(kBlitVertex, kRampFragment);
+    rampProg = link(kBlitVertex, kRampFragment, "#define RAMP 1\n");
     glGenVertexArrays(1, &emptyVao);
     glGenVertexArrays(1, &fxVao);
     glGenBuffers(1, &fxVbo);
@@ -537,18 +609,21 @@ struct Renderer::Impl {
     glDeleteVertexArrays(1, &emptyVao);
     for (auto& byKind : litPrograms)
       for (auto& byCutout : byKind)
-        for (LitProgram& p : byCutout)
-          if (p.id) glDeleteProgram(p.id);
-    glDeleteProgram(fx);
+        for (auto& byShadows : byCutout)
+          for (LitProgram& p : byShadows)
+            if (p.id) glDeleteProgram(p.id);
+    for (int r = 0; r < 2; ++r) {
+      glDeleteProgram(fx[r]);
+      glDeleteProgram(sky[r]);
+      glDeleteProgram(skybox[r]);
+    }
     glDeleteProgram(depth);
-    glDeleteProgram(sky);
-    glDeleteProgram(skybox);
     glDeleteProgram(copyProg);
     glDeleteProgram(blurProg);
     glDeleteProgram(rampProg);
     freeImage(sceneImage);
     freeImage(scratchImage);
-    for (auto& b : between)
+    for (auto& b : betweenImages)
       if (b) freeImage(*b);
     if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
   }
@@ -600,7 +675,43 @@ struct Renderer::Impl {
     glBindTexture(GL_TEXTURE_2D, texture);
   }
 
+  /// A plain copy into an image between two effects, not yet made: until one of the two images is
+  /// drawn into, whoever reads the copy reads the original. So a chain's copies cost no
+  /// full-screen pass (a motion blur hands on its accumulated image that way).
+  struct PendingCopy {
+    const RenderImage* from = nullptr;
+    const RenderImage* to = nullptr;
+  } pending;
+
+  const RenderImage& readable(const RenderImage& img) const { return &img == pending.to ? *pending.from : img; }
+
+  /// Makes the pending copy, if any.
+  void copyPending() {
+    if (!pending.to) return;
+    const PendingCopy p = pending;
+    pending = {};
+    draw(*p.from, const_cast<RenderImage&>(*p.to), nullptr);
+  }
+
+  /// Before `img` is drawn into or let go.
+  void changing(const RenderImage& img) {
+    if (pending.to == &img) pending = {};  // its copy is not wanted any more
+    else if (pending.from == &img) copyPending();
+  }
+
   void blit(const RenderImage& src, RenderImage& dst, const EffectMaterial* m) {
+    changing(dst);
+    const RenderImage& from = readable(src);
+    const bool between = &dst == betweenImages[0].get() || &dst == betweenImages[1].get();
+    if (!m && between && &from != &dst && from.texture && from.width == dst.width && from.height == dst.height) {
+      copyPending();
+      pending = {&from, &dst};
+      return;
+    }
+    draw(from, dst, m);
+  }
+
+  void draw(const RenderImage& src, RenderImage& dst, const EffectMaterial* m) {
     // Reading and writing one image at once is undefined: draw into a scratch image, which then
     // becomes the destination (the two swap their GL images: one full-screen pass fewer than a copy).
     bool feedback = m && std::any_of(m->images.begin(), m->images.end(), [&](const auto& kv) { return kv.second && kv.second->texture == dst.texture; });
@@ -609,7 +720,7 @@ struct Renderer::Impl {
         freeImage(scratchImage);
         makeImage(scratchImage, dst.width, dst.height);
       }
-      blit(src, scratchImage, m);
+      draw(src, scratchImage, m);
       std::swap(scratchImage.texture, dst.texture);
       std::swap(scratchImage.framebuffer, dst.framebuffer);
       return;
@@ -627,7 +738,7 @@ struct Renderer::Impl {
     auto loc = [&](const char* n) { return glGetUniformLocation(prog, n); };
     const RenderImage* main = &src;
     if (m)
-      if (auto it = m->images.find("_MainTex"); it != m->images.end() && it->second) main = it->second;
+      if (auto it = m->images.find("_MainTex"); it != m->images.end() && it->second) main = &readable(*it->second);
     bindImage(0, main->texture);
     glUniform1i(loc("_MainTex"), 0);
     if (prog == blurProg) {
@@ -809,18 +920,19 @@ struct Renderer::Impl {
   /// Makes a surface program current; true when it changed (its per-draw settings must be sent again).
   bool useLit(int kind, bool cutout, bool shadowed) {
     if (kind == 1) shadowed = false;  // unlit surfaces take no light, so no shadow
-    LitProgram& p = litPrograms[kind][cutout ? 1 : 0][shadowed ? 1 : 0];
+    LitProgram& p = litPrograms[kind][cutout ? 1 : 0][shadowed ? 1 : 0][ramp.on ? 1 : 0];
     if (&p == litNow) return false;
     litNow = &p;
     if (!p.id) {
       p.id = link(kLitVertex, kLitFragment,
                   "#define KIND " + std::to_string(kind) + "\n#define CUTOUT " + std::to_string(cutout ? 1 : 0) +
-                      "\n#define SHADOWS " + std::to_string(shadowed ? 1 : 0) + "\n");
+                      "\n#define SHADOWS " + std::to_string(shadowed ? 1 : 0) + "\n#define RAMP " +
+                      std::to_string(ramp.on ? 1 : 0) + "\n");
       auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
       p.u = {u("uMvp"),      u("uModel"),     u("uNormalMat"),   u("uColor"),     u("uLightDir"), u("uLightColor"),
              u("uAmbient"),  u("uCamPos"),    u("uFogColor"),    u("uFog"),       u("uUseTex"),   u("uTex"),
              u("uShadowMap"), u("uShadowMat"), u("uSkyTop"),     u("uTime"),      u("uFogMode"),  u("uFogDensity"),
-             u("uHasReflect"), u("uReflect")};
+             u("uHasReflect"), u("uReflect"), rampUniforms(p.id)};
     }
     glUseProgram(p.id);
     if (p.frame == frameLight.frame) return true;
@@ -840,7 +952,24 @@ struct Renderer::Impl {
     glUniform1i(p.u.tex, 0);
     glUniform1i(p.u.shadowMap, 1);
     setMat4(p.u.shadowMat, f.shadowMat);
+    sendRamp(p.u.ramp);
     return true;
+  }
+
+  int fxNow = 0;  ///< the fx program in use: [1] applies the ramp
+  /// Makes the lines' and particles' program current with the frame's view and fog.
+  void useFx(int r, const Matrix4x4& viewProj, const Vector3& camPos) {
+    fxNow = r;
+    const auto& u = fxU[r];
+    const FrameLight& f = frameLight;
+    glUseProgram(fx[r]);
+    setMat4(u.viewProj, viewProj);
+    glUniform3f(u.camPos, camPos.x, camPos.y, camPos.z);
+    glUniform3f(u.fogColor, f.fogColor.r, f.fogColor.g, f.fogColor.b);
+    glUniform2f(u.fog, f.fogStart, f.fogEnd);
+    glUniform1i(u.fogMode, f.fogMode);
+    glUniform1f(u.fogDensity, f.fogDensity);
+    sendRamp(fxRamp[r]);
   }
 
   void drawFx(const std::vector<FxVertex>& verts, GLenum mode, bool soft) {
@@ -853,7 +982,7 @@ struct Renderer::Impl {
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(fxCapacity), nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
-    glUniform1f(fxU.soft, soft ? 1.0f : 0.0f);
+    glUniform1f(fxU[fxNow].soft, soft ? 1.0f : 0.0f);
     glDrawArrays(mode, 0, static_cast<GLsizei>(verts.size()));
   }
 };
@@ -888,12 +1017,14 @@ void Renderer::render(Scene& scene) {
     for (const auto& c : cam->node().components())
       if (auto* e = dynamic_cast<ImageEffect*>(c.get()); e && e->isActiveAndEnabled()) im.effects.push_back(e);
   GLuint target = 0;
+  im.inlineRamp();
   if (!im.effects.empty() && im.ensureSceneImage(w, h)) target = im.sceneImage.framebuffer;
   else im.effects.clear();
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, w, h);
   Color sky = cam ? cam->backgroundColor : Color{0.1f, 0.1f, 0.12f, 1.0f};
-  glClearColor(sky.r, sky.g, sky.b, 1.0f);
+  const Color clear = im.ramped(sky);
+  glClearColor(clear.r, clear.g, clear.b, 1.0f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   ++stats_.frames;
@@ -1032,6 +1163,10 @@ void Renderer::render(Scene& scene) {
                    wavesTime, fogMode, shadowMat,
                    stats_.frames};
   im.litNow = nullptr;
+  if (im.ramp.on) {
+    glActiveTexture(GL_TEXTURE0 + kRampUnit);
+    glBindTexture(GL_TEXTURE_2D, im.ramp.texture);
+  }
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadows ? im.shadowTex : 0);
   glActiveTexture(GL_TEXTURE0);
@@ -1078,6 +1213,7 @@ void Renderer::render(Scene& scene) {
   bool blending = false, skyDone = false;
   int texNow = -1;
   const Cubemap* reflectionNow = nullptr;
+  const int r = im.ramp.on ? 1 : 0;
   auto drawSkyNow = [&] {
     skyDone = true;
     glDisable(GL_CULL_FACE);
@@ -1087,11 +1223,12 @@ void Renderer::render(Scene& scene) {
       drawSky = false;
       glDepthMask(GL_FALSE);
       glDisable(GL_CULL_FACE);
-      glUseProgram(im.skybox);
-      setMat4(im.skyboxInvViewProj, viewProj.inverse());
+      glUseProgram(im.skybox[r]);
+      im.sendRamp(im.skyboxRamp[r]);
+      setMat4(im.skyboxInvViewProj[r], viewProj.inverse());
       glActiveTexture(GL_TEXTURE3);
       glBindTexture(GL_TEXTURE_2D_ARRAY, im.skyFacesTexture(*skybox->material));
-      glUniform1i(im.skyboxFaces, 3);
+      glUniform1i(im.skyboxFaces[r], 3);
       glBindVertexArray(im.emptyVao);
       glDrawArrays(GL_TRIANGLES, 0, 3);
       glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
@@ -1101,13 +1238,15 @@ void Renderer::render(Scene& scene) {
     if (drawSky) {
       glDepthMask(GL_FALSE);
       glDisable(GL_CULL_FACE);
-      glUseProgram(im.sky);
-      setMat4(im.skyU.invViewProj, viewProj.inverse());
-      glUniform3f(im.skyU.horizon, fogColor.r, fogColor.g, fogColor.b);
-      glUniform3f(im.skyU.top, skyTop.r, skyTop.g, skyTop.b);
-      glUniform3f(im.skyU.sunDir, lightDir.x, lightDir.y, lightDir.z);
-      glUniform3f(im.skyU.sunColor, lightColor.r, lightColor.g, lightColor.b);
-      glUniform1f(im.skyU.sunSize, std::isfinite(rs->sunSize) ? std::clamp(rs->sunSize, 0.0f, 10.0f) : 1.0f);
+      glUseProgram(im.sky[r]);
+      im.sendRamp(im.skyRamp[r]);
+      const auto& u = im.skyU[r];
+      setMat4(u.invViewProj, viewProj.inverse());
+      glUniform3f(u.horizon, fogColor.r, fogColor.g, fogColor.b);
+      glUniform3f(u.top, skyTop.r, skyTop.g, skyTop.b);
+      glUniform3f(u.sunDir, lightDir.x, lightDir.y, lightDir.z);
+      glUniform3f(u.sunColor, lightColor.r, lightColor.g, lightColor.b);
+      glUniform1f(u.sunSize, std::isfinite(rs->sunSize) ? std::clamp(rs->sunSize, 0.0f, 10.0f) : 1.0f);
       glBindVertexArray(im.emptyVao);
       glDrawArrays(GL_TRIANGLES, 0, 3);
       glDepthMask(GL_TRUE);
@@ -1192,15 +1331,11 @@ void Renderer::render(Scene& scene) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
-  glUseProgram(im.fx);
-  setMat4(im.fxU.viewProj, viewProj);
-  glUniform3f(im.fxU.camPos, camPos.x, camPos.y, camPos.z);
-  glUniform3f(im.fxU.fogColor, fogColor.r, fogColor.g, fogColor.b);
-  glUniform2f(im.fxU.fog, fogStart, fogEnd);
-  glUniform1i(im.fxU.fogMode, fogMode);
-  glUniform1f(im.fxU.fogDensity, fogDensity);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // What is added to the image is left off the ramp: it lies near a straight line, so the added
+  // light comes through nearly as it would through the ramp of the sum.
   for (bool additive : {false, true}) {
+    im.useFx(additive ? 0 : r, viewProj, camPos);
     im.fxVerts.clear();
     im.batch.lines(scene, camPos, additive, im.fxVerts, alpha_);
     stats_.lineVertices += static_cast<int>(im.fxVerts.size());
@@ -1211,6 +1346,7 @@ void Renderer::render(Scene& scene) {
 
   for (int pass = 0; pass < 2; ++pass) {
     bool additive = pass == 1;
+    im.useFx(additive ? 0 : r, viewProj, camPos);
     im.fxVerts.clear();
     stats_.particles += im.batch.particles(scene, camRight, camUp, additive, im.fxVerts);
     if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -1221,6 +1357,11 @@ void Renderer::render(Scene& scene) {
   glDisable(GL_BLEND);
   glBindVertexArray(0);
   glUseProgram(0);
+  if (im.ramp.on) {
+    glActiveTexture(GL_TEXTURE0 + kRampUnit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+  }
   if (!im.effects.empty()) applyEffects(w, h);
 }
 
@@ -1229,7 +1370,7 @@ void Renderer::applyEffects(int w, int h) {
   // Each effect draws the previous image into the next; the last one draws to the screen.
   RenderImage screen{w, h, 0, 0};
   RenderImage* src = &im.sceneImage;
-  std::unique_ptr<RenderImage>* between = im.between;
+  std::unique_ptr<RenderImage>* between = im.betweenImages;
   for (std::size_t i = 0; i < im.effects.size(); ++i) {
     bool last = i + 1 == im.effects.size();
     RenderImage* dst = &screen;
@@ -1242,6 +1383,7 @@ void Renderer::applyEffects(int w, int h) {
     im.effects[i]->OnRenderImage(*src, *dst);
     src = dst;
   }
+  im.pending = {};  // what lies between effects is not read after the chain
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, w, h);
   glDepthMask(GL_TRUE);

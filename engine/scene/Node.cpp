@@ -79,13 +79,16 @@ void Node::setParent(Node* parent, bool worldPositionStays) {
   // The watchers below move with the subtree.
   scene_->noteNodesChanged();
   const int watched = transform_.watchedBelow_;
+  const int fixed = transform_.fixedBelow_;
   if (watched && parent_) parent_->transform_.watch(-watched);
+  if (fixed && parent_) parent_->transform_.moveFixedBelow(-fixed);
   std::unique_ptr<Node> self = detach();
   if (parent)
     parent->attach(std::move(self));
   else
     scene_->roots_.push_back(std::move(self));
   if (watched && parent) parent->transform_.watch(watched);
+  if (fixed && parent) parent->transform_.moveFixedBelow(fixed);
   if (worldPositionStays) {
     transform_.setPosition(pos);
     transform_.setRotation(rot);

@@ -14,12 +14,30 @@ void Transform::watch(int delta) {
   for (Transform* t = this; t; t = t->parent()) t->watchedBelow_ += delta;
 }
 
-void Transform::stampWatched(unsigned long long stamp) {
-  moveStamp_ = stamp;
+void Transform::watchFixed(int delta) {
+  fixedWatchers_ += delta;
+  moveFixedBelow(delta);
+}
+
+void Transform::moveFixedBelow(int delta) {
+  for (Transform* t = this; t; t = t->parent()) t->fixedBelow_ += delta;
+}
+
+unsigned long long Transform::watchedMoveStamp() const {
+  unsigned long long stamp = ownStamp_;
+  for (const Transform* t = parent(); t; t = t->parent()) stamp = std::max(stamp, t->ownStamp_);
+  return stamp;
+}
+
+void Transform::tellFixedMoved() {
   if (fixedWatchers_ > 0)
     if (ScenePhysics* physics = node_->scene().physics()) physics->fixedMoved(*node_);
   for (const auto& child : node_->children())
-    if (child->transform().watchedBelow_ > 0) child->transform().stampWatched(stamp);
+    if (child->transform().fixedBelow_ > 0) child->transform().tellFixedMoved();
+}
+
+void Transform::stampAbove(unsigned long long stamp) {
+  for (Transform* t = parent(); t; t = t->parent()) t->changedBelow_ = stamp;
 }
 
 void Transform::setLocalPosition(const Vector3& p) {
@@ -128,8 +146,17 @@ void Transform::setRotation(const Quaternion& q) {
 }
 
 void Transform::setPositionAndRotation(const Vector3& p, const Quaternion& q) {
-  setPosition(p);
-  setRotation(q);
+  // One change, not two: a body's pose pulled from the physics each step stamps its watched
+  // parts once. The local values are setPosition's and setRotation's.
+  const Transform* parentT = parent();
+  const Vector3 local = parentT ? parentT->inverseTransformPoint(p) : p;
+  const Quaternion localRot = parentT ? Quaternion::Inverse(parentT->rotation()) * q : q;
+  const bool position = local.isFinite(), rotation = localRot.isFinite();
+  if (!position && !rotation) return;
+  keepStartPose();
+  if (position) localPosition_ = local;
+  if (rotation) localRotation_ = localRot.normalized();
+  touch();
 }
 
 Vector3 Transform::lossyScale() const {

@@ -71,13 +71,18 @@ class Transform {
   /// The same for changes of scale (and re-parenting, which changes the scale in the world).
   static unsigned long long watchedScaleChangeCount() { return watchedScaleChanges_.load(std::memory_order_relaxed); }
   /// On a watched node: watchedChangeCount() when this node's pose in the world last changed
-  /// (its own change or an ancestor's). A world compares it with what it saw instead of walking
-  /// every member's ancestors on each refresh.
-  unsigned long long watchedMoveStamp() const { return moveStamp_; }
+  /// (its own change or an ancestor's). A world compares it with what it saw instead of working
+  /// out every member's pose on each refresh. Read from the chain (stamps only grow), so that a
+  /// moving body does not write into each of its watched parts on every step.
+  unsigned long long watchedMoveStamp() const;
+  /// watchedChangeCount() when a node strictly below this one last changed its own pose while a
+  /// watcher was at or below it: a body learns that its parts stand still in its frame from one
+  /// value, without visiting them.
+  unsigned long long watchedChangeBelow() const { return changedBelow_; }
   /// Counts a watcher that stands still unless its node moves (static scenery, triggers): the
   /// scene's physics hears of each move of such a node (ScenePhysics::fixedMoved), so it need
   /// not look at the others.
-  void watchFixed(int delta) { fixedWatchers_ += delta; }
+  void watchFixed(int delta);
 
   // Drawing between game frames. A window shows more frames than the game runs; it draws each
   // node between its poses at the end of the last two game frames. Only drawing reads this.
@@ -109,10 +114,19 @@ class Transform {
   bool localDrawMatrix(float alpha, Matrix4x4& out) const;
   void touch() {
     ++version_;
-    if (watchedBelow_ > 0) stampWatched(watchedChanges_.fetch_add(1, std::memory_order_relaxed) + 1);
+    if (watchedBelow_ > 0) {
+      const unsigned long long stamp = watchedChanges_.fetch_add(1, std::memory_order_relaxed) + 1;
+      ownStamp_ = stamp;
+      stampAbove(stamp);
+      if (fixedBelow_ > 0) tellFixedMoved();
+    }
   }
-  /// Stamps this node and the watched nodes below it.
-  void stampWatched(unsigned long long stamp);
+  /// Tells the ancestors that something watched below them moved in their frame.
+  void stampAbove(unsigned long long stamp);
+  /// Tells the scene's physics of every node at or below this one with a fixed watcher.
+  void tellFixedMoved();
+  /// Counts fixed watchers joining (or, negative, leaving) this node's subtree.
+  void moveFixedBelow(int delta);
   void touchScale() {
     if (watchedBelow_ > 0) watchedScaleChanges_.fetch_add(1, std::memory_order_relaxed);
   }
@@ -121,24 +135,28 @@ class Transform {
   /// matrix product per ancestor. The same arithmetic as working it out afresh.
   const Matrix4x4& world() const;
   const Matrix4x4& worldInverse() const;
-  static inline std::atomic<unsigned long long> worldStamps_{0};
-  mutable Matrix4x4 world_;
-  mutable Matrix4x4 worldInverse_;
+  // Hot first: what a walk up the chain reads (the node, just behind Node::parent_, and the
+  // local pose), then the world cache's keys and the matrices, then what only drawing reads.
+  Node* node_;
+  Vector3 localPosition_{};
+  Quaternion localRotation_{};
+  Vector3 localScale_{1, 1, 1};
+  unsigned long long version_ = 0;
+  int watchedBelow_ = 0;  // watchers on this node and below
+  int fixedWatchers_ = 0;  // on this node only
+  int fixedBelow_ = 0;     // fixed watchers on this node and below
+  unsigned long long ownStamp_ = 0;  // watchedChangeCount() at this node's own last watched change
+  unsigned long long changedBelow_ = 0;
   mutable unsigned long long worldStamp_ = 0;         // unique per working out; 0: none yet
   mutable unsigned long long worldVersion_ = 0;       // version_ it was worked out at
   mutable const Transform* worldParent_ = nullptr;    // and the parent then
   mutable unsigned long long worldParentStamp_ = 0;   // and the parent's world stamp then
   mutable unsigned long long inverseStamp_ = 0;       // world stamp worldInverse_ belongs to
+  mutable Matrix4x4 world_;
+  mutable Matrix4x4 worldInverse_;
+  static inline std::atomic<unsigned long long> worldStamps_{0};
   static inline std::atomic<unsigned long long> watchedChanges_{0};
   static inline std::atomic<unsigned long long> watchedScaleChanges_{0};
-  Node* node_;
-  int watchedBelow_ = 0;  // watchers on this node and below
-  unsigned long long moveStamp_ = 0;
-  int fixedWatchers_ = 0;  // on this node only
-  Vector3 localPosition_{};
-  Quaternion localRotation_{};
-  Vector3 localScale_{1, 1, 1};
-  unsigned long long version_ = 0;
   static inline std::atomic<unsigned long long> frame_{1};
   unsigned long long placedIn_ = 0;
   unsigned long long changedIn_ = 0;

@@ -19,6 +19,7 @@ class ColorCorrectionEffectPCMac_26 : public engine::ImageEffect {
   static void describe(engine::ClassBuilder<ColorCorrectionEffectPCMac_26>& c);
   /// The material's values ("_RampTex" by name, "_RampOffset").
   void setParameters();
+  void updateMaterial() override { setParameters(); }
   void OnRenderImage(engine::RenderImage& source, engine::RenderImage& destination) override;
 };
 

@@ -19,6 +19,43 @@ using engine::Vector3;
 
 namespace {
 
+#if defined(__GNUC__) || defined(__clang__)
+#define KIT_ROW_SUMS 1
+/// Eight floats as one vector (an AVX register where there is one, else two SSE ones).
+typedef float Row8 __attribute__((vector_size(32)));
+
+// By reference: a vector passed by value would take a different ABI in the AVX clone.
+inline void loadRow(Row8& v, const float* p) { std::memcpy(&v, p, sizeof v); }
+
+/// r[q][j] becomes r[j][q].
+inline void transpose8(Row8 r[8]) {
+  const Row8 t0 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
+  const Row8 t1 = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
+  const Row8 t2 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
+  const Row8 t3 = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
+  const Row8 t4 = __builtin_shufflevector(r[4], r[5], 0, 8, 1, 9, 4, 12, 5, 13);
+  const Row8 t5 = __builtin_shufflevector(r[4], r[5], 2, 10, 3, 11, 6, 14, 7, 15);
+  const Row8 t6 = __builtin_shufflevector(r[6], r[7], 0, 8, 1, 9, 4, 12, 5, 13);
+  const Row8 t7 = __builtin_shufflevector(r[6], r[7], 2, 10, 3, 11, 6, 14, 7, 15);
+  const Row8 u0 = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+  const Row8 u1 = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+  const Row8 u2 = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+  const Row8 u3 = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+  const Row8 u4 = __builtin_shufflevector(t4, t6, 0, 1, 8, 9, 4, 5, 12, 13);
+  const Row8 u5 = __builtin_shufflevector(t4, t6, 2, 3, 10, 11, 6, 7, 14, 15);
+  const Row8 u6 = __builtin_shufflevector(t5, t7, 0, 1, 8, 9, 4, 5, 12, 13);
+  const Row8 u7 = __builtin_shufflevector(t5, t7, 2, 3, 10, 11, 6, 7, 14, 15);
+  r[0] = __builtin_shufflevector(u0, u4, 0, 1, 2, 3, 8, 9, 10, 11);
+  r[4] = __builtin_shufflevector(u0, u4, 4, 5, 6, 7, 12, 13, 14, 15);
+  r[1] = __builtin_shufflevector(u1, u5, 0, 1, 2, 3, 8, 9, 10, 11);
+  r[5] = __builtin_shufflevector(u1, u5, 4, 5, 6, 7, 12, 13, 14, 15);
+  r[2] = __builtin_shufflevector(u2, u6, 0, 1, 2, 3, 8, 9, 10, 11);
+  r[6] = __builtin_shufflevector(u2, u6, 4, 5, 6, 7, 12, 13, 14, 15);
+  r[3] = __builtin_shufflevector(u3, u7, 0, 1, 2, 3, 8, 9, 10, 11);
+  r[7] = __builtin_shufflevector(u3, u7, 4, 5, 6, 7, 12, 13, 14, 15);
+}
+#endif
+
 // The twelve lift terms: the face that must be on, the flow axis (which also picks the area
 // and the laminar factor) and the flow sign that makes the term act.
 struct LiftRow {
@@ -144,6 +181,7 @@ bool LiftDragModel::add(GSurfaceFields& s, engine::Node& node, const engine::Obj
   watched_.resize(static_cast<std::size_t>(count_) * kWatchWords, 0);
   std::memcpy(watched_.data() + static_cast<std::size_t>(i) * kWatchWords, from, kWatchWords * 8);
   live_[static_cast<std::size_t>(i)] = 1;
+  localVersions_[static_cast<std::size_t>(i)] = ~0ull;  // gathered at the first step
   deathsAt_ = ~0ull;
   gather(s, inputs_.emplace_back());
   resolvedParentShape_ = settings.globalShapeDefaultSurface;
@@ -285,8 +323,11 @@ void LiftDragModel::reserveRecords(int records) {
   blocks_ = std::max(blocks, blocks_ * 2);
   const std::size_t slots = static_cast<std::size_t>(blocks_) * kBlock;
   constants_.resize(slots * kConstantCount, 0.0f);
+  locals_.resize(slots * kLocalCount, 0.0f);
+  localVersions_.resize(slots, 0);
   live_.resize(slots, 0);
   direct_.resize(slots, 0);
+  walkers_.resize(static_cast<std::size_t>(blocks_), 1);
 }
 
 void LiftDragModel::loadConstants(int i) {
@@ -306,7 +347,8 @@ void LiftDragModel::loadConstants(int i) {
 struct LiftDragModel::Sums {
   float maxNow = 0.0f;
   float total = 0.0f, stalled = 0.0f, analysed = 0.0f, laminar = 0.0f;
-  Vector3 totalLift{}, totalDrag{}, force{}, torque{};
+  // The force, torque, lift and drag sums, in the order of kSumLanes.
+  float vectors[16] = {};
   bool any = false;  ///< some record was alive
   // The last live record's working values, for diagnostics.
   float wash = 0.0f, ground = 1.0f;
@@ -355,10 +397,11 @@ void LiftDragModel::step(const LiftDragStep& in, const LiftDragSettings& setting
     state.stalled_surfaces = sums.stalled;
     state.analysis_surfaces = sums.analysed;
     state.laminar_surfaces = sums.laminar;
-    state.totalLift = sums.totalLift;
-    state.totalDrag = sums.totalDrag;
-    state.appliedForce = sums.force;
-    state.appliedTorque = sums.torque;
+    const float* v = sums.vectors;
+    state.appliedForce = {v[0], v[1], v[2]};
+    state.appliedTorque = {v[3], v[4], v[5]};
+    state.totalLift = {v[6], v[7], v[8]};
+    state.totalDrag = {v[9], v[10], v[11]};
     if (sums.any) {
       state.kineticsPropwash_internal = sums.wash;
       state.tmp_x = sums.flow[0];
@@ -393,6 +436,11 @@ void LiftDragModel::findTop() {
     if (!top_) top_ = p;
     direct_[static_cast<std::size_t>(i)] = p == top_;
   }
+  for (int b = 0; b * kBlock < count_; ++b) {
+    std::uint8_t walk = 0;
+    for (int i = b * kBlock; i < std::min(count_, (b + 1) * kBlock); ++i) walk |= !direct_[static_cast<std::size_t>(i)];
+    walkers_[static_cast<std::size_t>(b)] = walk;
+  }
 }
 
 // The passes of one block. Each is built into the block step (so for its target), and works on
@@ -420,20 +468,22 @@ struct LiftDragModel::Blocks {
     const engine::Transform* const* transforms = m.transforms_.data() + base;
     GSurfaceFields* const* fields = m.fields_.data() + base;
     const std::uint8_t* live = m.live_.data() + base;
-    for (int j = 0; j < n; ++j) {
-      if (!live[j]) continue;
-      const engine::Transform& t = *transforms[j];
-      const Vector3& p = t.localPosition();
-      const Quaternion& q = t.localRotation();
-      w[kPosX * B + j] = p.x, w[kPosY * B + j] = p.y, w[kPosZ * B + j] = p.z;
-      w[kRotX * B + j] = q.x, w[kRotY * B + j] = q.y, w[kRotZ * B + j] = q.z, w[kRotW * B + j] = q.w;
-    }
+    float* __restrict local = m.locals_.data() + static_cast<std::size_t>(base) * kLocalCount;
+    unsigned long long* versions = m.localVersions_.data() + base;
     for (int j = 0; j < n; ++j) {
       if (!live[j]) continue;
       const GSurfaceFields& f = *fields[j];
       w[kLastX * B + j] = f.lastPosition.x, w[kLastY * B + j] = f.lastPosition.y, w[kLastZ * B + j] = f.lastPosition.z;
       w[kKeptDragX * B + j] = f.drag.x, w[kKeptDragY * B + j] = f.drag.y, w[kKeptDragZ * B + j] = f.drag.z;
       w[kKeptLiftX * B + j] = f.lift.x, w[kKeptLiftY * B + j] = f.lift.y, w[kKeptLiftZ * B + j] = f.lift.z;
+      const engine::Transform& t = *transforms[j];
+      if (t.version() == versions[j]) continue;
+      versions[j] = t.version();
+      const Vector3& p = t.localPosition();
+      const Quaternion& q = t.localRotation();
+      local[kLocalPosX * B + j] = p.x, local[kLocalPosY * B + j] = p.y, local[kLocalPosZ * B + j] = p.z;
+      local[kLocalRotX * B + j] = q.x, local[kLocalRotY * B + j] = q.y, local[kLocalRotZ * B + j] = q.z,
+      local[kLocalRotW * B + j] = q.w;
     }
 
     // Records right under the shared root: its pose applied to theirs, all at once. The
@@ -446,12 +496,14 @@ struct LiftDragModel::Blocks {
       const float sx = scale.x, sy = scale.y, sz = scale.z;
       const float ax = rotation.x, ay = rotation.y, az = rotation.z, aw = rotation.w;
       for (int j = 0; j < B; ++j) {
-        const float vx = sx * w[kPosX * B + j], vy = sy * w[kPosY * B + j], vz = sz * w[kPosZ * B + j];
+        const float vx = sx * local[kLocalPosX * B + j], vy = sy * local[kLocalPosY * B + j],
+                    vz = sz * local[kLocalPosZ * B + j];
         const float cx = (ay * vz - az * vy) * 2.0f, cy = (az * vx - ax * vz) * 2.0f, cz = (ax * vy - ay * vx) * 2.0f;
         w[kPosX * B + j] = vx + cx * aw + (ay * cz - az * cy) + tx;
         w[kPosY * B + j] = vy + cy * aw + (az * cx - ax * cz) + ty;
         w[kPosZ * B + j] = vz + cz * aw + (ax * cy - ay * cx) + tz;
-        const float ox = w[kRotX * B + j], oy = w[kRotY * B + j], oz = w[kRotZ * B + j], ow = w[kRotW * B + j];
+        const float ox = local[kLocalRotX * B + j], oy = local[kLocalRotY * B + j], oz = local[kLocalRotZ * B + j],
+                    ow = local[kLocalRotW * B + j];
         const float x = aw * ox + ax * ow + ay * oz - az * oy;
         const float y = aw * oy + ay * ow + az * ox - ax * oz;
         const float z = aw * oz + az * ow + ax * oy - ay * ox;
@@ -466,6 +518,7 @@ struct LiftDragModel::Blocks {
       }
     }
     // The rest (on hinges, or elsewhere) walk their own chain.
+    if (!m.walkers_[static_cast<std::size_t>(base / B)]) return;
     const std::uint8_t* direct = m.direct_.data() + base;
     for (int j = 0; j < n; ++j) {
       if (!live[j] || direct[j]) continue;
@@ -705,6 +758,7 @@ struct LiftDragModel::Blocks {
       lift = acts ? lifted : lift;
       return acts ? drag : 0.0f;
     };
+    int clamps = 0;
     for (int j = 0; j < B; ++j) {
       float liftNow = 0.0f;
       const float kl = klift * w[kGround * B + j];
@@ -725,18 +779,6 @@ struct LiftDragModel::Blocks {
       const float d = std::sqrt(dsq), l = std::sqrt(lsq);
       w[kDragMag * B + j] = d;
       w[kLiftMag * B + j] = l;
-      // Vector3::ClampMagnitude's arithmetic, behind the length test the stage always made.
-      // Both tests in one go (no branch between them, which would keep the loop scalar).
-      const bool clampDrag = (static_cast<int>(d > dragLimit) & static_cast<int>(dsq > dragLimit * dragLimit)) != 0;
-      const bool clampLift = (static_cast<int>(l > liftLimit) & static_cast<int>(lsq > liftLimit * liftLimit)) != 0;
-      const float cx = x / d * dragLimit, cy = y / d * dragLimit, cz = z / d * dragLimit;
-      const float bx = ax / l * liftLimit, by = ay / l * liftLimit, bz = az / l * liftLimit;
-      x = clampDrag ? cx : x;
-      y = clampDrag ? cy : y;
-      z = clampDrag ? cz : z;
-      ax = clampLift ? bx : ax;
-      ay = clampLift ? by : ay;
-      az = clampLift ? bz : az;
       // Forces that are not finite are dropped where they are stored.
       w[kDragX * B + j] = x;
       w[kDragY * B + j] = y;
@@ -744,6 +786,28 @@ struct LiftDragModel::Blocks {
       w[kLiftX * B + j] = ax;
       w[kLiftY * B + j] = ay;
       w[kLiftZ * B + j] = az;
+      // Both tests of each limit in one go (no branch between them, which would keep the loop scalar).
+      clamps |= static_cast<int>(d > dragLimit) & static_cast<int>(dsq > dragLimit * dragLimit);
+      clamps |= static_cast<int>(l > liftLimit) & static_cast<int>(lsq > liftLimit * liftLimit);
+    }
+    // A force past its limit is rare: its divisions are left out of the loop above.
+    if (clamps) limit(w, dragLimit, liftLimit);
+  }
+
+  /// Vector3::ClampMagnitude's arithmetic, behind the length test the stage always made.
+  static void limit(float* w, float dragLimit, float liftLimit) {
+    auto clamp = [w](int lx, int ly, int lz, int j, float limit) {
+      float& x = w[lx * B + j];
+      float& y = w[ly * B + j];
+      float& z = w[lz * B + j];
+      const float sq = x * x + y * y + z * z, d = std::sqrt(sq);
+      if (!(d > limit && sq > limit * limit)) return;
+      const float cx = x / d * limit, cy = y / d * limit, cz = z / d * limit;
+      x = cx, y = cy, z = cz;
+    };
+    for (int j = 0; j < B; ++j) {
+      clamp(kDragX, kDragY, kDragZ, j, dragLimit);
+      clamp(kLiftX, kLiftY, kLiftZ, j, liftLimit);
     }
   }
 
@@ -791,22 +855,62 @@ struct LiftDragModel::Blocks {
     }
   }
 
-  /// In record order: the sums (so they round as one loop over the surfaces would) and the
-  /// stored forces and last position written back.
+  /// The lanes of the twelve vector sums: force, torque, then lift and drag times the scale.
+  static constexpr int kSumLanes[12] = {kForceX,    kForceY,    kForceZ,    kTorqueX,   kTorqueY,   kTorqueZ,
+                                        kKeptLiftX, kKeptLiftY, kKeptLiftZ, kKeptDragX, kKeptDragY, kKeptDragZ};
+
+  /// In record order, each sum on its own (so each rounds as one loop over the surfaces would):
+  /// the vector sums, the counted areas, the longest force; then the stored forces and last
+  /// position written back.
   KIT_BLOCK_PASS void store(const LiftDragModel& m, const Work& work, int base, int n, const LiftDragStep& in,
                             const LiftDragSettings& st, Sums& sums) {
-    // The sums stay in locals while the loop writes through the surfaces' pointers, which could
-    // otherwise alias them and force a reload after every store. Adding a zero share leaves a sum
-    // as it was, so the counted areas need no test here.
     const float* w = work.w;
     const std::uint8_t* live = m.live_.data() + base;
-    GSurfaceFields* const* fields = m.fields_.data() + base;
     const float s = in.globalSimulationScale;
+    // Forces held off or not yet active are not summed: a zero added to a sum that starts at +0
+    // leaves it as it was, so their lanes add zeros.
     const bool applied = in.simulationForcesActive && in.globalApplyForceVectors && !in.forcesHeldOff;
-    const bool analysis = st.globalAnalysisLaminarEnabled && m.laminarRecords_ > 0;
-    float maxNow = sums.maxNow;
-    float total = sums.total, stalled = sums.stalled, analysed = sums.analysed, laminar = sums.laminar;
-    Vector3 totalLift = sums.totalLift, totalDrag = sums.totalDrag, force = sums.force, torque = sums.torque;
+#if KIT_ROW_SUMS
+    {
+      // A record's twelve values as one row of two vectors, added to the sums record by record.
+      Row8 a[8], b[8];
+      for (int k = 0; k < 6; ++k) {
+        a[k] = Row8{};
+        if (applied) loadRow(a[k], w + kSumLanes[k] * B);
+      }
+      for (int k = 6; k < 8; ++k) {
+        loadRow(a[k], w + kSumLanes[k] * B);
+        a[k] *= s;
+      }
+      for (int k = 8; k < 12; ++k) {
+        loadRow(b[k - 8], w + kSumLanes[k] * B);
+        b[k - 8] *= s;
+      }
+      for (int k = 4; k < 8; ++k) b[k] = Row8{};
+      transpose8(a);
+      transpose8(b);
+      Row8 sumA, sumB;
+      loadRow(sumA, sums.vectors);
+      loadRow(sumB, sums.vectors + 8);
+      for (int j = 0; j < n; ++j) {
+        if (!live[j]) continue;
+        sumA += a[j];
+        sumB += b[j];
+      }
+      std::memcpy(sums.vectors, &sumA, sizeof sumA);
+      std::memcpy(sums.vectors + 8, &sumB, sizeof sumB);
+    }
+#else
+    for (int j = 0; j < n; ++j) {
+      if (!live[j]) continue;
+      for (int k = 0; k < 12; ++k) {
+        const float v = w[kSumLanes[k] * B + j];
+        sums.vectors[k] += k < 6 ? (applied ? v : 0.0f) : v * s;
+      }
+    }
+#endif
+    // Adding a zero share leaves a sum as it was, so the counted areas need no test here.
+    float maxNow = sums.maxNow, total = sums.total;
     int last = -1;
     for (int j = 0; j < n; ++j) {
       if (!live[j]) continue;
@@ -815,32 +919,33 @@ struct LiftDragModel::Blocks {
       total += w[kCounted0 * B + j];
       total += w[kCounted1 * B + j];
       total += w[kCounted2 * B + j];
-      if (analysis)
-        if (const std::uint8_t flags = work.analysis[j]; flags != 0)
-          for (int ax = 0; ax < 3; ++ax) {
-            const float counted = w[(kCounted0 + ax) * B + j];
-            if (flags & (1u << (3 + ax))) stalled += counted;
-            if (flags & (1u << ax)) {
-              analysed += counted;
-              laminar += counted * w[(kLam0 + ax) * B + j];
-            }
-          }
-
-      const Vector3 storedDrag{w[kKeptDragX * B + j], w[kKeptDragY * B + j], w[kKeptDragZ * B + j]};
-      const Vector3 storedLift{w[kKeptLiftX * B + j], w[kKeptLiftY * B + j], w[kKeptLiftZ * B + j]};
-      GSurfaceFields& f = *fields[j];
-      f.lastPosition = {w[kPosX * B + j], w[kPosY * B + j], w[kPosZ * B + j]};
-      f.drag = storedDrag;
-      f.lift = storedLift;
-      totalLift += storedLift * s;
-      totalDrag += storedDrag * s;
-      if (!applied) continue;
-      force += Vector3{w[kForceX * B + j], w[kForceY * B + j], w[kForceZ * B + j]};
-      torque += Vector3{w[kTorqueX * B + j], w[kTorqueY * B + j], w[kTorqueZ * B + j]};
     }
     sums.maxNow = maxNow;
-    sums.total = total, sums.stalled = stalled, sums.analysed = analysed, sums.laminar = laminar;
-    sums.totalLift = totalLift, sums.totalDrag = totalDrag, sums.force = force, sums.torque = torque;
+    sums.total = total;
+    if (st.globalAnalysisLaminarEnabled && m.laminarRecords_ > 0) {
+      float stalled = sums.stalled, analysed = sums.analysed, laminar = sums.laminar;
+      for (int j = 0; j < n; ++j) {
+        const std::uint8_t flags = work.analysis[j];
+        if (!live[j] || flags == 0) continue;
+        for (int ax = 0; ax < 3; ++ax) {
+          const float counted = w[(kCounted0 + ax) * B + j];
+          if (flags & (1u << (3 + ax))) stalled += counted;
+          if (flags & (1u << ax)) {
+            analysed += counted;
+            laminar += counted * w[(kLam0 + ax) * B + j];
+          }
+        }
+      }
+      sums.stalled = stalled, sums.analysed = analysed, sums.laminar = laminar;
+    }
+    GSurfaceFields* const* fields = m.fields_.data() + base;
+    for (int j = 0; j < n; ++j) {
+      if (!live[j]) continue;
+      GSurfaceFields& f = *fields[j];
+      f.lastPosition = {w[kPosX * B + j], w[kPosY * B + j], w[kPosZ * B + j]};
+      f.drag = {w[kKeptDragX * B + j], w[kKeptDragY * B + j], w[kKeptDragZ * B + j]};
+      f.lift = {w[kKeptLiftX * B + j], w[kKeptLiftY * B + j], w[kKeptLiftZ * B + j]};
+    }
     if (last < 0) return;
     const int j = last;
     sums.any = true;

@@ -245,8 +245,7 @@ class LiftDragModel {
   // same few kilobytes whatever the fleet; only the resolved constants are kept per record.
   static constexpr int kBlock = 8;
   enum Lane : int {
-    kPosX, kPosY, kPosZ,  ///< world position (first the node's local one)
-    kRotX, kRotY, kRotZ, kRotW,  ///< the node's local rotation, gathered for the pose pass
+    kPosX, kPosY, kPosZ,  ///< world position
     kRightX, kRightY, kRightZ, kUpX, kUpY, kUpZ, kFwdX, kFwdY, kFwdZ,
     kLastX, kLastY, kLastZ,  ///< the stored last position
     kVelX, kVelY, kVelZ,     ///< flow over the surface, world
@@ -273,6 +272,8 @@ class LiftDragModel {
     kPropWash,
     kConstantCount
   };
+  /// A record's local pose, kept per block.
+  enum Local : int { kLocalPosX, kLocalPosY, kLocalPosZ, kLocalRotX, kLocalRotY, kLocalRotZ, kLocalRotW, kLocalCount };
   /// Makes room for `records` in the per-record arrays, keeping what they hold.
   void reserveRecords(int records);
   /// Copies record `i`'s resolved constants into its block.
@@ -307,7 +308,12 @@ class LiftDragModel {
   unsigned long long deathsAt_ = ~0ull;       ///< Object::deathCount() when live_ was last read
   std::vector<std::uint8_t> live_;     ///< this step: the owner is alive (0 past the last record)
   std::vector<std::uint8_t> direct_;   ///< the node hangs right under top_
+  std::vector<std::uint8_t> walkers_;  ///< per block: some record does not hang right under top_
   std::vector<float> constants_;       ///< kConstantCount × kBlock floats a block
+  /// Each record's local pose (kLocalCount × kBlock floats a block), gathered again only when its
+  /// transform's version moved: most surfaces are fixed to the aircraft.
+  std::vector<float> locals_;
+  std::vector<unsigned long long> localVersions_;  ///< the transform's version() it was gathered at
   int blocks_ = 0;                     ///< blocks the arrays have room for
   const engine::Transform* top_ = nullptr;  ///< the root most records hang under
   unsigned long long treeAt_ = ~0ull;       ///< node-tree change count top_ and direct_ are from

@@ -23,31 +23,33 @@ struct GPivotTypes {
   };
 };
 
-/// The pivot's settings in declaration order; the component and the descriptor both carry them.
+/// The pivot's settings; the component and the descriptor both carry them.
 struct GPivotFields : GPivotTypes {
-  std::string id;  ///< registry name of the pivot's angle
+  // What every step reads first, in one piece; the names after (a channel's is read only for
+  // `any`), so that a fleet's pivots cost few cache lines each.
   TAxisOrientation rotationPivotAxis = TAxisOrientation::right;
   float rotationAroundForwardOffset = 0.0f;  ///< degrees
   float rotationAroundRightOffset = 0.0f;    ///< degrees
   float rotationAroundUpOffset = 0.0f;       ///< degrees
   TAxisSource ch1Source = TAxisSource::none;
-  std::string ch1SourceName = "none";
   float ch1PivotAngleWhenMin = 0.0f;  ///< degrees at source value 0
   float ch1PivotAngleWhenMax = 0.0f;  ///< degrees at source value 1
   float ch1PivotTurnsPerUnit = 1.0f;
   TAxisSource ch2Source = TAxisSource::none;
-  std::string ch2SourceName = "none";
   float ch2PivotAngleWhenMin = 0.0f;
   float ch2PivotAngleWhenMax = 0.0f;
   float ch2PivotTurnsPerUnit = 1.0f;
   TAxisSource ch3Source = TAxisSource::none;
-  std::string ch3SourceName = "none";
   float ch3PivotAngleWhenMin = 0.0f;
   float ch3PivotAngleWhenMax = 0.0f;
   float ch3PivotTurnsPerUnit = 1.0f;
   engine::Vector3 localEulerAngles{};  ///< degrees, the local rotation last applied
   float limitMin = -1000000000.0f;     ///< degrees
   float limitMax = 1000000000.0f;      ///< degrees
+  std::string id;  ///< registry name of the pivot's angle
+  std::string ch1SourceName = "none";
+  std::string ch2SourceName = "none";
+  std::string ch3SourceName = "none";
 };
 
 /// What the pivot channels read this step, by source (the aircraft's outputs and gauges).

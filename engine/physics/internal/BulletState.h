@@ -33,6 +33,11 @@ struct BodyState {
   std::unique_ptr<btEmptyShape> empty;  // a body with no collider still moves
   std::unique_ptr<btRigidBody> body;
   std::vector<Collider*> children;       // compound child index -> collider
+  std::vector<Collider*> attached;       // colliders whose body this is, in world order
+  unsigned long long serial = 0;         // order of joining the world
+  bool listedDirty = false;              // in the world's list of bodies to rebuild
+  int partLayers = 0;                    // the children's layers as mask bits, as of partLayersAt
+  unsigned long long partLayersAt = ~0ull;  // Node::layerChangeCount() then
   bool dirty = true;                     // children or mass properties to rebuild
   Vector3 com;                           // m, body frame, in use
   Vector3 inertia{0.1f, 0.1f, 0.1f};     // kg·m², in use
@@ -42,8 +47,11 @@ struct BodyState {
   Quaternion lastRot;
   bool poseKnown = false;
   unsigned long long chainVersion = ~0ull;  // transform versions of the node and its ancestors, summed
+  unsigned long long partsAt = ~0ull;    // the node's watchedChangeBelow() when its parts were last posed
   int layer = -1;                        // node layer the broadphase last filtered with
   Vector3 preStepVelocity;               // m/s, for the relative velocity of contacts
+  float dampedFor[3] = {-1.0f, -1.0f, -1.0f};  // drag, angular drag and step length of `damping`
+  float damping[2] = {};                 // Bullet's linear and angular damping for those
 };
 
 struct ColliderState {
@@ -51,6 +59,8 @@ struct ColliderState {
   ObjectTag tag;
   Rigidbody* body = nullptr;             // attached body in the world, or null
   bool dirty = true;                     // shape to rebuild
+  bool listedDirty = false;              // in the world's list of colliders to rebuild
+  unsigned long long serial = 0;         // order of joining the world
   bool concave = false;
   float volume = 0.0f;                   // m³, scaled
   std::unique_ptr<btCollisionShape> shape;

@@ -137,9 +137,17 @@ struct WorldState {
   // The others with an object stand still; those whose node moved since the last push are
   // listed by fixedMoved (a collider may be listed more than once).
   std::vector<Collider*> riders;
+  // Members to rebuild: only these are looked at, in the order they joined (a scene of N
+  // aircraft started one by one would otherwise walk the world N times).
+  std::vector<Collider*> dirtyColliders;
+  std::vector<Rigidbody*> dirtyBodies;
+  std::vector<Collider*> dirtyCollidersNow;  // the list being worked through
+  std::vector<Rigidbody*> dirtyBodiesNow;
+  unsigned long long serials = 0;
   std::vector<Collider*> fixedMoved;
   bool fixedFull = true;  // the next push looks at every collider
   unsigned long long layersAt = ~0ull;
+  unsigned long long bodyLayersAt = ~0ull;  // Node::layerChangeCount() when body layers were last taken
   bool structureDirty = true;
   // Transform::watchedChangeCount() when poses were last pushed; a query needs no refresh while
   // it holds (every member's node is watched).

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
@@ -130,6 +131,41 @@ TEST_F(RaycastTest, StaticCollidersMovedAfterManyStepsAreFoundWhereTheyAreNow) {
   EXPECT_NEAR(crate->node().transform().position().y, 11.0f, 0.05f) << "a body lands on it";
 }
 
+TEST_F(RaycastTest, StaticCollidersFollowWhateverTheyHangUnderNow) {
+  // Static scenery hears of moves from above it: after a re-parenting only the new chain counts.
+  Node* oldRig = node("oldRig", {30, 0, 0});
+  Node* top = node("top", {0, 0, 0});
+  Node* newRig = node("newRig", {30, 0, 0}, top);
+  BoxCollider* shelf = staticBox("shelf", {30, 10, 0}, {4, 1, 4});
+  shelf->node().setParent(oldRig, true);
+  step(50);
+  shelf->node().setParent(newRig, true);
+  step(50);
+  struct Move {
+    const char* what;
+    std::function<void()> apply;
+    float x;  // where the shelf is now
+  };
+  const Move moves[] = {
+      {"the old parent moved", [&] { oldRig->transform().setPosition({-60, 0, 0}); }, 30.0f},
+      {"the new parent moved", [&] { newRig->transform().setPosition({-30, 0, 0}); }, -30.0f},
+      {"the new parent's parent moved", [&] { top->transform().setPosition({0, 0, 20}); }, -30.0f},
+  };
+  float z = 0.0f;
+  for (const Move& m : moves) {
+    m.apply();
+    z = top->transform().position().z;
+    for (const char* when : {"before a step", "after steps"}) {
+      RaycastHit hit;
+      ASSERT_TRUE(world().raycast({m.x, 100, z}, {0, -1, 0}, hit, 1000, Physics::kDefaultRaycastLayers, false))
+          << m.what << ", " << when;
+      EXPECT_EQ(hit.node, &shelf->node()) << m.what << ", " << when;
+      EXPECT_NEAR(hit.point.y, 10.5f, 1e-3f) << m.what << ", " << when;
+      step(20);
+    }
+  }
+}
+
 TEST_F(RaycastTest, RaysWithinOneStepSeeEachChangeBetweenThem) {
   // No step runs between these rays: each must see the scene as the script just left it.
   Node* plane = scene().findNode("plane");
@@ -163,6 +199,10 @@ TEST_F(RaycastTest, RaysWithinOneStepSeeEachChangeBetweenThem) {
   cast("the child grew", "wheel", 25.5f);
   wheel->transform().setLocalScale({1, 1, 1});
   cast("the child shrank back", "wheel", 24.5f);
+  wheel->setLayer(LayerMask::kWater);
+  cast("the child went to a layer the ray does not see", "ground", 0.0f);
+  wheel->setLayer(LayerMask::kAirField);
+  cast("and came back", "wheel", 24.5f);
   Node* arm = node("arm", {20, 0, 0});
   wheel->setParent(arm, false);
   cast("the child moved under another node", "ground", 0.0f);
@@ -176,6 +216,54 @@ TEST_F(RaycastTest, RaysWithinOneStepSeeEachChangeBetweenThem) {
   cast("collider destroyed", "ground", 0.0f);
   scene().destroy(scene().findNode("ground"));
   cast("ground node destroyed", nullptr, 0.0f);
+}
+
+TEST_F(PhysicsTest, PartsOfABodyAreFoundWhereEveryMoveBelowItLeftThem) {
+  // A body's parts are posed again only when something below the body moved: a move at any
+  // depth, after a long still spell, before and after a step, must show where the part is.
+  // Parts on a layer the ray does not see let it through to what lies below.
+  staticBox("ground", {0, -1, 0}, {100, 2, 100});
+  Node* body = node("body", {0, 20, 0});
+  auto* rb = body->addComponent<Rigidbody>();
+  rb->setIsKinematic(true);
+  Node* hinge = node("hinge", {0, 20, 0}, body);
+  Node* part = node("part", {0, 20, 0}, hinge);
+  part->addComponent<BoxCollider>()->setSize({2, 2, 2});
+  Node* other = node("other", {0, 10, 0}, body);
+  other->addComponent<BoxCollider>()->setSize({2, 2, 2});
+  other->setLayer(LayerMask::kWater);
+  const int mask = LayerMask::bit(0);
+  step(100);
+  struct Move {
+    const char* what;
+    std::function<void()> apply;
+    float x;    // where a ray down finds the part's top
+    float top;  // 0: nothing there but the ground
+  };
+  const Move moves[] = {
+      {"as built", [] {}, 0.0f, 21.0f},
+      {"the part moved in its parent", [&] { part->transform().setLocalPosition({6, 0, 0}); }, 6.0f, 21.0f},
+      {"its old place is empty", [] {}, 0.0f, 0.0f},
+      {"the hinge between it and the body moved",
+       [&] { hinge->transform().setLocalPosition({0, 5, 0}); }, 6.0f, 26.0f},
+      {"the hinge turned a half turn about z",
+       [&] { hinge->transform().setLocalEulerAngles({0, 0, 180}); }, -6.0f, 26.0f},
+      {"the part grew", [&] { part->transform().setLocalScale({2, 2, 2}); }, -6.0f, 27.0f},
+      {"the body moved: the part with it", [&] { body->transform().setPosition({10, 20, 0}); }, 4.0f, 27.0f},
+      {"the part went to a layer the ray does not see", [&] { part->setLayer(LayerMask::kWater); }, 4.0f, 0.0f},
+      {"and came back", [&] { part->setLayer(0); }, 4.0f, 27.0f},
+  };
+  const auto topAt = [&](float x) {
+    RaycastHit hit;
+    return world().raycast({x, 100, 0}, {0, -1, 0}, hit, 1000, mask, false) ? hit.point.y : -1.0f;
+  };
+  for (const Move& m : moves) {
+    m.apply();
+    EXPECT_NEAR(topAt(m.x), m.top, 1e-3f) << m.what << ", before a step";
+    step(20);
+    EXPECT_NEAR(topAt(m.x), m.top, 1e-3f) << m.what << ", after steps";
+  }
+  EXPECT_NEAR(topAt(10.0f), 0.0f, 1e-3f) << "the part on Water under the body's centre is not seen";
 }
 
 TEST_F(PhysicsTest, RaysCloseAboveWideBoxesAndBallsHitAtTheirSurface) {

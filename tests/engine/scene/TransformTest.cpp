@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "tests/support/VectorAsserts.h"
@@ -102,5 +103,56 @@ TEST(Transform, WorldValuesFollowEveryChangeUpTheChain) {
     for (int i = 0; i < 4; ++i)
       for (int k = 0; k < 4; ++k) EXPECT_EQ(kept.m[i][k], want.m[i][k]) << i << "," << k;
     expectNear(leaf->transform().inverseTransformPoint(r.leafAt), {0, 0, 0}, 1e-4f);
+  }
+}
+
+TEST(Transform, PositionAndRotationTogetherEqualThemOneAfterTheOther) {
+  // The physics sets a body's pose in one call: the local values must be bit for bit those of
+  // setPosition then setRotation, under every kind of parent, and a bad half is dropped alone.
+  Engine engine;
+  Scene& s = engine.scene();
+  Node* turned = s.createNode("turned");
+  turned->transform().setLocalPosition({3, -2, 7});
+  turned->transform().setLocalEulerAngles({10, 250, 33});
+  Node* scaled = s.createNode("scaled", turned);
+  scaled->transform().setLocalScale({2, 0.5f, 3});
+  scaled->transform().setLocalEulerAngles({0, 45, 0});
+  const float nan = std::nanf("");
+  struct Row {
+    const char* what;
+    Node* parent;
+    Vector3 p;
+    Quaternion q;
+  };
+  const Quaternion q = Quaternion::Euler({12, 345, 67});
+  const Row rows[] = {
+      {"at the root", nullptr, {1, 2, 3}, q},
+      {"under a turned parent", turned, {-4, 5, 0.25f}, q},
+      {"under a scaled one below it", scaled, {100, -7, 3}, q},
+      {"a position that is no number", turned, {nan, 1, 1}, q},
+      {"a rotation that is no number", scaled, {1, 1, 1}, Quaternion(nan, 0, 0, 1)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Node* together = s.createNode("together", r.parent);
+    Node* apart = s.createNode("apart", r.parent);
+    for (Node* n : {together, apart}) {
+      n->transform().setLocalPosition({0.5f, 0.5f, 0.5f});
+      n->transform().setLocalEulerAngles({1, 2, 3});
+    }
+    const unsigned long long before = together->transform().version();
+    together->transform().setPositionAndRotation(r.p, r.q);
+    apart->transform().setPosition(r.p);
+    apart->transform().setRotation(r.q);
+    EXPECT_EQ(together->transform().version(), before + 1) << "one change";
+    const Transform& a = together->transform();
+    const Transform& b = apart->transform();
+    EXPECT_EQ(a.localPosition().x, b.localPosition().x);
+    EXPECT_EQ(a.localPosition().y, b.localPosition().y);
+    EXPECT_EQ(a.localPosition().z, b.localPosition().z);
+    EXPECT_EQ(a.localRotation().x, b.localRotation().x);
+    EXPECT_EQ(a.localRotation().y, b.localRotation().y);
+    EXPECT_EQ(a.localRotation().z, b.localRotation().z);
+    EXPECT_EQ(a.localRotation().w, b.localRotation().w);
   }
 }

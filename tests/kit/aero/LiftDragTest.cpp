@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
@@ -597,4 +598,45 @@ TEST_F(LiftDragFixture, ASurfaceDestroyedAfterStartIsSkipped) {
   engine.runFrame(0.0f);  // destruction takes effect at the end of the frame
   model->step(in, settings, state);
   EXPECT_NEAR(state.appliedForce.y, both.y / 2.0f, 1e-3f);
+}
+
+TEST_F(LiftDragFixture, SurfacesOnOneAircraftFollowTheirOwnMovesInEveryBlock) {
+  // Nine plates right under one turned root (two blocks of records); the step reads each one's
+  // pose again only when it moved, so moving one between steps must still be seen.
+  engine::Node* root = engine.scene().createNode("aircraft");
+  root->transform().setPosition({1, 2, 3});
+  root->transform().setEulerAngles({0, 90, 0});
+  std::vector<std::unique_ptr<GSurfaceFields>> fields;
+  std::vector<engine::Node*> plates;
+  model->clear();
+  for (int i = 0; i < 9; ++i) {
+    engine::Node* n = engine.scene().createNode("plate", root);
+    n->transform().setLocalPosition({static_cast<float>(i) - 4.0f, 0.0f, 0.5f * static_cast<float>(i)});
+    n->transform().setLocalScale({2.0f, 0.1f, 1.0f});
+    auto f = std::make_unique<GSurfaceFields>();
+    f->cachedXScale = 2.0f, f->cachedYScale = 0.1f, f->cachedZScale = 1.0f;
+    f->cachedXSurface = 0.1f, f->cachedYSurface = 2.0f, f->cachedZSurface = 0.2f;
+    ASSERT_TRUE(model->add(*f, *n, *n, settings));
+    fields.push_back(std::move(f));
+    plates.push_back(n);
+  }
+  in.bodyVelocity = {10, -2, 0};  // forward along the turned root's forward, and sinking
+  auto stepAndCheck = [&](const char* when) {
+    model->step(in, settings, state);
+    for (int i = 0; i < 9; ++i) {
+      const engine::Transform& t = plates[static_cast<std::size_t>(i)]->transform();
+      const GSurfaceFields& f = *fields[static_cast<std::size_t>(i)];
+      EXPECT_NEAR((f.lastPosition - t.position()).magnitude(), 0.0f, 1e-4f) << when << ", plate " << i;
+      ASSERT_GT(f.lift.magnitude(), 0.0f) << when << ", plate " << i;
+      EXPECT_NEAR(Vector3::Cross(f.lift.normalized(), t.up()).magnitude(), 0.0f, 1e-4f)
+          << when << ": plate " << i << " lifts along its own up";
+    }
+  };
+  stepAndCheck("placed");
+  plates[0]->transform().setLocalEulerAngles({0, 0, 30});
+  plates[8]->transform().setLocalPosition({0, 1, -4});
+  stepAndCheck("after the first and the last plate moved");
+  root->transform().setEulerAngles({0, 0, 0});
+  in.bodyVelocity = {0, -2, 10};
+  stepAndCheck("after the aircraft turned");
 }
