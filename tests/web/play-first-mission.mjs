@@ -199,9 +199,11 @@ try {
   r = await waitFor("the stored progress", (q) => q.level?.progress >= 1, 30);
   // The write of the progress asked for its save at once; the page is reloaded once it is done.
   const t1 = Date.now();
-  while (Date.now() - t1 < 30000 && !(await page.evaluate(() => Module.airborneSaved()))) await sleep(50);
+  // (The game may ask for another save meanwhile: what counts is that the store was all saved once.)
+  let saved = false;
+  while (Date.now() - t1 < 30000 && !(saved = await page.evaluate(() => Module.airborneSaved()))) await sleep(50);
   const saves = await page.evaluate(() => Module.airborneSaves);
-  check(saves > 0 && await page.evaluate(() => Module.airborneSaved()), "the store was saved to the browser's storage",
+  check(saves > 0 && saved, "the store was saved to the browser's storage",
     `${saves} saves`);
   await shot("won-800x480.png");
 
