@@ -265,6 +265,33 @@ void main() {
 }
 )";
 
+// The gradient sky worked out once into the faces of a cube map, which the sky then reads with one
+// lookup a pixel. A face's pixels take their directions from its axes, as GL lays out a cube map:
+// across the face, down it, and out through it.
+const char* kSkyBakeVertex = R"(#version 330 core
+uniform mat3 uFace;
+out vec3 vDir;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vDir = uFace * vec3(p, 1.0);
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kSkyCubeFragment = R"(#version 330 core
+precision mediump float;
+in vec3 vDir;
+uniform samplerCube uSky;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uSky, vDir).rgb, 1.0); }
+)";
+
+// Each face's axes as the columns of a matrix: across, down, out (+X, -X, +Y, -Y, +Z, -Z).
+const float kCubeFaces[6][9] = {
+    {0, 0, -1, 0, -1, 0, 1, 0, 0}, {0, 0, 1, 0, -1, 0, -1, 0, 0}, {1, 0, 0, 0, 0, 1, 0, 1, 0},
+    {1, 0, 0, 0, 0, -1, 0, -1, 0}, {1, 0, 0, 0, -1, 0, 0, 0, 1},  {-1, 0, 0, 0, -1, 0, 0, 0, -1},
+};
+
 const char* kFxVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
@@ -429,6 +456,8 @@ float determinant3x3(const Matrix4x4& a) {
 
 constexpr int kShadowSize = 1024;
 constexpr int kRampUnit = 4;  // the texture unit of the colour ramp the scene's shaders apply
+constexpr int kSkyCubeUnit = 5;
+constexpr int kSkyCubeSize = 256;  // a face's pixels: about a third of a degree each, finer than the sun's edge
 
 }  // namespace
 
@@ -521,9 +550,80 @@ struct Renderer::Impl {
     bool fresh = true;
   };
   std::map<const void*, VersionedTexture> painted;
-  struct {
+  struct SkyUniforms {
     GLint invViewProj, horizon, top, sunDir, sunColor, sunSize;
-  } skyU[2]{};
+  } skyU[2]{}, skyBakeU[2]{};
+  /// What the gradient sky is made of; its cube map is worked out again when that changes.
+  struct SkyKey {
+    Color horizon, top, sunColor;
+    Vector3 sunDir;
+    float sunSize = 0;
+    bool ramp = false;
+    const Texture* rampImage = nullptr;
+    Vector4 rampOffset;
+    bool operator==(const SkyKey&) const = default;
+  };
+  GLuint skyBake[2] = {}, skyCubeProg = 0, skyCube = 0;
+  RenderImage skyFace;  ///< where a face of the sky's cube map is drawn
+  std::vector<std::uint8_t> skyPixels;
+  GLint skyBakeFace[2] = {-1, -1}, skyCubeInvViewProj = -1, skyCubeSampler = -1;
+  RampUniforms skyBakeRamp[2];
+  SkyKey skyCubeKey, skyLastKey;
+  bool skyCubeMade = false;
+
+  void sendSky(const SkyUniforms& u, const SkyKey& k) const {
+    glUniform3f(u.horizon, k.horizon.r, k.horizon.g, k.horizon.b);
+    glUniform3f(u.top, k.top.r, k.top.g, k.top.b);
+    glUniform3f(u.sunDir, k.sunDir.x, k.sunDir.y, k.sunDir.z);
+    glUniform3f(u.sunColor, k.sunColor.r, k.sunColor.g, k.sunColor.b);
+    glUniform1f(u.sunSize, k.sunSize);
+  }
+
+  /// The cube map of the sky `key` describes, worked out when it changed; false where none can be
+  /// drawn. Each face is drawn off screen and read back into the cube map, which is never drawn
+  /// into: a software renderer that samples an image drawn into waits for the whole frame so far.
+  /// Leaves `target` bound, with the depth test on.
+  bool skyCubeFor(const SkyKey& key, GLuint target, int w, int h) {
+    if (skyCubeMade && key == skyCubeKey) return true;
+    if (!skyCube) {
+      glGenTextures(1, &skyCube);
+      glBindTexture(GL_TEXTURE_CUBE_MAP, skyCube);
+      glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+      glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+      makeImage(skyFace, kSkyCubeSize, kSkyCubeSize);
+      skyPixels.resize(static_cast<std::size_t>(kSkyCubeSize) * kSkyCubeSize * 4);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, skyFace.framebuffer);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glViewport(0, 0, kSkyCubeSize, kSkyCubeSize);
+    glDisable(GL_DEPTH_TEST);
+    const int r = key.ramp ? 1 : 0;
+    glUseProgram(skyBake[r]);
+    sendSky(skyBakeU[r], key);
+    sendRamp(skyBakeRamp[r]);
+    glBindVertexArray(emptyVao);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int f = 0; f < 6 && ok; ++f) {
+      glUniformMatrix3fv(skyBakeFace[r], 1, GL_FALSE, kCubeFaces[f]);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glReadPixels(0, 0, kSkyCubeSize, kSkyCubeSize, GL_RGBA, GL_UNSIGNED_BYTE, skyPixels.data());
+      glBindTexture(GL_TEXTURE_CUBE_MAP, skyCube);
+      glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(f), 0, GL_RGBA8, kSkyCubeSize, kSkyCubeSize, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, skyPixels.data());
+    }
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, w, h);
+    glEnable(GL_DEPTH_TEST);
+    skyCubeMade = ok;
+    skyCubeKey = key;
+    return ok;
+  }
   GLint depthMvp = -1;
   GLuint fxVao = 0, fxVbo = 0, emptyVao = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
@@ -574,11 +674,21 @@ struct Renderer::Impl {
       GLuint g = sky[r] = link(kSkyVertex, kSkyFragment, defines);
       skyU[r] = {u(g, "uInvViewProj"), u(g, "uHorizon"), u(g, "uTop"), u(g, "uSunDir"), u(g, "uSunColor"), u(g, "uSunSize")};
       skyRamp[r] = rampUniforms(g);
+      GLuint k = skyBake[r] = link(kSkyBakeVertex, kSkyFragment, defines);
+      skyBakeU[r] = {-1, u(k, "uHorizon"), u(k, "uTop"), u(k, "uSunDir"), u(k, "uSunColor"), u(k, "uSunSize")};
+      skyBakeFace[r] = u(k, "uFace");
+      skyBakeRamp[r] = rampUniforms(k);
       GLuint b = skybox[r] = link(kSkyVertex, kSkyboxFragment, defines);
       skyboxInvViewProj[r] = u(b, "uInvViewProj");
       skyboxFaces[r] = u(b, "uFaces");
       skyboxRamp[r] = rampUniforms(b);
     }
+    skyCubeProg = link(kSkyVertex, kSkyCubeFragment);
+    skyCubeInvViewProj = glGetUniformLocation(skyCubeProg, "uInvViewProj");
+    skyCubeSampler = glGetUniformLocation(skyCubeProg, "uSky");
+#ifdef GL_TEXTURE_CUBE_MAP_SEAMLESS
+    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);  // filtering across the faces' edges, as GL ES always does
+#endif
     depth = link(kDepthVertex, kDepthFragment);
     depthMvp = glGetUniformLocation(depth, "uMvp");
     copyProg = link(kBlitVertex, kCopyFragment);
@@ -615,8 +725,12 @@ struct Renderer::Impl {
     for (int r = 0; r < 2; ++r) {
       glDeleteProgram(fx[r]);
       glDeleteProgram(sky[r]);
+      glDeleteProgram(skyBake[r]);
       glDeleteProgram(skybox[r]);
     }
+    glDeleteProgram(skyCubeProg);
+    if (skyCube) glDeleteTextures(1, &skyCube);
+    freeImage(skyFace);
     glDeleteProgram(depth);
     glDeleteProgram(copyProg);
     glDeleteProgram(blurProg);
@@ -1236,19 +1350,32 @@ void Renderer::render(Scene& scene) {
       glDepthMask(GL_TRUE);
     }
     if (drawSky) {
+      const Impl::SkyKey key{fogColor,  skyTop,      lightColor,    lightDir, std::isfinite(rs->sunSize) ? std::clamp(rs->sunSize, 0.0f, 10.0f) : 1.0f,
+                             im.ramp.on, im.ramp.image, im.ramp.offset};
+      // A sky that holds still from one frame to the next is read from its cube map; one that
+      // changes all the time is worked out where it shows.
+      const bool settled = key == im.skyLastKey;
+      im.skyLastKey = key;
       glDepthMask(GL_FALSE);
       glDisable(GL_CULL_FACE);
-      glUseProgram(im.sky[r]);
-      im.sendRamp(im.skyRamp[r]);
-      const auto& u = im.skyU[r];
-      setMat4(u.invViewProj, viewProj.inverse());
-      glUniform3f(u.horizon, fogColor.r, fogColor.g, fogColor.b);
-      glUniform3f(u.top, skyTop.r, skyTop.g, skyTop.b);
-      glUniform3f(u.sunDir, lightDir.x, lightDir.y, lightDir.z);
-      glUniform3f(u.sunColor, lightColor.r, lightColor.g, lightColor.b);
-      glUniform1f(u.sunSize, std::isfinite(rs->sunSize) ? std::clamp(rs->sunSize, 0.0f, 10.0f) : 1.0f);
-      glBindVertexArray(im.emptyVao);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
+      if (settled && im.skyCubeFor(key, target, w, h)) {
+        glUseProgram(im.skyCubeProg);
+        setMat4(im.skyCubeInvViewProj, viewProj.inverse());
+        glActiveTexture(GL_TEXTURE0 + kSkyCubeUnit);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, im.skyCube);
+        glUniform1i(im.skyCubeSampler, kSkyCubeUnit);
+        glBindVertexArray(im.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        glActiveTexture(GL_TEXTURE0);
+      } else {
+        glUseProgram(im.sky[r]);
+        im.sendRamp(im.skyRamp[r]);
+        setMat4(im.skyU[r].invViewProj, viewProj.inverse());
+        im.sendSky(im.skyU[r], key);
+        glBindVertexArray(im.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+      }
       glDepthMask(GL_TRUE);
     }
     im.litNow = nullptr;

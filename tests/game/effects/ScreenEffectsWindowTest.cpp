@@ -1,6 +1,7 @@
-// The screen effects drawn in a real window (Xvfb with Mesa in CI; skipped without a display): a
-// colour ramp gives the same image whether it is the camera's only effect, which the scene's own
-// shaders apply as they draw, or comes after other effects, through off-screen images.
+// The screen effects and the sky drawn in a real window (Xvfb with Mesa in CI; skipped without a
+// display): a colour ramp gives the same image whether it is the camera's only effect, which the
+// scene's own shaders apply as they draw, or comes after other effects, through off-screen images;
+// the sky read from its cube map looks as the sky worked out for each pixel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,9 +73,11 @@ struct ScreenEffectsWindow : ::testing::Test {
     AIRBORNE_LSAN_ENABLE();
   }
 
-  /// The frame of a small scene, a lit box before the gradient sky or the camera's background,
-  /// with the camera's effects made by `effects`, in their order.
-  std::vector<std::uint8_t> frame(bool sky, const std::vector<std::string>& effects) {
+  /// Frame `frames` of a small scene, a lit box before the gradient sky or the camera's
+  /// background, with the camera's effects made by `effects`, in their order. The first frame
+  /// works the sky out for each pixel; from the second on, the sky holding still, it is read from
+  /// its cube map.
+  std::vector<std::uint8_t> frame(bool sky, const std::vector<std::string>& effects, int frames = 2) {
     Engine engine;
     Renderer renderer(window);
     engine.addModule(&renderer);
@@ -99,7 +102,7 @@ struct ScreenEffectsWindow : ::testing::Test {
       if (name == "ColorCorrectionRamp") e->material()->setTexture("_RampTex", &invert);
     }
     std::vector<std::uint8_t> px(static_cast<std::size_t>(kW) * kH * 4);
-    for (int i = 0; i < 2; ++i) engine.runFrame(0.02f);
+    for (int i = 0; i < frames; ++i) engine.runFrame(0.02f);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
@@ -138,6 +141,20 @@ TEST_F(ScreenEffectsWindow, TheColourRampGivesOneImageAloneOrAfterOtherEffects) 
       }
       EXPECT_LE(worst, 2) << c.what << ", sky " << sky << ": pixel (" << where % kW << ", " << where / kW << ") is off by " << worst;
     }
+  }
+}
+
+TEST_F(ScreenEffectsWindow, TheSkyFromItsCubeMapLooksAsTheSkyWorkedOutForEachPixel) {
+  for (const std::vector<std::string>& effects : {std::vector<std::string>{}, {"ColorCorrectionRamp"}}) {
+    const std::vector<std::uint8_t> worked = frame(true, effects, 1), looked = frame(true, effects, 2);
+    int worst = 0;
+    for (std::size_t i = 0; i < worked.size(); ++i)
+      if (i % 4 != 3) worst = std::max(worst, std::abs(static_cast<int>(worked[i]) - static_cast<int>(looked[i])));
+    EXPECT_LE(worst, 2) << (effects.empty() ? "plain" : "through the ramp");
+    EXPECT_GT(std::abs(static_cast<int>(worked[0]) - static_cast<int>(worked[(static_cast<std::size_t>(kH - 1) * kW) * 4])) +
+                  std::abs(static_cast<int>(worked[2]) - static_cast<int>(worked[(static_cast<std::size_t>(kH - 1) * kW) * 4 + 2])),
+              10)
+        << "the sky's gradient does not show";
   }
 }
 
