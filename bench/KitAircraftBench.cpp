@@ -300,6 +300,25 @@ void BM_GliderFleetStart(benchmark::State& state) {
       benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Closing a scene of a fleet: every collider and body leaves the world as its node goes.
+void BM_GliderFleetTeardown(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto f = std::make_unique<Flight>();
+    if (!f->build(n, "Glider.json", 0)) {
+      state.SkipWithError(f->error.c_str());
+      return;
+    }
+    f->engine.runFrame(kStep);
+    state.ResumeTiming();
+    f.reset();
+  }
+  state.counters["aircraft"] = n;
+  state.counters["perAircraft"] =
+      benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_GliderFleet(benchmark::State& state) { fleet(state, "Glider.json", 0); }
 void BM_TenSurfaceFleet(benchmark::State& state) { fleet(state, nullptr, 10); }
 
@@ -321,5 +340,6 @@ BENCHMARK(BM_GliderFleet)->Arg(100)->Iterations(1000)->Unit(benchmark::kMicrosec
 BENCHMARK(BM_GliderFleet)->Arg(1000)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GliderFleet)->Arg(5000)->Iterations(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GliderFleetStart)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GliderFleetTeardown)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TenSurfaceFleet)->Arg(1000)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TenSurfaceFleet)->Arg(10000)->Iterations(50)->Unit(benchmark::kMicrosecond);
