@@ -72,6 +72,8 @@ void PhysicsWorld::collectContacts() {
     const Vector3 va = ra ? ra->state_->preStepVelocity : Vector3{};
     const Vector3 vb = rbb ? rbb->state_->preStepVelocity : Vector3{};
     p.relVelA = vb - va;
+    ++p.a->state_->booked;
+    ++p.b->state_->booked;
     s.cur.push_back(p);
     i = j;
   }
@@ -92,6 +94,10 @@ void PhysicsWorld::collectContacts() {
       ++i;
       ++k;
     }
+  }
+  for (const PairRec& p : s.prev) {
+    --p.a->state_->booked;
+    --p.b->state_->booked;
   }
   s.prev.swap(s.cur);
 }

@@ -40,6 +40,20 @@ void markSubtreeDirty(WorldState& s, const Node& n) {
     if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->state()) markDirty(s, *c);
   for (const auto& child : n.children()) markSubtreeDirty(s, *child);
 }
+// Closes the gaps left by members that went, keeping the order of the rest.
+void sweep(WorldState& s) {
+  if (s.refreshDepth > 0) return;
+  if (s.collidersGone) {
+    std::erase(s.colliders, nullptr);
+    for (std::size_t i = 0; i < s.colliders.size(); ++i) s.colliders[i]->state()->slot = i;
+    s.collidersGone = 0;
+  }
+  if (s.bodiesGone) {
+    std::erase(s.bodies, nullptr);
+    for (std::size_t i = 0; i < s.bodies.size(); ++i) s.bodies[i]->state()->slot = i;
+    s.bodiesGone = 0;
+  }
+}
 // A body's colliders in world order.
 void attach(BodyState& bs, Collider& c) {
   const unsigned long long serial = c.state()->serial;
@@ -67,6 +81,7 @@ PhysicsWorld::~PhysicsWorld() {
   // The scene is going away; members that outlive it (nodes surviving a load) join the next
   // scene's world at its first step.
   WorldState& s = *state_;
+  sweep(s);
   for (Rigidbody* rb : s.bodies) {
     BodyState& bs = *rb->state_;
     if (bs.body) {
@@ -89,8 +104,10 @@ PhysicsWorld::~PhysicsWorld() {
 
 PhysicsWorld* PhysicsWorld::of(const Scene& scene) { return dynamic_cast<PhysicsWorld*>(scene.physics()); }
 
-int PhysicsWorld::bodyCount() const { return static_cast<int>(state_->bodies.size()); }
-int PhysicsWorld::colliderCount() const { return static_cast<int>(state_->colliders.size()); }
+int PhysicsWorld::bodyCount() const { return static_cast<int>(state_->bodies.size() - state_->bodiesGone); }
+int PhysicsWorld::colliderCount() const {
+  return static_cast<int>(state_->colliders.size() - state_->collidersGone);
+}
 long long PhysicsWorld::stepCount() const { return state_->steps; }
 const std::map<std::string, PhysicsWorld::TriggerCount>& PhysicsWorld::triggerCounts() const {
   return state_->triggerCounts;
@@ -118,6 +135,7 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
   bs.body->setLinearVelocity(toBt(rb.velocity_));
   bs.body->setAngularVelocity(toBt(rb.angularVelocity_));
   bs.serial = ++s.serials;
+  bs.slot = s.bodies.size();
   s.bodies.push_back(&rb);
   // Colliders at or below the body may now belong to it.
   markSubtreeDirty(s, rb.node());
@@ -138,7 +156,8 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     c->state_->tag.body = nullptr;
     c->state_->childIndex = -1;
   }
-  std::erase(s.bodies, &rb);
+  s.bodies[bs.slot] = nullptr;
+  ++s.bodiesGone;
   if (bs.listedDirty) std::erase(s.dirtyBodies, &rb);
   rb.state_.reset();
   rb.world_ = nullptr;
@@ -157,6 +176,7 @@ void PhysicsWorld::addCollider(Collider& c) {
   c.state_->owner = &c;
   c.state_->tag.collider = &c;
   c.state_->serial = ++s.serials;
+  c.state_->slot = s.colliders.size();
   s.colliders.push_back(&c);
   markDirty(s, c);
   if (auto* w = dynamic_cast<WheelCollider*>(&c)) s.wheels.push_back(w);
@@ -168,18 +188,21 @@ void PhysicsWorld::removeCollider(Collider& c) {
   WorldState& s = *state_;
   ColliderState& cs = *c.state_;
   // Its exits go out now, while both sides can still be told who left.
+  // Only a collider that is a side of a pair looks through the book.
   std::vector<PairRec> gone;
-  for (std::size_t i = 0; i < s.prev.size();) {
-    if (s.prev[i].a == &c || s.prev[i].b == &c) {
-      if (s.prev[i].announced) gone.push_back(s.prev[i]);
-      s.prev.erase(s.prev.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      ++i;
-    }
+  if (cs.booked > 0) {
+    std::erase_if(s.prev, [&](const PairRec& p) {
+      if (p.a != &c && p.b != &c) return false;
+      if (p.announced) gone.push_back(p);
+      Collider* other = p.a == &c ? p.b : p.a;
+      if (other != &c) --other->state_->booked;
+      return true;
+    });
+    cs.booked = 0;
   }
   if (cs.object) s.world.removeCollisionObject(cs.object.get());
   setFixedWatch(c, false);
-  std::erase(s.riders, &c);
+  if (cs.object && cs.body) s.ridersStale = true;
   std::erase(s.fixedMoved, &c);
   if (cs.body && cs.body->state_) {
     // The body's compound holds this shape until its rebuild; it goes shapeless until then.
@@ -192,7 +215,8 @@ void PhysicsWorld::removeCollider(Collider& c) {
     }
     std::erase(bs.attached, &c);
   }
-  std::erase(s.colliders, &c);
+  s.colliders[cs.slot] = nullptr;
+  ++s.collidersGone;
   if (cs.listedDirty) std::erase(s.dirtyColliders, &c);
   if (auto* w = dynamic_cast<WheelCollider*>(&c)) std::erase(s.wheels, w);
   c.state_.reset();
@@ -372,24 +396,18 @@ void PhysicsWorld::refresh() {
   WorldState& s = *state_;
   // Taken first: a callback below that switches something off makes the next query look again.
   const unsigned long long activityBefore = Node::activityChangeCount();
+  sweep(s);
+  ++s.refreshDepth;
   // Destruction is deferred to the end of the frame; a collider being destroyed or switched off
   // leaves the world now. Nothing can have left while the activity count holds.
   if (s.activityAt != activityBefore) {
-    for (std::size_t i = 0; i < s.colliders.size();) {
+    for (std::size_t i = 0; i < s.colliders.size(); ++i) {
       Collider* c = s.colliders[i];
-      if (c->isDestroying() || !c->isActiveAndEnabled()) {
-        removeCollider(*c);
-        continue;
-      }
-      ++i;
+      if (c && (c->isDestroying() || !c->isActiveAndEnabled())) removeCollider(*c);
     }
-    for (std::size_t i = 0; i < s.bodies.size();) {
+    for (std::size_t i = 0; i < s.bodies.size(); ++i) {
       Rigidbody* rb = s.bodies[i];
-      if (rb->isDestroying() || !rb->isActiveAndEnabled()) {
-        removeBody(*rb);
-        continue;
-      }
-      ++i;
+      if (rb && (rb->isDestroying() || !rb->isActiveAndEnabled())) removeBody(*rb);
     }
   }
   // A change of scale rebuilds the shape.
@@ -397,6 +415,7 @@ void PhysicsWorld::refresh() {
   if (s.scaledAt != scaledBefore) {
     s.scaledAt = scaledBefore;
     for (Collider* c : s.colliders) {
+      if (!c) continue;
       ColliderState& cs = *c->state_;
       if (!cs.dirty && !(c->node().transform().lossyScale() == cs.lastScale)) {
         colliderChanged(*c);
@@ -407,6 +426,7 @@ void PhysicsWorld::refresh() {
   pushPoses();
   s.refreshedAt = Transform::watchedChangeCount();
   s.activityAt = activityBefore;
+  --s.refreshDepth;
 }
 
 void PhysicsWorld::refreshForQuery() {
@@ -474,10 +494,11 @@ void PhysicsWorld::ensureBuilt() {
     }
   }
   s.dirtyCollidersNow.clear();
-  if (collidersBuilt) {
+  if (collidersBuilt || s.ridersStale) {
+    s.ridersStale = false;
     s.riders.clear();
     for (Collider* c : s.colliders)
-      if (c->state_->object && c->state_->body) s.riders.push_back(c);
+      if (c && c->state_->object && c->state_->body) s.riders.push_back(c);
   }
   s.fixedFull = true;  // new objects get their first push
   s.dirtyBodiesNow.swap(s.dirtyBodies);
@@ -632,6 +653,7 @@ void PhysicsWorld::pushPoses() {
   const bool bodyLayersKnown = s.bodyLayersAt == Node::layerChangeCount();
   s.bodyLayersAt = Node::layerChangeCount();
   for (Rigidbody* rb : s.bodies) {
+    if (!rb) continue;
     BodyState& bs = *rb->state_;
     if (!bodyLayersKnown && bs.layer != rb->node().layer()) {
       if (bs.layer >= 0 && bs.body->isInWorld()) {
@@ -736,7 +758,8 @@ void PhysicsWorld::pushPoses() {
     for (Collider* c : s.riders) pushOwn(c);
     for (Collider* c : s.fixedMoved) pushOwn(c);
   } else {
-    for (Collider* c : s.colliders) pushOwn(c);
+    for (Collider* c : s.colliders)
+      if (c) pushOwn(c);
   }
   s.fixedMoved.clear();
 }
@@ -744,7 +767,7 @@ void PhysicsWorld::pushPoses() {
 void PhysicsWorld::pullPoses() {
   WorldState& s = *state_;
   for (Rigidbody* rb : s.bodies) {
-    if (rb->isKinematic_) continue;
+    if (!rb || rb->isKinematic_) continue;
     BodyState& bs = *rb->state_;
     const btTransform& pose = bs.body->getWorldTransform();
     const Quaternion q = fromBt(pose.getRotation()).normalized();
@@ -776,16 +799,19 @@ void PhysicsWorld::step(float seconds) {
       else if (auto* col = dynamic_cast<Collider*>(c); col && !col->world_) addCollider(*col);
     }
   }
+  sweep(s);
   if (!(Physics::gravity() == s.gravity)) {
     s.gravity = Physics::gravity();
     s.world.setGravity(toBt(s.gravity));
-    for (Rigidbody* rb : s.bodies) applyGravityFlag(*rb);
+    for (Rigidbody* rb : s.bodies)
+      if (rb) applyGravityFlag(*rb);
   }
   refresh();
   if (s.layerMatrixVersion != Physics::layerMatrixVersion()) refilterPairs();
   stepWheels(seconds);
 
   for (Rigidbody* rb : s.bodies) {
+    if (!rb) continue;
     BodyState& bs = *rb->state_;
     btRigidBody& body = *bs.body;
     if (rb->isKinematic_) {
@@ -831,6 +857,7 @@ void PhysicsWorld::refilterPairs() {
   WorldState& s = *state_;
   s.layerMatrixVersion = Physics::layerMatrixVersion();
   for (Rigidbody* rb : s.bodies) {
+    if (!rb) continue;
     btRigidBody* body = rb->state_->body.get();
     if (!body->isInWorld()) continue;
     s.world.removeRigidBody(body);
@@ -838,7 +865,7 @@ void PhysicsWorld::refilterPairs() {
     applyGravityFlag(*rb);
   }
   for (Collider* c : s.colliders)
-    if (btCollisionObject* o = c->state_->object.get()) {
+    if (btCollisionObject* o = c ? c->state_->object.get() : nullptr) {
       s.world.removeCollisionObject(o);
       s.world.addCollisionObject(o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
     }

@@ -35,6 +35,7 @@ struct BodyState {
   std::vector<Collider*> children;       // compound child index -> collider
   std::vector<Collider*> attached;       // colliders whose body this is, in world order
   unsigned long long serial = 0;         // order of joining the world
+  std::size_t slot = 0;                  // in the world's list of bodies
   bool listedDirty = false;              // in the world's list of bodies to rebuild
   int partLayers = 0;                    // the children's layers as mask bits, as of partLayersAt
   unsigned long long partLayersAt = ~0ull;  // Node::layerChangeCount() then
@@ -61,6 +62,8 @@ struct ColliderState {
   bool dirty = true;                     // shape to rebuild
   bool listedDirty = false;              // in the world's list of colliders to rebuild
   unsigned long long serial = 0;         // order of joining the world
+  std::size_t slot = 0;                  // in the world's list of colliders
+  int booked = 0;                        // pairs of the last step it is a side of
   bool concave = false;
   float volume = 0.0f;                   // m³, scaled
   std::unique_ptr<btCollisionShape> shape;

@@ -130,8 +130,14 @@ struct WorldState {
   physics_detail::StepWorld world{&dispatcher, &broadphase, &solver, &config};
   physics_detail::PairFilter filter;
 
+  // In joining order. A member leaving leaves a null in its slot, swept out at the next refresh
+  // or step: closing a scene of N members would otherwise shift these lists N times.
   std::vector<Rigidbody*> bodies;
   std::vector<Collider*> colliders;
+  std::size_t bodiesGone = 0;     // nulls in `bodies`
+  std::size_t collidersGone = 0;  // nulls in `colliders`
+  int refreshDepth = 0;           // a callback within a refresh may query, and so refresh again
+  bool ridersStale = false;       // a rider left: the list is made again before the next push
   std::vector<WheelCollider*> wheels;
   // Colliders with their own object on a body's node or below: they follow it on every push.
   // The others with an object stand still; those whose node moved since the last push are

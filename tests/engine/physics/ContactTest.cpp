@@ -381,3 +381,80 @@ TEST(TriggerDeepInside, LeavingOutPairsDeepInsideATriggerBoxChangesNoCallback) {
     else EXPECT_EQ(skippedLeft, 0);
   }
 }
+
+// Members leaving one after another, with no step between, in any order: each one's exits go
+// out once, and the rest keep their rays and contacts.
+TEST_F(ContactTest, MembersLeavingInAnyOrderLeaveTheRestAsTheyWere) {
+  enum class How { Destroy, Deactivate, ColliderOff };
+  struct Row {
+    const char* name;
+    std::vector<int> leaving;  // box indices, in the order they go
+    How how;
+  };
+  const Row rows[] = {
+      {"first to last", {0, 1, 2, 3}, How::Deactivate},
+      {"last to first", {5, 4, 3, 2}, How::Destroy},
+      {"every other", {4, 0, 2}, How::ColliderOff},
+      {"from the middle out", {2, 3, 1, 4, 0, 5}, How::Deactivate},
+  };
+  float z = 0.0f;  // each row in its own lane, away from the last
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    z += 10.0f;
+    Node* floor = &staticBox("floor", {0, -0.5f, z}, {40, 1, 4})->node();
+    auto* floorLog = floor->addComponent<ContactRecorder>();
+    std::vector<Rigidbody*> boxes;
+    std::vector<ContactRecorder*> logs;
+    for (int i = 0; i < 6; ++i) {
+      const std::string name = "box" + std::to_string(i);
+      boxes.push_back(box(name.c_str(), {i * 3.0f - 7.5f, 0.5f, z}));
+      logs.push_back(boxes.back()->node().addComponent<ContactRecorder>());
+    }
+    step(30);  // all resting on the floor
+    for (auto* log : logs) ASSERT_EQ(log->collisionEnter, 1);
+    const int exitsBefore = floorLog->collisionExit;
+    const int colliders = world().colliderCount();
+
+    for (int i : row.leaving) {
+      Node& n = boxes[static_cast<std::size_t>(i)]->node();
+      if (row.how == How::Destroy) scene().destroy(&n);
+      else if (row.how == How::Deactivate) n.setActive(false);
+      else n.getComponent<BoxCollider>()->setEnabled(false);
+      world().refreshForQuery();  // leaving is seen by the next query at the latest
+    }
+    scene().flushDestroyed();
+    step(5);
+    EXPECT_EQ(world().colliderCount(), colliders - static_cast<int>(row.leaving.size()));
+    EXPECT_EQ(floorLog->collisionExit - exitsBefore, static_cast<int>(row.leaving.size()));
+    for (int i = 0; i < 6; ++i) {
+      SCOPED_TRACE(i);
+      const bool gone = std::find(row.leaving.begin(), row.leaving.end(), i) != row.leaving.end();
+      const float x = i * 3.0f - 7.5f;
+      RaycastHit hit;
+      ASSERT_TRUE(world().raycast({x, 10, z}, {0, -1, 0}, hit, 20, Physics::kAllLayers, false));
+      if (gone) {
+        EXPECT_EQ(hit.node, floor);
+        if (row.how != How::Destroy) {
+          EXPECT_EQ(logs[static_cast<std::size_t>(i)]->collisionExit, 1);
+        }
+        continue;
+      }
+      EXPECT_EQ(hit.node->name(), "box" + std::to_string(i));
+      EXPECT_NEAR(hit.point.y, 1.0f, 0.05f);
+      EXPECT_EQ(logs[static_cast<std::size_t>(i)]->collisionExit, 0);
+      EXPECT_EQ(logs[static_cast<std::size_t>(i)]->collisionEnter, 1);
+      EXPECT_EQ(logs[static_cast<std::size_t>(i)]->lastStayStep, world().stepCount());
+    }
+    // A member back in joins the others and stands on the floor again.
+    if (row.how != How::Destroy) {
+      Node& back = boxes[static_cast<std::size_t>(row.leaving.front())]->node();
+      back.setActive(true);
+      back.getComponent<BoxCollider>()->setEnabled(true);
+      step(3);
+      RaycastHit hit;
+      ASSERT_TRUE(world().raycast({back.transform().position().x, 10, z}, {0, -1, 0}, hit, 20, Physics::kAllLayers, false));
+      EXPECT_EQ(hit.node, &back);
+      EXPECT_EQ(logs[static_cast<std::size_t>(row.leaving.front())]->collisionEnter, 2);
+    }
+  }
+}
