@@ -445,6 +445,16 @@ TEST_F(ContactTest, MembersLeavingInAnyOrderLeaveTheRestAsTheyWere) {
       EXPECT_EQ(logs[static_cast<std::size_t>(i)]->collisionEnter, 1);
       EXPECT_EQ(logs[static_cast<std::size_t>(i)]->lastStayStep, world().stepCount());
     }
+    // The world still knows every survivor: a change of shape shows at the next ray.
+    for (int i = 0; i < 6; ++i) {
+      if (std::find(row.leaving.begin(), row.leaving.end(), i) != row.leaving.end()) continue;
+      SCOPED_TRACE(i);
+      Node& n = boxes[static_cast<std::size_t>(i)]->node();
+      n.transform().setLocalScale({1, 0.5f, 1});
+      RaycastHit hit;
+      ASSERT_TRUE(world().raycast({n.transform().position().x, 10, z}, {0, -1, 0}, hit, 20, Physics::kAllLayers, false));
+      EXPECT_NEAR(hit.point.y, n.transform().position().y + 0.25f, 0.01f);
+    }
     // A member back in joins the others and stands on the floor again.
     if (row.how != How::Destroy) {
       Node& back = boxes[static_cast<std::size_t>(row.leaving.front())]->node();
