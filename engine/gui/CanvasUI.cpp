@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "engine/gui/Texture.h"
 #include "engine/input/Input.h"
@@ -63,10 +64,16 @@ const Graphic* Graphic::parentGraphic() const {
 
 Rect Graphic::screenRect() const {
   float W = static_cast<float>(Input::screenWidth()), H = static_cast<float>(Input::screenHeight());
+  const Graphic* g = parentGraphic();
+  const Placed from{W, H, g ? 1.0f : 0.0f, g ? g->screenRect() : Rect{}, anchor.x, anchor.y, position.x, position.y,
+                    size.x, size.y, pivot.x, pivot.y, stretch ? 1.0f : 0.0f};
+  static_assert(sizeof(Placed) == 16 * sizeof(float));
+  if (std::memcmp(&from, &placedFrom_, sizeof(Placed)) == 0) return placed_;
+  placedFrom_ = from;
   // The parent rectangle in y-up pixels.
   float px = 0, py = 0, pw = W, ph = H;
-  if (const Graphic* g = parentGraphic()) {
-    Rect r = g->screenRect();
+  if (g) {
+    const Rect& r = from.parent;
     px = r.x;
     py = H - r.y - r.height;
     pw = r.width;
@@ -83,7 +90,8 @@ Rect Graphic::screenRect() const {
     x = ax - pivot.x * w;
     y = ay - pivot.y * h;
   }
-  return {x, H - y - h, w, h};
+  placed_ = {x, H - y - h, w, h};
+  return placed_;
 }
 
 bool Graphic::containsTouch(Vector2 p) const { return screenRect().contains(toGui(p)); }
@@ -116,8 +124,7 @@ void Text::describe(ClassBuilder<Text>& c) {
 
 void Text::draw(const Rect& r) {
   if (text.empty()) return;
-  GuiCommand cmd;
-  GUI::reuseBuffers(cmd);
+  GuiCommand& cmd = GUI::newCommand();
   cmd.kind = GuiCommand::Kind::Text;
   cmd.layer = 0;
   cmd.color = color;
@@ -128,7 +135,6 @@ void Text::draw(const Rect& r) {
   cmd.style.alignment = alignment;
   cmd.style.wordWrap = true;
   cmd.style.textColor = color;
-  GUI::record(std::move(cmd));
 }
 
 void Image::describe(ClassBuilder<Image>& c) {
@@ -140,13 +146,14 @@ void Image::describe(ClassBuilder<Image>& c) {
 }
 
 void Image::draw(const Rect& r) {
-  GuiCommand cmd;
-  cmd.layer = 0;
-  cmd.color = tint(color, stateTint);
-  cmd.texture = sprite.empty() ? nullptr : Texture::find(sprite.name);
-  if (!sprite.empty() && !cmd.texture) return;
+  const Texture* texture = sprite.empty() ? nullptr : Texture::find(sprite.name);
+  if (!sprite.empty() && !texture) return;
   float f = type == TType::Filled ? Mathf::Clamp01(std::isfinite(fillAmount) ? fillAmount : 0.0f) : 1.0f;
   if (f <= 0.0f || color.a <= 0.0f) return;
+  GuiCommand& cmd = GUI::newCommand();
+  cmd.layer = 0;
+  cmd.color = tint(color, stateTint);
+  cmd.texture = texture;
   if (f >= 1.0f) {
     GUI::addQuad(cmd, r, {0, 0, 1, 1}, {});
   } else if (fillMethod == TFillMethod::Horizontal) {
@@ -173,7 +180,6 @@ void Image::draw(const Rect& r) {
       return GuiVertex{{r.x + u.x * r.width, r.y + u.y * r.height}, u};
     };
     GuiVertex centre{c, {0.5f, 0.5f}};
-    GUI::reuseBuffers(cmd);
     for (int i = 0; i < steps && GUI::geometry(); ++i) {
       float t0 = f * static_cast<float>(i) / static_cast<float>(steps), t1 = f * static_cast<float>(i + 1) / static_cast<float>(steps);
       if (fillOrigin) t0 = -t0, t1 = -t1;
@@ -182,7 +188,6 @@ void Image::draw(const Rect& r) {
       cmd.vertices.push_back(at(t1));
     }
   }
-  GUI::record(std::move(cmd));
 }
 
 void Button::describe(ClassBuilder<Button>& c) {
@@ -242,11 +247,10 @@ void Button::draw(const Rect& r) {
     img->stateTint = state;
     return;
   }
-  GuiCommand cmd;
+  GuiCommand& cmd = GUI::newCommand();
   cmd.layer = 0;
   cmd.color = tint(color, state);
   GUI::addQuad(cmd, r, {0, 0, 1, 1}, {});
-  GUI::record(std::move(cmd));
 }
 
 void Slider::describe(ClassBuilder<Slider>& c) {
@@ -296,18 +300,16 @@ void Slider::Update() {
 }
 
 void Slider::draw(const Rect& r) {
-  GuiCommand bg;
+  GuiCommand& bg = GUI::newCommand();
   bg.layer = 0;
   bg.color = tint(backgroundColor, color);
   GUI::addQuad(bg, r, {0, 0, 1, 1}, {});
-  GUI::record(std::move(bg));
   float k = normalizedValue();
   if (k > 0.0f) {
-    GuiCommand fill;
+    GuiCommand& fill = GUI::newCommand();
     fill.layer = 0;
     fill.color = tint(fillColor, color);
     GUI::addQuad(fill, {r.x, r.y, r.width * k, r.height}, {0, 0, 1, 1}, {});
-    GUI::record(std::move(fill));
   }
 }
 

@@ -66,6 +66,16 @@ class Graphic : public Component {
   // component came or went in the scene: the GUI pass asks for every element every frame.
   mutable const Graphic* parentGraphic_ = nullptr;
   mutable unsigned long long parentActivityAt_ = ~0ull, parentComponentsAt_ = ~0ull;
+  // screenRect's last answer and what it came from: every element asks for its parent's
+  // rectangle each frame, so each ancestor's was worked out again for every element under it.
+  // Compared bit for bit (all floats, no padding): the same bits give the same answer.
+  struct Placed {
+    float W, H, parented;
+    Rect parent;
+    float ax, ay, px, py, sx, sy, vx, vy, stretch;
+  };
+  mutable Placed placedFrom_{-1, -1, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  mutable Rect placed_;
 };
 
 class Text : public Graphic {

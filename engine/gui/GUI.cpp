@@ -14,20 +14,46 @@
 namespace engine {
 namespace {
 
+// The first gUsed are this frame's commands; the ones after them are last frame's, kept until
+// this frame records over them or someone reads the list. The HUD records the same few dozen
+// commands every frame, and building, moving and dropping each one, with its vertices and
+// text, was most of a GUI pass.
 std::vector<GuiCommand> gCommands;
+std::size_t gUsed = 0;
 long long gFrame = -1;
+unsigned long long gPass = 0;  // counts the frames that recorded
 bool gGeometry = true;
-// The buffers of last frame's commands, handed to this frame's: the HUD draws the same few dozen
-// commands every frame, and allocating each one's vertices and text was most of its frame's cost.
+// Buffers of dropped commands, for commands added at the end.
 std::vector<std::vector<GuiVertex>> gSpareVertices;
 std::vector<std::string> gSpareTexts;
 
-void dropCommands() {
-  for (GuiCommand& c : gCommands) {
-    if (c.vertices.capacity() > 0) gSpareVertices.push_back(std::move(c.vertices));
-    if (c.text.capacity() > std::string().capacity()) gSpareTexts.push_back(std::move(c.text));
+void keepBuffers(GuiCommand& c) {
+  if (c.vertices.capacity() > 0) gSpareVertices.push_back(std::move(c.vertices));
+  if (c.text.capacity() > std::string().capacity()) gSpareTexts.push_back(std::move(c.text));
+}
+
+void takeBuffers(GuiCommand& c) {
+  if (c.vertices.capacity() == 0 && !gSpareVertices.empty()) {
+    c.vertices = std::move(gSpareVertices.back());
+    gSpareVertices.pop_back();
+    c.vertices.clear();
   }
-  gCommands.clear();
+  if (c.text.capacity() <= std::string().capacity() && !gSpareTexts.empty()) {
+    c.text = std::move(gSpareTexts.back());
+    gSpareTexts.pop_back();
+    c.text.clear();
+  }
+}
+
+// Last frame's commands beyond this frame's go (their buffers are kept).
+void trimCommands() {
+  for (std::size_t i = gUsed; i < gCommands.size(); ++i) keepBuffers(gCommands[i]);
+  gCommands.resize(gUsed);
+}
+
+void dropCommands() {
+  gUsed = 0;
+  ++gPass;
 }
 const GUISkin* gSkin = nullptr;
 
@@ -83,11 +109,10 @@ Color mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * 
 
 void fill(const Rect& r, const Color& c) {
   if (c.a <= 0.0f) return;
-  GuiCommand cmd;
+  GuiCommand& cmd = GUI::newCommand();
   cmd.layer = GUI::layer;
   cmd.color = mul(c, GUI::color);
   GUI::addQuad(cmd, r, {0, 0, 1, 1}, GUI::matrix);
-  GUI::record(std::move(cmd));
 }
 
 }  // namespace
@@ -144,9 +169,9 @@ namespace {
 // What the screen said in the last frame, for headless runs: the texts in drawing order.
 [[maybe_unused]] const bool kReport = RunReport::addContributor("gui", [](Engine&, nlohmann::json& r) {
   nlohmann::json texts = nlohmann::json::array();
-  for (const GuiCommand& c : gCommands)
+  for (const GuiCommand& c : GUI::commands())
     if (c.kind == GuiCommand::Kind::Text && texts.size() < 64) texts.push_back(c.text);
-  r["gui"] = {{"texts", texts}, {"commands", gCommands.size()}};
+  r["gui"] = {{"texts", texts}, {"commands", GUI::commands().size()}};
 });
 }  // namespace
 
@@ -163,31 +188,35 @@ GuiMatrix GuiMatrix::rotation(float degrees, Vector2 p) {
 
 GuiMatrix GuiMatrix::scale(Vector2 s, Vector2 p) { return {s.x, 0, 0, s.y, p.x - s.x * p.x, p.y - s.y * p.y}; }
 
-void GUI::reuseBuffers(GuiCommand& c) {
-  if (c.vertices.capacity() == 0 && !gSpareVertices.empty()) {
-    c.vertices = std::move(gSpareVertices.back());
-    gSpareVertices.pop_back();
-    c.vertices.clear();
-  }
-  if (c.text.empty() && !gSpareTexts.empty()) {
-    c.text = std::move(gSpareTexts.back());
-    gSpareTexts.pop_back();
-    c.text.clear();
-  }
-}
-
 void GUI::addQuad(GuiCommand& c, const Rect& r, const Rect& uv, const GuiMatrix& m) {
   if (!gGeometry) return;
-  reuseBuffers(c);
+  takeBuffers(c);
   Vector2 p[4] = {m.apply({r.x, r.y}), m.apply({r.x + r.width, r.y}), m.apply({r.x + r.width, r.y + r.height}),
                   m.apply({r.x, r.y + r.height})};
   Vector2 t[4] = {{uv.x, uv.y}, {uv.x + uv.width, uv.y}, {uv.x + uv.width, uv.y + uv.height}, {uv.x, uv.y + uv.height}};
   for (int k : {0, 1, 2, 0, 2, 3}) c.vertices.push_back({p[k], t[k]});
 }
 
-void GUI::record(GuiCommand&& command) {
+GuiCommand& GUI::newCommand() {
   startFrameIfNew();
-  gCommands.push_back(std::move(command));
+  if (gUsed == gCommands.size()) {
+    GuiCommand& c = gCommands.emplace_back();
+    takeBuffers(c);
+    ++gUsed;
+    return c;
+  }
+  // As a default-made command, with the slot's buffers.
+  GuiCommand& c = gCommands[gUsed++];
+  c.kind = GuiCommand::Kind::Triangles;
+  c.layer = 1;
+  c.color = Color::white();
+  c.texture = nullptr;
+  c.vertices.clear();
+  c.text.clear();
+  c.rect = {};
+  c.style = {};
+  c.matrix = {};
+  return c;
 }
 
 void GUI::setGeometry(bool on) { gGeometry = on; }
@@ -204,17 +233,36 @@ void GUI::beginPass() {
   trackTouches();
 }
 
-const std::vector<GuiCommand>& GUI::commands() { return gCommands; }
+GUI::Place GUI::place() {
+  startFrameIfNew();
+  return {gPass, gUsed};
+}
+
+bool GUI::keepLastPass(const Place& was, std::size_t count) {
+  startFrameIfNew();
+  // Slots from gUsed on are untouched since the pass that recorded them; a read of the list
+  // drops them, and a reset drops everything.
+  if (was.pass + 1 != gPass || was.index != gUsed || gUsed + count > gCommands.size()) return false;
+  gUsed += count;
+  return true;
+}
+
+const std::vector<GuiCommand>& GUI::commands() {
+  trimCommands();
+  return gCommands;
+}
 
 std::vector<std::string> GUI::texts() {
   std::vector<std::string> out;
-  for (const GuiCommand& c : gCommands)
+  for (const GuiCommand& c : commands())
     if (c.kind == GuiCommand::Kind::Text) out.push_back(c.text);
   return out;
 }
 
 void GUI::reset() {
   gCommands.clear();
+  gUsed = 0;
+  ++gPass;
   gFrame = -1;
   gTouchStarts.clear();
   gTouchFrame = -1;
@@ -235,8 +283,7 @@ void GUI::Label(const Rect& r, std::string_view text) { Label(r, text, skin().la
 void GUI::Label(const Rect& r, std::string_view text, const GUIStyle& style) {
   fill(r, style.background);
   if (text.empty()) return;
-  GuiCommand cmd;
-  reuseBuffers(cmd);
+  GuiCommand& cmd = newCommand();
   cmd.kind = GuiCommand::Kind::Text;
   cmd.layer = layer;
   cmd.color = mul(mul(style.textColor, contentColor), color);
@@ -244,7 +291,6 @@ void GUI::Label(const Rect& r, std::string_view text, const GUIStyle& style) {
   cmd.rect = r;
   cmd.style = style;
   cmd.matrix = matrix;
-  record(std::move(cmd));
 }
 
 void GUI::Box(const Rect& r, std::string_view text) {
@@ -280,12 +326,11 @@ void GUI::DrawTexture(const Rect& r, std::string_view name) { DrawTexture(r, Tex
 
 void GUI::DrawTextureWithTexCoords(const Rect& r, const Texture* texture, const Rect& uv) {
   if (!texture) return;
-  GuiCommand cmd;
+  GuiCommand& cmd = newCommand();
   cmd.layer = layer;
   cmd.texture = texture;
   cmd.color = color;
   addQuad(cmd, r, uv, matrix);
-  record(std::move(cmd));
 }
 
 void GUIUtility::RotateAroundPivot(float degrees, Vector2 pivot) { GUI::matrix = GuiMatrix::rotation(degrees, pivot) * GUI::matrix; }

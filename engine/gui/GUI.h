@@ -129,7 +129,20 @@ class GUI {
   static const std::vector<GuiCommand>& commands();
   /// Texts drawn this frame, in order; for tests and reports.
   static std::vector<std::string> texts();
-  static void record(GuiCommand&& command);
+  /// Records a command: a default one to fill in, valid until the next command is recorded. It
+  /// is the same slot as last frame's command at its place, with its buffers, so a frame that
+  /// draws what the last one drew allocates nothing.
+  static GuiCommand& newCommand();
+  /// A drawing that records the same commands from the same inputs every frame (an ad banner)
+  /// can keep them: it notes where it began (`place`) and in which pass, then in the next pass,
+  /// beginning at the same place, `keepLastPass` keeps its `count` commands as they are. False,
+  /// and nothing kept, when that pass was not the last one or the commands are gone.
+  struct Place {
+    unsigned long long pass = ~0ull;
+    std::size_t index = 0;
+  };
+  static Place place();
+  static bool keepLastPass(const Place& was, std::size_t count);
   /// Drops the commands and returns the colour, matrix and skin to their defaults.
   static void reset();
   /// Starts a new pass explicitly (the back-end calls it at the start of each GUI pass).
@@ -137,9 +150,6 @@ class GUI {
 
   /// A quad of `texture` (or a fill) with uv rectangle `uv`, through `m`.
   static void addQuad(GuiCommand& c, const Rect& r, const Rect& uv, const GuiMatrix& m);
-  /// Gives a new command the vertex and text buffers of one of last frame's, so a frame that
-  /// draws what the last one drew allocates nothing (addQuad does it itself).
-  static void reuseBuffers(GuiCommand& c);
 
   /// Whether draw calls build their commands' vertices (the window's GUI renderer draws them).
   /// A headless run has nothing to draw with and switches this off: the commands, their texts

@@ -161,21 +161,19 @@ void drawTouchSticks() {
     float sx = W / 800.0f, sy = H / 480.0f;
     Vector2 c{s->center.x * sx, H - s->center.y * sy};
     float r = std::max(1.0f, s->radius * sy);
-    GuiCommand ring;
+    GuiCommand& ring = GUI::newCommand();
     ring.layer = 0;
     ring.texture = Texture::find("ring");
     ring.color = {1, 1, 1, 0.45f};
     GUI::addQuad(ring, {c.x - r, c.y - r, 2 * r, 2 * r}, {0, 0, 1, 1}, {});
-    GUI::record(std::move(ring));
     Vector2 v = s->rawValue();
     float k = r * 0.45f;
     Vector2 at{c.x + v.x * r, c.y - v.y * r};
-    GuiCommand knob;
+    GuiCommand& knob = GUI::newCommand();
     knob.layer = 0;
     knob.texture = Texture::find("circle");
     knob.color = s->touched() ? Color{1, 1, 1, 0.8f} : Color{1, 1, 1, 0.5f};
     GUI::addQuad(knob, {at.x - k, at.y - k, 2 * k, 2 * k}, {0, 0, 1, 1}, {});
-    GUI::record(std::move(knob));
   }
 }
 }  // namespace

@@ -164,10 +164,18 @@ Texture* Texture::find(std::string_view name) {
   if (name.size() > kRecentNameLength) return findShared(name);
   std::size_t h = 2166136261u;
   for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  Recent& r = recent[h % recent.size()];
-  if (r.texture && r.length == name.size() && std::memcmp(r.name, name.data(), name.size()) == 0) return r.texture;
+  // Two slots a name, the newest first: "white" and "arrow" would share one, and both are drawn
+  // every frame.
+  const std::size_t i = (h % recent.size()) & ~std::size_t{1};
+  const auto holds = [&](const Recent& r) {
+    return r.texture && r.length == name.size() && std::memcmp(r.name, name.data(), name.size()) == 0;
+  };
+  if (holds(recent[i])) return recent[i].texture;
+  if (holds(recent[i + 1])) return recent[i + 1].texture;
   Texture* t = findShared(name);
   if (t) {
+    recent[i + 1] = recent[i];
+    Recent& r = recent[i];
     std::memcpy(r.name, name.data(), name.size());
     r.length = name.size();
     r.texture = t;

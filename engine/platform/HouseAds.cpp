@@ -1,8 +1,10 @@
 #include "engine/platform/HouseAds.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/gui/GUI.h"
 #include "engine/gui/Texture.h"
@@ -34,18 +36,16 @@ float screenH() { return static_cast<float>(Input::screenHeight()); }
 
 // Drawing helpers: everything a house ad draws goes into the top layer.
 void fill(const Rect& r, Color c, const char* texture = nullptr) {
-  GuiCommand cmd;
+  GuiCommand& cmd = GUI::newCommand();
   cmd.layer = kLayer;
   cmd.color = c;
   cmd.texture = texture ? Texture::find(texture) : nullptr;
   GUI::addQuad(cmd, r, {0, 0, 1, 1}, {});
-  GUI::record(std::move(cmd));
 }
 
 void label(const Rect& r, std::string_view text, float size, TextAnchor align = TextAnchor::MiddleCenter,
            bool bold = false, Color color = Color::white()) {
-  GuiCommand cmd;
-  GUI::reuseBuffers(cmd);
+  GuiCommand& cmd = GUI::newCommand();
   cmd.kind = GuiCommand::Kind::Text;
   cmd.layer = kLayer;
   cmd.text.assign(text);
@@ -55,7 +55,6 @@ void label(const Rect& r, std::string_view text, float size, TextAnchor align = 
   cmd.style.alignment = align;
   cmd.style.textColor = color;
   cmd.style.shadow = true;
-  GUI::record(std::move(cmd));
 }
 
 // The house creatives: the game advertising its own modes and planes.
@@ -102,6 +101,18 @@ struct HouseAds::Impl {
   std::string appId, gameId;
   bool videoInitialized = false;
   std::vector<Banner*> liveBanners;
+  // The banners as drawn in the last GUI pass: the same rectangles, colours and creatives give
+  // the same commands, which the GUI then keeps instead of having them recorded again.
+  struct DrawnBanner {
+    Rect rect;
+    Color background;
+    const void* creative;
+  };
+  static constexpr std::size_t kKeptBanners = 4;
+  std::array<DrawnBanner, kKeptBanners> drawn{};
+  std::size_t drawnCount = 0, drawnCommands = 0;
+  bool drawnGeometry = false;
+  GUI::Place drawnAt;
   std::vector<std::pair<std::weak_ptr<int>, std::function<void()>>> queue;
   Showing showing;
   Counts counts;
@@ -441,7 +452,42 @@ Rect HouseAds::closeButtonRect() {
   return {screenW() - s - s * 0.3f, s * 0.3f, s, s};
 }
 
+bool HouseAds::keepBanners() {
+  Impl& im = *impl_;
+  std::array<Impl::DrawnBanner, Impl::kKeptBanners> now{};
+  std::size_t count = 0;
+  for (const Impl::Banner* b : im.liveBanners) {
+    if (!b->state.loaded || b->state.hidden) continue;
+    if (count == now.size()) {
+      im.drawnCount = ~std::size_t{0};  // too many to compare: drawn every time
+      im.drawnAt = GUI::place();
+      return false;
+    }
+    now[count++] = {bannerRect(b->state), b->state.background, &creativeFor(b->state.unitId)};
+  }
+  // Bit for bit, padding and all (the array was zeroed).
+  const bool same = count == im.drawnCount && GUI::geometry() == im.drawnGeometry &&
+                    std::memcmp(now.data(), im.drawn.data(), count * sizeof(Impl::DrawnBanner)) == 0;
+  const GUI::Place at = GUI::place();
+  if (same && GUI::keepLastPass(im.drawnAt, im.drawnCommands)) {
+    im.drawnAt = at;
+    return true;
+  }
+  im.drawn = now;
+  im.drawnCount = count;
+  im.drawnGeometry = GUI::geometry();
+  im.drawnAt = at;
+  return false;
+}
+
 void HouseAds::beginGui() {
+  Impl& im = *impl_;
+  if (!keepBanners()) drawBanners();
+  im.drawnCommands = GUI::place().index - im.drawnAt.index;
+  drawScreen();
+}
+
+void HouseAds::drawBanners() {
   Impl& im = *impl_;
   for (const Impl::Banner* b : im.liveBanners) {
     if (!b->state.loaded || b->state.hidden) continue;
@@ -472,7 +518,10 @@ void HouseAds::beginGui() {
       label(btn, c.action, 13 * k, TextAnchor::MiddleCenter, true);
     }
   }
+}
 
+void HouseAds::drawScreen() {
+  Impl& im = *impl_;
   if (im.showing.screen == Screen::None) return;
   const float W = screenW(), H = screenH(), u = H / 480.0f;
   const double t = now() - im.showing.start;

@@ -72,6 +72,10 @@ class HouseAds : public EngineModule {
 
  private:
   HouseAds();
+  /// True when the banners look as in the last GUI pass and the GUI kept their commands.
+  bool keepBanners();
+  void drawBanners();
+  void drawScreen();
   std::shared_ptr<Impl> impl_;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/scene/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/log/Log.h"
 #include "engine/scene/Component.h"
@@ -29,6 +30,7 @@ void Scheduler::invoke(Component& owner, std::string_view method, float delay, f
   if (!(delay >= 0.0f)) delay = 0.0f;
   calls_.push_back({Ref<Component>(&owner), &owner, std::string(method), Time::clock().gameTime + delay, repeat,
                     nextOrder_++});
+  earliest_ = std::min(earliest_, calls_.back().due);
 }
 
 void Scheduler::cancel(const Component& owner, std::string_view method) {
@@ -66,6 +68,7 @@ void Scheduler::stopAll(const Component& owner) {
 void Scheduler::resume(Running& r) {
   Sequence::Handle h = r.handle;
   if (!h || h.done()) return;
+  sequencesChanged_ = true;
   h.promise().wait = Sequence::Wait::None;
   h.promise().load.reset();
   h.resume();
@@ -82,12 +85,19 @@ void Scheduler::runDue() {
   // Calls due now, earliest first; calls made by these run on a later pass.
   std::vector<Call> due;
   due.swap(dueBuffer_);
-  for (auto it = calls_.begin(); it != calls_.end();) {
-    if (it->due <= now + 1e-6) {
-      due.push_back(std::move(*it));
-      it = calls_.erase(it);
-    } else {
-      ++it;
+  if (!(now + 1e-6 < earliest_)) {
+    earliest_ = std::numeric_limits<double>::infinity();
+    // The pending list has no order (the due ones are sorted below), so a due call's place is
+    // taken by the last one instead of every later call moving up.
+    for (std::size_t i = 0; i < calls_.size();) {
+      if (calls_[i].due <= now + 1e-6) {
+        due.push_back(std::move(calls_[i]));
+        if (i + 1 < calls_.size()) calls_[i] = std::move(calls_.back());
+        calls_.pop_back();
+      } else {
+        earliest_ = std::min(earliest_, calls_[i].due);
+        ++i;
+      }
     }
   }
   // `order` is unique, so a plain sort is stable here (and, unlike stable_sort, allocates nothing).
@@ -97,8 +107,10 @@ void Scheduler::runDue() {
   for (Call& c : due) {
     Component* owner = c.owner.get();
     if (!owner || owner->isDestroying()) continue;
-    if (c.repeat > 0.0f)
+    if (c.repeat > 0.0f) {
       calls_.push_back({c.owner, c.ownerRaw, c.method, c.due + c.repeat, c.repeat, nextOrder_++});
+      earliest_ = std::min(earliest_, calls_.back().due);
+    }
     try {
       owner->call(c.method);
     } catch (const std::exception& e) {
@@ -108,17 +120,31 @@ void Scheduler::runDue() {
   due.clear();
   dueBuffer_.swap(due);
 
+  // Sequences waiting for game seconds only, none due yet, and none run or started since the
+  // last look: nothing to resume.
+  if (!sequencesChanged_ && now + 1e-6 < nextWake_) return;
+  sequencesChanged_ = false;
+  nextWake_ = std::numeric_limits<double>::infinity();
   long long frame = Time::frameCount();
   std::vector<Sequence::Handle> ready;
   for (Running& r : sequences_) {
     if (!r.handle || r.handle.done()) continue;
     auto& p = r.handle.promise();
-    if (p.suspendedFrame >= frame) continue;  // suspended during this frame
+    if (p.suspendedFrame >= frame) {  // suspended during this frame
+      sequencesChanged_ = true;
+      continue;
+    }
     bool go = false;
     switch (p.wait) {
-      case Sequence::Wait::Seconds: go = now + 1e-6 >= p.until; break;
+      case Sequence::Wait::Seconds:
+        go = now + 1e-6 >= p.until;
+        if (!go) nextWake_ = std::min(nextWake_, p.until);
+        break;
       case Sequence::Wait::NextFrame: go = true; break;
-      case Sequence::Wait::Load: go = !p.load || p.load->isDone; break;
+      case Sequence::Wait::Load:
+        go = !p.load || p.load->isDone;
+        sequencesChanged_ = true;  // a load finishes on its own
+        break;
       case Sequence::Wait::None: go = true; break;
       case Sequence::Wait::EndOfFrame: break;
     }
@@ -150,6 +176,8 @@ void Scheduler::resumeAll(const std::vector<Sequence::Handle>& ready) {
 }
 
 void Scheduler::dropDead() {
+  if (deathsSeen_ == Object::deathCount()) return;
+  deathsSeen_ = Object::deathCount();
   std::erase_if(calls_, [](const Call& c) { return !c.owner; });
   for (Running& r : sequences_)
     if (r.handle && !r.owner) {

@@ -56,6 +56,15 @@ class Scheduler {
   std::vector<Call> dueBuffer_;  ///< runDue's list, kept so that a pass allocates nothing
   std::vector<Running> sequences_;
   unsigned long long nextOrder_ = 0;
+  // No pending call is due before this (game seconds): most frames have nothing due, and the
+  // pending list of a level holds dozens of calls.
+  double earliest_ = 0.0;
+  // Object::deathCount() when dead owners were last dropped: none can have died since.
+  unsigned long long deathsSeen_ = ~0ull;
+  // No sequence waiting for seconds wakes before this; the others are looked at every frame
+  // while `sequencesChanged_` (set by every resume) says the list needs a look.
+  double nextWake_ = 0.0;
+  bool sequencesChanged_ = true;
 };
 
 }  // namespace engine

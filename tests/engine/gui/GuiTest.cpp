@@ -166,6 +166,36 @@ TEST_F(GuiFixture, ChildElementsHangFromTheirParentsRectangle) {
   EXPECT_NEAR(t->screenRect().x, 350, 1e-3) << "the screen itself";
 }
 
+TEST_F(GuiFixture, AnElementsRectangleFollowsEachOfItsFieldsAfterItWasRead) {
+  struct Row {
+    const char* what;
+    void (*change)(Graphic&);
+  };
+  const Row rows[] = {
+      {"anchor", [](Graphic& g) { g.anchor = {0.25f, 0.75f, 0}; }},
+      {"position", [](Graphic& g) { g.position = {-30, 12, 0}; }},
+      {"size", [](Graphic& g) { g.size = {60, 90, 0}; }},
+      {"pivot", [](Graphic& g) { g.pivot = {1, 0, 0}; }},
+      {"stretch", [](Graphic& g) { g.stretch = true; }},
+      {"screen", [](Graphic&) { Input::setScreenSize(1024, 600); }},
+  };
+  for (const Row& row : rows) {
+    Input::setScreenSize(800, 480);
+    auto* g = engine.scene().createNode("element")->addComponent<Image>();
+    g->size = {200, 100, 0};
+    const Rect before = g->screenRect();
+    row.change(*g);
+    auto* fresh = engine.scene().createNode("fresh")->addComponent<Image>();
+    fresh->anchor = g->anchor;
+    fresh->position = g->position;
+    fresh->size = g->size;
+    fresh->pivot = g->pivot;
+    fresh->stretch = g->stretch;
+    EXPECT_EQ(g->screenRect(), fresh->screenRect()) << row.what;
+    EXPECT_NE(g->screenRect(), before) << row.what;
+  }
+}
+
 TEST_F(GuiFixture, FilledImagesCoverTheirFillAmount) {
   auto* img = engine.scene().createNode("bar")->addComponent<Image>();
   img->type = Image::TType::Filled;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -139,6 +142,53 @@ TEST_F(HouseAdsTest, ATapOnABannerIsTheBannersAlone) {
   ASSERT_EQ(engine::Input::touchCount(), 1);
   EXPECT_EQ(engine::Input::getTouch(0).fingerId, 1);
   EXPECT_EQ(opened, 1);
+}
+
+// What a frame's commands draw, one line each (vertices by count only).
+std::vector<std::string> drawing() {
+  std::vector<std::string> out;
+  for (const engine::GuiCommand& c : engine::GUI::commands()) {
+    char line[256];
+    std::snprintf(line, sizeof line, "%d %d %g,%g,%g,%g %p %g,%g,%g,%g %d %d %d %zu ", static_cast<int>(c.kind), c.layer,
+                  c.color.r, c.color.g, c.color.b, c.color.a, static_cast<const void*>(c.texture), c.rect.x, c.rect.y,
+                  c.rect.width, c.rect.height, c.style.fontSize, c.style.bold, static_cast<int>(c.style.alignment),
+                  c.vertices.size());
+    out.push_back(line + c.text);
+  }
+  return out;
+}
+
+TEST_F(HouseAdsTest, BannersKeptFromFrameToFrameDrawWhatAFreshDrawWould) {
+  auto top = ads().primary().createBanner("unit", engine::AdSize::standard(engine::AdSize::Kind::Banner),
+                                          engine::AdPosition::Top);
+  std::unique_ptr<engine::BannerView> box;
+  top->loadAd({});
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Row rows[] = {
+      {"nothing changed", [] {}},
+      {"hidden", [&] { top->hide(); }},
+      {"shown again", [&] { top->show(); }},
+      {"a second banner", [&] {
+         box = ads().primary().createBanner("box", engine::AdSize::standard(engine::AdSize::Kind::MediumRectangle),
+                                            engine::AdPosition::Bottom);
+         box->loadAd({});
+       }},
+      {"a new colour", [&] { top->loadAd(engine::AdRequest{}.addExtra("color_bg", "ff8800")); }},
+      {"the screen turned", [] { engine::Input::setScreenSize(480, 800); }},
+      {"the second one gone", [&] { box.reset(); }},
+  };
+  for (const Row& row : rows) {
+    row.change();
+    frames(3);
+    const auto kept = drawing();
+    engine::GUI::reset();  // nothing left to keep: drawn afresh
+    frames(1);
+    EXPECT_EQ(kept, drawing()) << row.what;
+  }
+  EXPECT_TRUE(drawn("Ad"));
 }
 
 }  // namespace

@@ -78,3 +78,43 @@ TEST(DeferredWork, SequenceEndsWithItsComponent) {
   EXPECT_EQ(engine.scheduler().runningSequences(), 0u);
   EXPECT_EQ(engine.scheduler().pendingCalls(), 0u);
 }
+
+namespace {
+class Clerk : public Component {
+  ENGINE_COMPONENT(Clerk)
+ public:
+  void note(const char* what) { gEvents.push_back(std::string(what) + "@" + std::to_string(Engine::current().clock().frameCount)); }
+  void A() { note("A"); }
+  void B() { note("B"); }
+  void C() { note("C"); }
+  void D() { note("D"); }
+  Sequence Wait(float seconds, const char* what) {
+    co_await WaitSeconds{seconds};
+    note(what);
+  }
+  static void describe(ClassBuilder<Clerk>& c) {
+    c.method("A", &Clerk::A);
+    c.method("B", &Clerk::B);
+    c.method("C", &Clerk::C);
+    c.method("D", &Clerk::D);
+  }
+};
+ENGINE_REGISTER_COMPONENT(Clerk)
+}  // namespace
+
+TEST(DeferredWork, CallsRunEarliestFirstAndSequencesStartedLaterWakeOnTime) {
+  Engine engine;
+  gEvents.clear();
+  auto* c = engine.scene().createNode("c")->addComponent<Clerk>();
+  c->invoke("A", 0.05f);
+  c->invokeRepeating("B", 0.01f, 0.04f);  // just under 0.05 s on its second run: before A
+  c->invoke("C", 0.05f);                  // due with A: after it, as scheduled after it
+  c->invoke("D", 0.0f);
+  c->startSequence(c->Wait(0.15f, "slow"));
+  for (int i = 0; i < 2; ++i) engine.runFrame(0.02f);
+  // Started while the only other sequence sleeps until 0.15 s.
+  c->startSequence(c->Wait(0.03f, "quick"));
+  for (int i = 0; i < 6; ++i) engine.runFrame(0.02f);
+  c->cancelInvoke("B");
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"D@1", "B@1", "B@3", "A@3", "C@3", "quick@4", "B@5", "B@7", "slow@8"}));
+}
