@@ -4,6 +4,7 @@
 #include "engine/scene/Transform.h"
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -132,8 +133,16 @@ void GPivot::ProcessPivot(GPivotFields& p, engine::Node& node, const PivotSource
     case TAxisOrientation::forward: e.z += a; break;
     default: e = p.localEulerAngles; break;  // an axis outside the three keeps the last rotation
   }
+  // A pivot at rest would turn its node to the same rotation every step, an Euler conversion and
+  // a change every cache below the node hears of: while neither the angles nor the node moved
+  // since the last turn, the node already has that rotation.
+  engine::Transform& t = node.transform();
+  const bool same = t.version() == p.appliedVersion && std::memcmp(&e, &p.appliedAngles, sizeof e) == 0;
   p.localEulerAngles = e;
-  if (e.isFinite()) node.transform().setLocalEulerAngles(e);
+  if (same || !e.isFinite()) return;
+  t.setLocalEulerAngles(e);
+  p.appliedAngles = e;
+  p.appliedVersion = t.version();
 }
 
 void GPivot::sanitize(GPivotFields& p, const std::function<void(const std::string&)>& report) {

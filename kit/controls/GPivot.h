@@ -46,6 +46,10 @@ struct GPivotFields : GPivotTypes {
   engine::Vector3 localEulerAngles{};  ///< degrees, the local rotation last applied
   float limitMin = -1000000000.0f;     ///< degrees
   float limitMax = 1000000000.0f;      ///< degrees
+  // Not settings: the angles the pivot last turned its node to, and the node's
+  // Transform::version() right after.
+  engine::Vector3 appliedAngles{};
+  unsigned long long appliedVersion = ~0ull;
   std::string id;  ///< registry name of the pivot's angle
   std::string ch1SourceName = "none";
   std::string ch2SourceName = "none";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "kit/controls/GPivot.h"
@@ -107,6 +108,35 @@ TEST_F(Pivots, EachAxisTurnsItsNodeAndPublishesTheAngle) {
   EXPECT_TRUE(GPivot::setAnyPivot("x", 1.0f));
   EXPECT_TRUE(GPivot::setAnyPivot("x", 2.0f));
   EXPECT_EQ(GPivot::getAnyPivot("x"), 2.0f);
+}
+
+TEST_F(Pivots, APivotAtRestLeavesItsNodeAloneButPutsBackWhatOthersTurned) {
+  engine::Node* n = add("flap");
+  GPivotFields p = channel1(Source::elevator, -20, 20);
+  PivotSources s;
+  s[Source::elevator] = 0.75f;  // 10 degrees
+  GPivot::ProcessPivot(p, *n, s);
+  const engine::Quaternion turned = n->transform().localRotation();
+  const unsigned long long version = n->transform().version();
+  GPivot::ProcessPivot(p, *n, s);
+  EXPECT_EQ(n->transform().version(), version) << "the same angle again does not touch the node";
+
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+    engine::Quaternion expected;
+  };
+  const Row rows[] = {
+      {"the node turned by someone else", [&] { n->transform().setLocalRotation(engine::Quaternion::identity()); },
+       turned},
+      {"the angle written over by a designer", [&] { p.localEulerAngles = {45, 0, 0}; }, turned},
+      {"a new command", [&] { s[Source::elevator] = 1.0f; }, engine::Quaternion::Euler({20, 0, 0})},
+  };
+  for (const Row& r : rows) {
+    r.change();
+    GPivot::ProcessPivot(p, *n, s);
+    EXPECT_LT(engine::Quaternion::Angle(n->transform().localRotation(), r.expected), 0.01f) << r.what;
+  }
 }
 
 TEST_F(Pivots, LabelledPivotsFollowTheChannelsAndDeflectTheirSurfaces) {
