@@ -183,6 +183,10 @@ void GuiRenderer::beginGui() {
   drawTouchSticks();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  // The back-end times a pass by SDL's counter, which in a browser ticks only every 5-100 us: two
+  // game frames run for one shown frame can read the same tick, and ImGui aborts on a zero step.
+  ImGuiIO& io = ImGui::GetIO();
+  if (!(io.DeltaTime > 0.0f)) io.DeltaTime = 1e-6f;
   ImGui::NewFrame();
 }
 
@@ -207,6 +211,10 @@ void GuiRenderer::endGui() {
       dl->VtxBuffer[i].pos.y /= scale.y;
     }
   ImGui::Render();
+  // A game frame that is not shown draws nothing: its scene is not drawn either, and the shown
+  // frame's own pass draws over the cleared screen. Drawing it anyway cost a GUI draw per game
+  // frame, and in a browser each one waits for the GPU process (the back-end reads GL state back).
+  if (const Engine* e = Engine::find(); e && !e->drawing()) return;
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 

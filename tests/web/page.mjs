@@ -9,10 +9,18 @@ import { fileURLToPath } from "node:url";
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 
-// The WebGL path: headless Chromium's software one, SwiftShader through ANGLE. The other flags
-// that reach it (--use-angle=swiftshader, --use-angle=vulkan) draw no faster and keep the page's
-// own thread waiting longer; --use-angle=gl-egl (Mesa's llvmpipe) draws slower.
-export const defaultGlFlags = ["--disable-gpu"];
+// The ways this machine's Chromium draws WebGL without a GPU, by name (the test's and the
+// benchmark's --webgl). The fastest here is Mesa's llvmpipe (the native build's GL) under ANGLE's
+// desktop-GL back-end, which needs Chromium in a window: on a private Xvfb display, so it is as
+// invisible as headless. Headless Chromium has only SwiftShader (--disable-gpu, --use-angle=
+// swiftshader and --use-angle=vulkan all reach it), which costs 2-3 times the CPU a frame, and
+// llvmpipe through EGL (--use-gl=angle --use-angle=gl-egl), which costs as much and at times
+// stops the page's frames. Chromium keeps WebGL 2 off on llvmpipe unless told to ignore its list.
+export const webglPaths = {
+  llvmpipe: { window: true, flags: ["--use-gl=angle", "--use-angle=gl", "--ozone-platform=x11", "--ignore-gpu-blocklist"] },
+  swiftshader: { window: false, flags: ["--disable-gpu"] },
+};
+export const defaultWebgl = "llvmpipe";
 
 function findChromium() {
   if (process.env.AIRBORNE_CHROMIUM) return process.env.AIRBORNE_CHROMIUM;
@@ -22,20 +30,40 @@ function findChromium() {
   return null;
 }
 
+const onPath = (name) => { try { execFileSync("sh", ["-c", `command -v ${name}`]); return true; } catch { return false; } };
+
 // What is missing for a run, or null when the build, Chromium and playwright-core are there.
-export async function missing(build) {
+export async function missing(build, webgl = defaultWebgl) {
   if (!existsSync(path.join(build, "airborne.wasm"))) return `no browser build in ${build} (scripts/setup.sh web builds it)`;
   if (!findChromium()) return "no chromium on PATH (Debian's chromium; AIRBORNE_CHROMIUM names another)";
+  if (!webglPaths[webgl]) return null;
+  if (webglPaths[webgl].window && !onPath("Xvfb")) return `no Xvfb for the ${webgl} WebGL path (scripts/setup.sh installs it)`;
   try { await import("playwright-core"); } catch { return "playwright-core is not installed (cd tests/web && npm install)"; }
   return null;
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Serves `build` and opens a touch-screen page on it, landscape with the phone's top to the left.
-export async function openPage(build, { width = 800, height = 480, glFlags = defaultGlFlags } = {}) {
+// A private X display for a Chromium window: Xvfb picks a free display number and says it on fd 3.
+async function startXvfb() {
+  const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+    { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+  const display = await new Promise((resolve, reject) => {
+    let text = "";
+    x.stdio[3].on("data", (d) => { text += d; if (text.includes("\n")) resolve(`:${text.trim()}`); });
+    x.once("exit", (c) => reject(new Error(`Xvfb stopped (${c})`)));
+  });
+  return { display, pid: x.pid, stop: () => x.kill() };
+}
+
+// Serves `build` and opens a touch-screen page on it, landscape with the phone's top to the left;
+// `webgl` names the way WebGL is drawn (webglPaths), `glFlags` replaces its flags.
+export async function openPage(build, { width = 800, height = 480, webgl = defaultWebgl, glFlags = null } = {}) {
+  if (!webglPaths[webgl]) throw new Error(`no WebGL path "${webgl}" (${Object.keys(webglPaths).join(", ")})`);
   const { chromium } = await import("playwright-core");
   const chromiumPath = findChromium();
+  const xvfb = webglPaths[webgl].window ? await startXvfb() : null;
+  glFlags = glFlags ?? webglPaths[webgl].flags;
   const server = spawn("python3", [path.join(root, "scripts/web/serve.py"), "--port", "0", "--quiet", build],
     { stdio: ["ignore", "pipe", "inherit"] });
   const base = await new Promise((resolve, reject) => {
@@ -44,7 +72,7 @@ export async function openPage(build, { width = 800, height = 480, glFlags = def
   });
   const profile = mkdtempSync(path.join(tmpdir(), "airborne-web-"));
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath, headless: true,
+    executablePath: chromiumPath, headless: !xvfb, env: xvfb ? { ...process.env, DISPLAY: xvfb.display } : process.env,
     args: [...glFlags, "--disable-quic", "--no-first-run", "--disable-background-networking",
            "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required"],
     viewport: { width, height }, hasTouch: true, isMobile: false,
@@ -83,13 +111,15 @@ export async function openPage(build, { width = 800, height = 480, glFlags = def
   }
   // CPU seconds (user + system) so far of this browser's processes by kind ("gpu-process",
   // "renderer", "browser", ...): on a shared machine a steadier figure than frames per second.
+  // The private X server draws the window's frames to its screen: counted as "xvfb".
   function cpuSeconds() {
     const ticks = 100, out = {};
     for (const pid of readdirSync("/proc").filter((d) => /^\d+$/.test(d))) {
       try {
         const cmd = readFileSync(`/proc/${pid}/cmdline`, "utf8");
-        if (!cmd.includes(profile)) continue;
-        const kind = /--type=([\w-]+)/.exec(cmd)?.[1] ?? "browser";
+        const mine = cmd.includes(profile);
+        if (!mine && !(xvfb && Number(pid) === xvfb.pid)) continue;
+        const kind = mine ? /--type=([\w-]+)/.exec(cmd)?.[1] ?? "browser" : "xvfb";
         const f = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
         out[kind] = (out[kind] ?? 0) + (Number(f[11]) + Number(f[12])) / ticks;
       } catch { /* gone */ }
@@ -99,9 +129,10 @@ export async function openPage(build, { width = 800, height = 480, glFlags = def
   async function close() {
     await context.close().catch(() => {});
     server.kill();
+    if (xvfb) xvfb.stop();
     rmSync(profile, { recursive: true, force: true });
   }
-  return { page, base, errors, report, waitFor, touch, tilt, close, chromiumPath, cpuSeconds };
+  return { page, base, errors, report, waitFor, touch, tilt, close, chromiumPath, cpuSeconds, glFlags };
 }
 
 // The stick's place on an 800 x 480 screen and its travel.

@@ -6,20 +6,22 @@
 // bench/web/page-fps.mjs's. Screenshots at 800 x 480 and at a phone's 844 x 390 go to the folder given by --shots.
 //
 // Usage: node tests/web/play-first-mission.mjs [--build build/web/app] [--shots DIR] [--fps-seconds S]
+//        [--webgl llvmpipe|swiftshader]   (the way Chromium draws WebGL, as in bench/web/page-fps.mjs)
 // Skips (exit 0, a line that says why) when the browser build or Chromium is not there.
 import { statSync, mkdirSync } from "node:fs";
 import path from "node:path";
-import { root, missing, openPage, raiseGear, pilotStep, stick, sleep } from "./page.mjs";
+import { root, defaultWebgl, webglPaths, missing, openPage, raiseGear, pilotStep, stick, sleep } from "./page.mjs";
 
-const opt = { build: path.join(root, "build/web/app"), shots: null, fpsSeconds: 5 };
+const opt = { build: path.join(root, "build/web/app"), shots: null, fpsSeconds: 5, webgl: defaultWebgl };
 for (let i = 2; i < process.argv.length; i += 2) {
   const [k, v] = [process.argv[i], process.argv[i + 1]];
   if (k === "--build") opt.build = path.resolve(v);
   else if (k === "--shots") opt.shots = path.resolve(v);
   else if (k === "--fps-seconds") opt.fpsSeconds = Number(v);
+  else if (k === "--webgl" && webglPaths[v]) opt.webgl = v;
   else { console.error(`web test: unknown option ${k}`); process.exit(2); }
 }
-const why = await missing(opt.build);
+const why = await missing(opt.build, opt.webgl);
 if (why) { console.log(`web test: skipped: ${why}`); process.exit(0); }
 
 let failures = 0, passes = 0;
@@ -28,7 +30,7 @@ function check(ok, what, detail = "") {
   else { failures++; console.log(`  FAIL ${what}${detail ? ": " + detail : ""}`); }
 }
 
-const p = await openPage(opt.build);
+const p = await openPage(opt.build, { webgl: opt.webgl });
 const { page, base, errors, report, waitFor, touch, tilt } = p;
 
 async function load(url) {
@@ -66,7 +68,7 @@ async function tapText(label) {
 
 try {
   const levelUrl = `${base}?scene=Mission&level=0`;
-  console.log(`web test: ${base} in ${p.chromiumPath}`);
+  console.log(`web test: ${base} in ${p.chromiumPath}, WebGL by ${opt.webgl} (${p.glFlags.join(" ")})`);
   const size = ["airborne.wasm", "airborne.data", "airborne.js", "index.html"]
     .reduce((n, f) => n + statSync(path.join(opt.build, f)).size, 0);
   check(size < 15 * 1024 * 1024, "the download is under 15 MB", `${(size / 1048576).toFixed(1)} MB`);
@@ -79,6 +81,50 @@ try {
   check(firstFrame < 3000, "the first screen plays within 3 s of loading the page", `${firstFrame} ms (${r.scene})`);
   await waitFor("the start menu", (q) => q.scene === "StartMenu" && q.menu?.openPanel === "menu", 30);
   await sleep(800);
+
+  // The page answers reads of the scissor box and the blend state from its own copy: after each
+  // step of the table (good values, values GL refuses, a lost and restored context) the copy must
+  // say what GL says. A second canvas, so the game's own context is left alone.
+  const kept = await page.evaluate(async () => {
+    const get = WebGL2RenderingContext.prototype.getParameter;
+    if (typeof get.fromGL !== "function") return ["the page keeps no copy of the GL state"];
+    const gl = document.createElement("canvas").getContext("webgl2");
+    const names = [gl.SCISSOR_BOX, gl.BLEND_SRC_RGB, gl.BLEND_DST_RGB, gl.BLEND_SRC_ALPHA, gl.BLEND_DST_ALPHA,
+                   gl.BLEND_EQUATION_RGB, gl.BLEND_EQUATION_ALPHA];
+    const steps = [
+      ["a fresh context", () => {}],
+      ["scissor", () => gl.scissor(1, 2, 30, 40)],
+      ["scissor with a negative width", () => gl.scissor(5, 6, -1, 4)],
+      ["blendFunc", () => gl.blendFunc(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA)],
+      ["blendFuncSeparate", () => gl.blendFuncSeparate(gl.ONE, gl.ZERO, gl.SRC_COLOR, gl.DST_ALPHA)],
+      ["blendFunc with constant colour and alpha", () => gl.blendFunc(gl.CONSTANT_COLOR, gl.CONSTANT_ALPHA)],
+      ["blendFunc with constant colour", () => gl.blendFunc(gl.CONSTANT_COLOR, gl.ONE)],
+      ["blendFunc with no such factor", () => gl.blendFunc(0x1234, gl.ONE)],
+      ["blendEquation", () => gl.blendEquation(gl.FUNC_SUBTRACT)],
+      ["blendEquationSeparate", () => gl.blendEquationSeparate(gl.MIN, gl.MAX)],
+      ["blendEquation with no such mode", () => gl.blendEquation(0x1234)],
+      ["a lost and restored context", () => new Promise((done) => {
+        gl.scissor(7, 8, 9, 10);
+        gl.blendFunc(gl.ONE, gl.ONE);
+        gl.getParameter(gl.SCISSOR_BOX);
+        const lose = gl.getExtension("WEBGL_lose_context");
+        gl.canvas.addEventListener("webglcontextlost", (e) => { e.preventDefault(); setTimeout(() => lose.restoreContext(), 10); });
+        gl.canvas.addEventListener("webglcontextrestored", () => done());
+        lose.loseContext();
+      })],
+    ];
+    const wrong = [];
+    for (const [what, step] of steps) {
+      await step();
+      for (const n of names) {
+        const text = (x) => String(x instanceof Int32Array ? Array.from(x) : x);
+        const ours = text(get.call(gl, n)), gls = text(get.fromGL.call(gl, n));
+        if (ours !== gls) wrong.push(`${what}: 0x${n.toString(16)} is ${ours}, GL says ${gls}`);
+      }
+    }
+    return wrong;
+  });
+  check(kept.length === 0, "the page's copy of the scissor and blend state says what GL says", kept.slice(0, 3).join("; "));
 
   // Tilt: the page's orientation events are the game's accelerometer, in the screen's frame. The
   // phone is held in landscape (its top to the left) and tipped back 35 degrees, as players hold it.
@@ -153,9 +199,11 @@ try {
   r = await waitFor("the stored progress", (q) => q.level?.progress >= 1, 30);
   // The write of the progress asked for its save at once; the page is reloaded once it is done.
   const t1 = Date.now();
-  while (Date.now() - t1 < 30000 && !(await page.evaluate(() => Module.airborneSaved()))) await sleep(50);
+  // (The game may ask for another save meanwhile: what counts is that the store was all saved once.)
+  let saved = false;
+  while (Date.now() - t1 < 30000 && !(saved = await page.evaluate(() => Module.airborneSaved()))) await sleep(50);
   const saves = await page.evaluate(() => Module.airborneSaves);
-  check(saves > 0 && await page.evaluate(() => Module.airborneSaved()), "the store was saved to the browser's storage",
+  check(saves > 0 && saved, "the store was saved to the browser's storage",
     `${saves} saves`);
   await shot("won-800x480.png");
 
@@ -174,8 +222,8 @@ try {
   }), opt.fpsSeconds * 1000);
   const f1 = await report();
   const wall = (Date.now() - since) / 1000;
-  console.log(`web test: ${(shown / wall).toFixed(1)} frames shown per second at 800 x 480 in the level (headless, ` +
-    `software WebGL); ${((f1.frames - f0.frames) / wall).toFixed(1)} game frames a second, game time at ` +
+  console.log(`web test: ${(shown / wall).toFixed(1)} frames shown per second at 800 x 480 in the level (${opt.webgl}); ` +
+    `${((f1.frames - f0.frames) / wall).toFixed(1)} game frames a second, game time at ` +
     `${((f1.gameTime - f0.gameTime) / wall).toFixed(2)} of the wall clock; ` +
     `${(1000 * (f1.frameSeconds - f0.frameSeconds) / Math.max(1, shown)).toFixed(1)} ms of each shown frame in the game's code`);
 
