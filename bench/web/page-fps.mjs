@@ -31,7 +31,8 @@ if (!webglPaths[opt.webgl]) { console.error(`page-fps: --webgl is one of ${Objec
 const why = await missing(opt.build, opt.webgl);
 if (why) { console.log(`page-fps: skipped: ${why}`); process.exit(0); }
 
-const p = await openPage(opt.build, { width, height, webgl: opt.webgl, glFlags: opt.gl });
+// The pilot's fingers are placed for 800 x 480: the page is resized to --size once in the air.
+const p = await openPage(opt.build, { width: 800, height: 480, webgl: opt.webgl, glFlags: opt.gl });
 let code = 0;
 // Every WebGL 2 call wrapped before the page starts; counted only while `on`.
 const glCalls = () => {
@@ -73,6 +74,7 @@ try {
   while (Date.now() < takeOff && !(r.level.plane.position[1] > 25)) { await fly(); await sleep(80); }
   if (!(r.level.plane.position[1] > 25)) throw new Error("the plane did not take off");
   await p.touch("end", 1);
+  if (width !== 800 || height !== 480) { await p.page.setViewportSize({ width, height }); await sleep(500); }
   const f0 = await p.report();
   const c0 = p.cpuSeconds();
   const since = Date.now();

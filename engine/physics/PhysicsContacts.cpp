@@ -111,15 +111,27 @@ void receiversOf(Collider& c, Rigidbody* body, Receivers& out) {
   out[1] = (body && &body->node() != &c.node()) ? &body->node() : nullptr;
 }
 
+// Components without their own code for the callback are passed over: the plane's node has a
+// score of them, and a trigger stay goes to both sides every step.
 template <class Fn>
-void eachReceiver(Node* node, bool lenient, Fn&& fn) {
+void eachReceiver(Node* node, unsigned callback, bool lenient, Fn&& fn) {
   if (!node) return;
   const auto& comps = node->components();
   for (std::size_t i = 0; i < comps.size(); ++i) {
     Component* comp = comps[i].get();
+    if (!comp->handles(callback)) continue;
     bool ok = lenient ? comp->enabled() : comp->isActiveAndEnabled();
     if (ok) fn(*comp);
   }
+}
+
+unsigned callbackOf(Phase phase, bool trigger) {
+  switch (phase) {
+    case Phase::Enter: return trigger ? ClassInfo::kOnTriggerEnter : ClassInfo::kOnCollisionEnter;
+    case Phase::Stay: return trigger ? ClassInfo::kOnTriggerStay : ClassInfo::kOnCollisionStay;
+    case Phase::Exit: break;
+  }
+  return trigger ? ClassInfo::kOnTriggerExit : ClassInfo::kOnCollisionExit;
 }
 
 void fillCollision(Collision& out, const WorldState& s, const PairRec& p, Collider& self, Collider& other,
@@ -142,7 +154,7 @@ void deliverSide(WorldState& s, Phase phase, const PairRec& p, Collider& self, C
   receiversOf(self, selfBody, nodes);
   if (!p.trigger) fillCollision(collision, s, p, self, other, selfIsA, phase != Phase::Exit);
   for (Node* n : nodes) {
-    eachReceiver(n, lenient, [&](Component& comp) {
+    eachReceiver(n, callbackOf(phase, p.trigger), lenient, [&](Component& comp) {
       switch (phase) {
         case Phase::Enter:
           if (p.trigger) guardedCall(comp, "OnTriggerEnter", [&] { comp.OnTriggerEnter(other); });

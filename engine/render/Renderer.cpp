@@ -61,15 +61,13 @@ void main() {
 // rasteriser runs every branch of a shader for every pixel, and a shader that may discard loses
 // the early depth test, so each surface gets only the code it needs.
 // The fog of the surfaces and of the effects, one formula per mode; "@fogAt" in a fragment shader
-// stands for it (the shader declares uFog, uFogMode and uFogDensity).
+// stands for it (the shader declares uFog, uFogMode and uFogDensity). Chosen by selects, with one
+// exp for both exponential kinds: a software renderer works out every branch for every pixel.
 const char* kFogAt = R"(float fogAt(float dist) {
-  if (uFogMode == 2) return 1.0 - exp(-uFogDensity * dist);
-  if (uFogMode == 3) {
-    float k = uFogDensity * dist;
-    return 1.0 - exp(-k * k);
-  }
-  if (uFogMode == 1 && uFog.y > uFog.x) return clamp((dist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-  return 0.0;
+  float k = uFogDensity * dist;
+  float thick = 1.0 - exp(-(uFogMode == 3 ? k * k : k));
+  float linear = uFog.y > uFog.x ? clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-6), 0.0, 1.0) : 0.0;
+  return uFogMode == 1 ? linear : (uFogMode == 2 || uFogMode == 3 ? thick : 0.0);
 }
 )";
 

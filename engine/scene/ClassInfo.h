@@ -21,7 +21,9 @@
 
 namespace engine {
 
+class Collider;
 class Component;
+struct Collision;
 class Node;
 
 /// Argument of a message or a by-name call.
@@ -95,8 +97,21 @@ struct MethodInfo {
 
 class ClassInfo {
  public:
-  /// The per-frame operations a class has its own code for: the frame phases call only those.
-  enum Phase : unsigned { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kOnGUI = 8, kAllPhases = 15 };
+  /// The per-frame operations and contact callbacks a class has its own code for: the frame
+  /// phases and the physics' contact delivery call only those.
+  enum Phase : unsigned {
+    kFixedUpdate = 1,
+    kUpdate = 2,
+    kLateUpdate = 4,
+    kOnGUI = 8,
+    kOnTriggerEnter = 16,
+    kOnTriggerStay = 32,
+    kOnTriggerExit = 64,
+    kOnCollisionEnter = 128,
+    kOnCollisionStay = 256,
+    kOnCollisionExit = 512,
+    kAllPhases = 1023
+  };
   std::string name;
   const ClassInfo* base = nullptr;
   /// The class registered with this info; an instance of another (a subclass that did not
@@ -329,6 +344,14 @@ constexpr unsigned phasesOf() {
   if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) p |= ClassInfo::kUpdate;
   if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) p |= ClassInfo::kLateUpdate;
   if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>) p |= ClassInfo::kOnGUI;
+  using OnTrigger = void (Component::*)(Collider&);
+  using OnCollision = void (Component::*)(const Collision&);
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), OnTrigger>) p |= ClassInfo::kOnTriggerEnter;
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), OnTrigger>) p |= ClassInfo::kOnTriggerStay;
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit), OnTrigger>) p |= ClassInfo::kOnTriggerExit;
+  if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), OnCollision>) p |= ClassInfo::kOnCollisionEnter;
+  if constexpr (!std::is_same_v<decltype(&T::OnCollisionStay), OnCollision>) p |= ClassInfo::kOnCollisionStay;
+  if constexpr (!std::is_same_v<decltype(&T::OnCollisionExit), OnCollision>) p |= ClassInfo::kOnCollisionExit;
   return p;
 }
 

@@ -68,6 +68,9 @@ class Component : public Object {
   void startSequence(Sequence sequence);
   void stopAllSequences();
 
+  /// Whether its class has its own code for a frame phase or contact callback (ClassInfo::Phase).
+  bool handles(unsigned phase) const { return (phases_ & phase) != 0; }
+
   /// Calls the operation `method` of this component if its class has one.
   bool call(std::string_view method, const MessageArg& arg = {});
 
@@ -86,7 +89,7 @@ class Component : public Object {
   // asks each component, and walking the parents each time was a good part of a big scene's frame.
   mutable bool activeCached_ = false;
   mutable unsigned long long activeAt_ = ~0ull;
-  unsigned phases_ = 15;  // ClassInfo::Phase bits: the frame phases that call this component
+  unsigned phases_ = ~0u;  // ClassInfo::Phase bits: the frame phases and contact callbacks it has
 };
 
 }  // namespace engine

@@ -21,11 +21,9 @@ namespace {
 
 #if defined(__GNUC__) || defined(__clang__)
 #define KIT_ROW_SUMS 1
-/// Eight floats as one vector (an AVX register where there is one, else two SSE ones).
-typedef float Row8 __attribute__((vector_size(32)));
-
-// By reference: a vector passed by value would take a different ABI in the AVX clone.
-inline void loadRow(Row8& v, const float* p) { std::memcpy(&v, p, sizeof v); }
+/// Eight floats as one vector (an AVX register where there is one, else two SSE ones), read
+/// straight from a block's lane: lanes are 32-byte aligned, and the type may alias floats.
+typedef float Row8 __attribute__((vector_size(32), may_alias));
 
 /// r[q][j] becomes r[j][q].
 inline void transpose8(Row8 r[8]) {
@@ -348,7 +346,7 @@ struct LiftDragModel::Sums {
   float maxNow = 0.0f;
   float total = 0.0f, stalled = 0.0f, analysed = 0.0f, laminar = 0.0f;
   // The force, torque, lift and drag sums, in the order of kSumLanes.
-  float vectors[16] = {};
+  alignas(32) float vectors[16] = {};
   bool any = false;  ///< some record was alive
   // The last live record's working values, for diagnostics.
   float wash = 0.0f, ground = 1.0f;
@@ -873,32 +871,26 @@ struct LiftDragModel::Blocks {
 #if KIT_ROW_SUMS
     {
       // A record's twelve values as one row of two vectors, added to the sums record by record.
-      Row8 a[8], b[8];
-      for (int k = 0; k < 6; ++k) {
-        a[k] = Row8{};
-        if (applied) loadRow(a[k], w + kSumLanes[k] * B);
-      }
-      for (int k = 6; k < 8; ++k) {
-        loadRow(a[k], w + kSumLanes[k] * B);
-        a[k] *= s;
-      }
-      for (int k = 8; k < 12; ++k) {
-        loadRow(b[k - 8], w + kSumLanes[k] * B);
-        b[k - 8] *= s;
-      }
-      for (int k = 4; k < 8; ++k) b[k] = Row8{};
+      // Whole vectors only, read and written in place: a lane copied in halves and read back
+      // whole would wait for the copy at every lane.
+      const Row8* lane = reinterpret_cast<const Row8*>(w);
+      const Row8 zero{};
+      Row8 a[8] = {applied ? lane[kForceX] : zero, applied ? lane[kForceY] : zero, applied ? lane[kForceZ] : zero,
+                   applied ? lane[kTorqueX] : zero, applied ? lane[kTorqueY] : zero, applied ? lane[kTorqueZ] : zero,
+                   lane[kKeptLiftX] * s, lane[kKeptLiftY] * s};
+      Row8 b[8] = {lane[kKeptLiftZ] * s, lane[kKeptDragX] * s, lane[kKeptDragY] * s, lane[kKeptDragZ] * s,
+                   zero, zero, zero, zero};
       transpose8(a);
       transpose8(b);
-      Row8 sumA, sumB;
-      loadRow(sumA, sums.vectors);
-      loadRow(sumB, sums.vectors + 8);
+      Row8* kept = reinterpret_cast<Row8*>(sums.vectors);
+      Row8 sumA = kept[0], sumB = kept[1];
       for (int j = 0; j < n; ++j) {
         if (!live[j]) continue;
         sumA += a[j];
         sumB += b[j];
       }
-      std::memcpy(sums.vectors, &sumA, sizeof sumA);
-      std::memcpy(sums.vectors + 8, &sumB, sizeof sumB);
+      kept[0] = sumA;
+      kept[1] = sumB;
     }
 #else
     for (int j = 0; j < n; ++j) {

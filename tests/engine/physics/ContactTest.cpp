@@ -59,6 +59,14 @@ class ContactRecorder : public Component {
 };
 ENGINE_REGISTER_COMPONENT(ContactRecorder)
 
+// Its callbacks are all inherited: it must still hear them.
+class InheritedRecorder : public ContactRecorder {
+  ENGINE_COMPONENT(InheritedRecorder)
+ public:
+  using BaseComponent = ContactRecorder;
+};
+ENGINE_REGISTER_COMPONENT(InheritedRecorder)
+
 using V = std::vector<std::string>;
 
 }  // namespace
@@ -97,6 +105,17 @@ TEST_F(ContactTest, ABoxCrossingATriggerEntersAndExitsExactlyOnce) {
   EXPECT_EQ(flyerLog->log, (V{"enter:gate", "exit:gate"}));
   // A trigger stops nothing.
   EXPECT_NEAR(flyer->velocity().x, 5.0f, 1e-4f);
+}
+
+TEST_F(ContactTest, CallbacksReachClassesThatInheritThemAndNotThoseWithout) {
+  crossing();
+  auto* heir = flyer->node().addComponent<InheritedRecorder>();
+  step(100);
+  EXPECT_EQ(heir->triggerEnter, 1);
+  EXPECT_EQ(heir->triggerExit, 1);
+  EXPECT_EQ(heir->triggerStay, flyerLog->triggerStay);
+  EXPECT_TRUE(heir->handles(ClassInfo::kOnTriggerStay));
+  EXPECT_FALSE(flyer->handles(ClassInfo::kOnTriggerStay)) << "the body has no trigger code of its own";
 }
 
 TEST_F(ContactTest, ACollisionWithAWallReachesBothSides) {

@@ -1,10 +1,12 @@
 // The screen effects and the sky drawn in a real window (Xvfb with Mesa in CI; skipped without a
 // display): a colour ramp gives the same image whether it is the camera's only effect, which the
 // scene's own shaders apply as they draw, or comes after other effects, through off-screen images;
-// the sky read from its cube map looks as the sky worked out for each pixel.
+// the sky read from its cube map looks as the sky worked out for each pixel; each kind of fog
+// hides a box by as much as its formula says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -77,7 +79,11 @@ struct ScreenEffectsWindow : ::testing::Test {
   /// background, with the camera's effects made by `effects`, in their order. The first frame
   /// works the sky out for each pixel; from the second on, the sky holding still, it is read from
   /// its cube map.
-  std::vector<std::uint8_t> frame(bool sky, const std::vector<std::string>& effects, int frames = 2) {
+  struct Fog {
+    RenderSettings::FogMode mode;
+    float start, end, density;
+  };
+  std::vector<std::uint8_t> frame(bool sky, const std::vector<std::string>& effects, int frames = 2, const Fog* fog = nullptr) {
     Engine engine;
     Renderer renderer(window);
     engine.addModule(&renderer);
@@ -85,6 +91,14 @@ struct ScreenEffectsWindow : ::testing::Test {
     cam->addComponent<Camera>()->backgroundColor = {0.8f, 0.3f, 0.1f, 1.0f};
     cam->transform().setPosition({0, 1, -6});
     auto* settings = engine.scene().createNode("Settings")->addComponent<RenderSettings>();
+    if (fog) {
+      settings->fog = true;
+      settings->fogColor = {1.0f, 1.0f, 1.0f, 1.0f};
+      settings->fogMode = fog->mode;
+      settings->fogStartDistance = fog->start;
+      settings->fogEndDistance = fog->end;
+      settings->fogDensity = fog->density;
+    }
     settings->shadows = false;
     settings->sky = sky;
     Node* box = engine.scene().createNode("Box");
@@ -155,6 +169,22 @@ TEST_F(ScreenEffectsWindow, TheSkyFromItsCubeMapLooksAsTheSkyWorkedOutForEachPix
                   std::abs(static_cast<int>(worked[2]) - static_cast<int>(worked[(static_cast<std::size_t>(kH - 1) * kW) * 4 + 2])),
               10)
         << "the sky's gradient does not show";
+  }
+}
+
+TEST_F(ScreenEffectsWindow, EachKindOfFogHidesTheBoxByItsFormula) {
+  // The ray through the middle of the screen meets the box's face 4.5 m away; each row's fog
+  // covers half of it there.
+  using Mode = RenderSettings::FogMode;
+  const Fog rows[] = {{Mode::Linear, 2.0f, 7.0f, 0.0f}, {Mode::Exponential, 0, 0, std::log(2.0f) / 4.5f},
+                      {Mode::ExponentialSquared, 0, 0, std::sqrt(std::log(2.0f)) / 4.5f}};
+  const std::size_t middle = (static_cast<std::size_t>(kH / 2) * kW + kW / 2) * 4;
+  const std::vector<std::uint8_t> plain = frame(false, {});
+  for (const Fog& r : rows) {
+    const std::vector<std::uint8_t> got = frame(false, {}, 2, &r);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(got[middle + static_cast<std::size_t>(k)], (plain[middle + static_cast<std::size_t>(k)] + 255) / 2.0, 4.0)
+          << "fog mode " << static_cast<int>(r.mode) << ", channel " << k;
   }
 }
 
