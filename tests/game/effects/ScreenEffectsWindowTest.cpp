@@ -23,20 +23,7 @@
 #include "engine/scene/Engine.h"
 #include "game/effects/MotionBlurEdge.h"
 
-// gcc names the sanitizer with a macro, clang with a feature test.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define AIRBORNE_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(AIRBORNE_ASAN)
-#include <sanitizer/lsan_interface.h>
-#define AIRBORNE_LSAN_DISABLE() __lsan_disable()
-#define AIRBORNE_LSAN_ENABLE() __lsan_enable()
-#else
-#define AIRBORNE_LSAN_DISABLE() (void)0
-#define AIRBORNE_LSAN_ENABLE() (void)0
-#endif
+#include "tests/support/LeakCheck.h"
 
 using namespace engine;
 
