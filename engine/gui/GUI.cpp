@@ -207,15 +207,13 @@ GuiCommand& GUI::newCommand() {
   }
   // As a default-made command, with the slot's buffers.
   GuiCommand& c = gCommands[gUsed++];
-  c.kind = GuiCommand::Kind::Triangles;
-  c.layer = 1;
-  c.color = Color::white();
-  c.texture = nullptr;
-  c.vertices.clear();
-  c.text.clear();
-  c.rect = {};
-  c.style = {};
-  c.matrix = {};
+  std::vector<GuiVertex> vertices = std::move(c.vertices);
+  std::string text = std::move(c.text);
+  c = GuiCommand{};
+  vertices.clear();
+  text.clear();
+  c.vertices = std::move(vertices);
+  c.text = std::move(text);
   return c;
 }
 
