@@ -32,12 +32,12 @@ void GAircraft::collectStepLines() {
   if (liftDragModel) liftDragModel->addStepLines(p);
   for (int i = 0; i < labeled_surfacepivots_count; ++i) {
     const LabeledSurfacePivotDesc& d = labeled_surfacepivots[static_cast<std::size_t>(i)];
-    p.add(&d, offsetof(GPivotFields, id));
+    p.add(&d, sizeof d);  // with the registry name the angle is stored under
     addChain(p, d.gameObject.get());
   }
   for (int i = 0; i < surfacepivots_count; ++i)
     if (const GPivot* g = surfacepivots[static_cast<std::size_t>(i)].get()) {
-      p.add(static_cast<const GPivotFields*>(g), offsetof(GPivotFields, id));
+      p.add(static_cast<const GPivotFields*>(g), sizeof(GPivotFields));
       addChain(p, &g->node());
     }
   for (int i = 0; i < labeled_surfacedrives_count; ++i) {
@@ -50,6 +50,15 @@ void GAircraft::collectStepLines() {
       p.add(static_cast<const GDriveFields*>(g), offsetof(GDriveFields, powerControlByPivot));
       addChain(p, &g->node());
     }
+  // Engine-speed markers look up their renderer among the node's components.
+  for (int i = 0; i < labeled_surfacemisc_count; ++i) {
+    const LabeledSurfaceMiscDesc& m = labeled_surfacemisc[static_cast<std::size_t>(i)];
+    p.add(&m, sizeof m);
+    if (const engine::Node* n = m.gameObject.get()) {
+      p.add(n, sizeof *n);
+      for (const auto& c : n->components()) p.add(c.get(), 1);
+    }
+  }
   p.seal();
 }
 

@@ -26,11 +26,19 @@ inline void fetchRuns(const std::uintptr_t* r, std::size_t n) {
 }  // namespace
 
 thread_local StepPrefetch* StepPrefetch::last_ = nullptr;
+std::atomic<std::size_t> StepPrefetch::allLines_{0};
 
 StepPrefetch::~StepPrefetch() {
+  clear();
   if (prev_) prev_->next_ = nullptr;
   if (next_) next_->prev_ = nullptr;
   if (last_ == this) last_ = nullptr;
+}
+
+void StepPrefetch::clear() {
+  allLines_.fetch_sub(lines_, std::memory_order_relaxed);
+  lines_ = 0;
+  ranges_.clear();
 }
 
 void StepPrefetch::add(const void* p, std::size_t bytes) {
@@ -68,12 +76,19 @@ void StepPrefetch::seal() {
   }
   flush();
   ranges_ = std::move(merged);
+  allLines_.fetch_sub(lines_, std::memory_order_relaxed);
+  lines_ = 0;
+  for (const std::uintptr_t r : ranges_) lines_ += (r & kRunMask) + 1;
+  allLines_.fetch_add(lines_, std::memory_order_relaxed);
 }
 
-std::size_t StepPrefetch::lines() const {
-  std::size_t n = 0;
-  for (const std::uintptr_t r : ranges_) n += (r & kRunMask) + 1;
-  return n;
+bool StepPrefetch::holds(const void* p) const {
+  const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p) & ~kRunMask;
+  for (const std::uintptr_t r : ranges_) {
+    const std::uintptr_t from = r & ~kRunMask;
+    if (a >= from && a < from + ((r & kRunMask) + 1) * kLine) return true;
+  }
+  return false;
 }
 
 void StepPrefetch::link(StepPrefetch* next) {
@@ -92,7 +107,7 @@ void StepPrefetch::stepping() {
   // Three deep, each stage reading only what the stage before fetched a step earlier: the next
   // aircraft's lines, the one after's list of lines, and the third's own header.
   StepPrefetch* n1 = next_;
-  if (!n1 || n1 == this) return;
+  if (!n1 || n1 == this || allLines() < kFetchFrom) return;
   fetchRuns(n1->ranges_.data(), n1->ranges_.size());
   StepPrefetch* n2 = n1->next_;
   if (!n2 || n2 == this) return;

@@ -5,9 +5,11 @@
 // cache. In a fleet too large for the cache this turns one miss after another into misses in
 // parallel; in a small one the lines are there already and the fetches cost a few instructions.
 // Fetching never changes a result: a list that is out of date only fetches the wrong lines.
+// While every aircraft's lines together would fit the cache, nothing is fetched.
 //
 // The order is learnt, not told: each step links the aircraft stepped last to this one. An
 // aircraft steps and dies on one thread; leaving unlinks it, so no link outlives its target.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -22,8 +24,12 @@ class alignas(64) StepPrefetch {
   StepPrefetch& operator=(const StepPrefetch&) { return *this; }
   ~StepPrefetch();
 
+  /// Below this many lines held by all aircraft together (a quarter of a core's 1 MB cache,
+  /// leaving room for the world's step), the fleet stays in cache and nothing is fetched.
+  static constexpr std::size_t kFetchFrom = 4096;
+
   /// Forgets the lines (not the place in the order).
-  void clear() { ranges_.clear(); }
+  void clear();
   /// The lines of `bytes` from `p`; null or empty adds nothing.
   void add(const void* p, std::size_t bytes);
   /// Sorts the lines and merges the ranges that touch; call after the last add.
@@ -33,7 +39,11 @@ class alignas(64) StepPrefetch {
   void stepping();
 
   /// Lines held, after seal().
-  std::size_t lines() const;
+  std::size_t lines() const { return lines_; }
+  /// Lines held by every aircraft there is.
+  static std::size_t allLines() { return allLines_.load(std::memory_order_relaxed); }
+  /// Whether `p`'s line is among those held.
+  bool holds(const void* p) const;
   /// The one stepped right after this one last time, if it is still there.
   const StepPrefetch* next() const { return next_; }
 
@@ -44,7 +54,9 @@ class alignas(64) StepPrefetch {
   StepPrefetch* prev_ = nullptr;
   /// A line's address with (lines − 1) of its run in the low six bits.
   std::vector<std::uintptr_t> ranges_;
+  std::size_t lines_ = 0;
   static thread_local StepPrefetch* last_;
+  static std::atomic<std::size_t> allLines_;
 };
 
 }  // namespace kit
