@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 
 #include "engine/physics/WheelCollider.h"
 #include "engine/physics/internal/WorldState.h"
@@ -104,7 +105,12 @@ PhysicsWorld::~PhysicsWorld() {
   }
 }
 
-PhysicsWorld* PhysicsWorld::of(const Scene& scene) { return dynamic_cast<PhysicsWorld*>(scene.physics()); }
+PhysicsWorld* PhysicsWorld::of(const Scene& scene) {
+  // Asked for every ray: with the class final, a type compare gives dynamic_cast's answer
+  // without its walk of the hierarchy.
+  ScenePhysics* p = scene.physics();
+  return p && typeid(*p) == typeid(PhysicsWorld) ? static_cast<PhysicsWorld*>(p) : nullptr;
+}
 
 int PhysicsWorld::bodyCount() const { return static_cast<int>(state_->bodies.size() - state_->bodiesGone); }
 int PhysicsWorld::colliderCount() const {
