@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/physics/WheelCollider.h"
+#include "engine/physics/internal/Prefetch.h"
 #include "engine/physics/internal/WorldState.h"
 
 namespace engine {
@@ -54,6 +55,18 @@ void sweep(WorldState& s) {
     s.bodiesGone = 0;
   }
 }
+// What the passes over bodies read of the bodies ahead: the component far ahead, its state and
+// its node's transform nearer, and, for the passes that use it, the Bullet body nearest.
+void prefetchBodies(const std::vector<Rigidbody*>& bodies, std::size_t i, bool bullet) {
+  if (const Rigidbody* rb = ahead(bodies, i, 3)) prefetchObject(rb);
+  if (const Rigidbody* rb = ahead(bodies, i, 2)) {
+    prefetchObject(rb->state());
+    prefetchBytes(&rb->node().transform(), 4 * 64);
+  }
+  if (!bullet) return;
+  if (const Rigidbody* rb = ahead(bodies, i, 1)) prefetchObject(rb->state()->body.get());
+}
+
 // A body's colliders in world order.
 void attach(BodyState& bs, Collider& c) {
   const unsigned long long serial = c.state()->serial;
@@ -652,7 +665,10 @@ void PhysicsWorld::pushPoses() {
   // body was built since the last push: their nodes are then not looked at for it.
   const bool bodyLayersKnown = s.bodyLayersAt == Node::layerChangeCount();
   s.bodyLayersAt = Node::layerChangeCount();
-  for (Rigidbody* rb : s.bodies) {
+  const bool hint = s.bodies.size() >= kPrefetchFrom;
+  for (std::size_t i = 0; i < s.bodies.size(); ++i) {
+    if (hint) prefetchBodies(s.bodies, i, false);
+    Rigidbody* rb = s.bodies[i];
     if (!rb) continue;
     BodyState& bs = *rb->state_;
     if (!bodyLayersKnown && bs.layer != rb->node().layer()) {
@@ -766,7 +782,10 @@ void PhysicsWorld::pushPoses() {
 
 void PhysicsWorld::pullPoses() {
   WorldState& s = *state_;
-  for (Rigidbody* rb : s.bodies) {
+  const bool hint = s.bodies.size() >= kPrefetchFrom;
+  for (std::size_t i = 0; i < s.bodies.size(); ++i) {
+    if (hint) prefetchBodies(s.bodies, i, true);
+    Rigidbody* rb = s.bodies[i];
     if (!rb || rb->isKinematic_) continue;
     BodyState& bs = *rb->state_;
     const btTransform& pose = bs.body->getWorldTransform();
@@ -810,7 +829,10 @@ void PhysicsWorld::step(float seconds) {
   if (s.layerMatrixVersion != Physics::layerMatrixVersion()) refilterPairs();
   stepWheels(seconds);
 
-  for (Rigidbody* rb : s.bodies) {
+  const bool hint = s.bodies.size() >= kPrefetchFrom;
+  for (std::size_t i = 0; i < s.bodies.size(); ++i) {
+    if (hint) prefetchBodies(s.bodies, i, true);
+    Rigidbody* rb = s.bodies[i];
     if (!rb) continue;
     BodyState& bs = *rb->state_;
     btRigidBody& body = *bs.body;

@@ -3,11 +3,33 @@
 #include <algorithm>
 #include <new>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <LinearMath/btQuickprof.h>
+
+#include "engine/physics/internal/Prefetch.h"
 
 namespace engine::physics_detail {
 
 namespace {
+// The whole of each body ahead: the passes over bodies read most of it.
+void prefetchBodies(const btAlignedObjectArray<btRigidBody*>& bodies, int i) {
+  prefetchObject(ahead(bodies, static_cast<std::size_t>(i), 1));
+}
+
+// A box refresh reads the object, its shape, its broadphase proxy and the proxy's tree leaf.
+void prefetchForBox(const std::vector<btCollisionObject*>& objects, std::size_t i) {
+  if (const btCollisionObject* o = ahead(objects, i, 3)) prefetchObject(o);
+  if (const btCollisionObject* o = ahead(objects, i, 2)) {
+    prefetchBytes(o->getCollisionShape(), sizeof(btCompoundShape));
+    prefetchBytes(o->getBroadphaseHandle(), sizeof(btDbvtProxy));
+  }
+  if (const btCollisionObject* o = ahead(objects, i, 1))
+    if (const btBroadphaseProxy* p = o->getBroadphaseHandle())
+      prefetchBytes(static_cast<const btDbvtProxy*>(p)->leaf, sizeof(btDbvtNode));
+}
+
+bool hinted(std::size_t members) { return members >= kPrefetchFrom; }
 // Bullet's island pass over the movers alone. A static or kinematic object only ever gets the
 // marks "no island" (tag -1, companion -2) and a hit fraction of 1; once it has them, walking it
 // again each step changes nothing. After a membership change the full pass runs once.
@@ -22,7 +44,11 @@ class MoverIslands : public btSimulationIslandManager {
       return;
     }
     int index = 0;
-    for (btCollisionObject* o : world_.movers()) {
+    const std::vector<btCollisionObject*>& movers = world_.movers();
+    const bool hint = hinted(movers.size());
+    for (std::size_t i = 0; i < movers.size(); ++i) {
+      if (hint) prefetchBytes(ahead(movers, i, 1), sizeof(btCollisionObject));
+      btCollisionObject* o = movers[i];
       if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
       o->setCompanionId(-1);
       o->setHitFraction(btScalar(1.));
@@ -37,7 +63,11 @@ class MoverIslands : public btSimulationIslandManager {
       return;
     }
     int index = 0;
-    for (btCollisionObject* o : world_.movers()) {
+    const std::vector<btCollisionObject*>& movers = world_.movers();
+    const bool hint = hinted(movers.size());
+    for (std::size_t i = 0; i < movers.size(); ++i) {
+      if (hint) prefetchBytes(ahead(movers, i, 1), sizeof(btCollisionObject));
+      btCollisionObject* o = movers[i];
       if (!o->isStaticOrKinematicObject()) {
         o->setIslandTag(getUnionFind().find(index));
         getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
@@ -78,8 +108,11 @@ bool StepWorld::takeMembershipChange() {
 
 void StepWorld::saveKinematicState(btScalar timeStep) {
   // Bullet's own walks every object for the few kinematic bodies; all bodies are movers.
-  for (btCollisionObject* o : movers()) {
-    btRigidBody* body = btRigidBody::upcast(o);
+  const std::vector<btCollisionObject*>& list = movers();
+  const bool hint = hinted(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (hint) prefetchBytes(ahead(list, i, 1), sizeof(btCollisionObject));
+    btRigidBody* body = btRigidBody::upcast(list[i]);
     if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
       body->saveKinematicState(timeStep);
   }
@@ -107,8 +140,12 @@ void StepWorld::moved(btCollisionObject* object) {
 
 void StepWorld::updateAabbs() {
   if (moversStale_) collectMovers();
+  const bool hint = hinted(movers_.size());
   if (moved_.empty()) {
-    for (btCollisionObject* o : movers_) updateSingleAabb(o);
+    for (std::size_t i = 0; i < movers_.size(); ++i) {
+      if (hint) prefetchForBox(movers_, i);
+      updateSingleAabb(movers_[i]);
+    }
     return;
   }
   auto byIndex = [](const btCollisionObject* a, const btCollisionObject* b) {
@@ -118,12 +155,141 @@ void StepWorld::updateAabbs() {
   moved_.erase(std::unique(moved_.begin(), moved_.end()), moved_.end());
   // Both lists are in world order: walk them together.
   std::size_t m = 0;
-  for (btCollisionObject* o : movers_) {
+  for (std::size_t i = 0; i < movers_.size(); ++i) {
+    if (hint) prefetchForBox(movers_, i);
+    btCollisionObject* o = movers_[i];
     while (m < moved_.size() && byIndex(moved_[m], o)) updateSingleAabb(moved_[m++]);
     updateSingleAabb(o);
   }
   while (m < moved_.size()) updateSingleAabb(moved_[m++]);
   moved_.clear();
+}
+
+bool StepWorld::ownStepFits() const {
+  return !m_debugDrawer && !m_internalPreTickCallback && !m_internalTickCallback && m_actions.size() == 0 &&
+         !m_synchronizeAllMotionStates && !m_applySpeculativeContactRestitution;
+}
+
+int StepWorld::stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) {
+  if (maxSubSteps != 0 || btFuzzyZero(timeStep) || !ownStepFits())
+    return btDiscreteDynamicsWorld::stepSimulation(timeStep, maxSubSteps, fixedTimeStep);
+  // Bullet's variable step, as its stepSimulation and internalSingleStepSimulation go.
+  startProfiling(timeStep);
+  m_fixedTimeStep = 0;
+  m_localTime = m_latencyMotionStateInterpolation ? 0 : timeStep;
+  saveKinematicState(timeStep);
+  btDispatcherInfo& dispatchInfo = getDispatchInfo();
+  dispatchInfo.m_timeStep = timeStep;
+  dispatchInfo.m_stepCount = 0;
+  dispatchInfo.m_debugDraw = nullptr;
+  beforeCollisions(timeStep);
+  performDiscreteCollisionDetection();
+  calculateSimulationIslands();
+  getSolverInfo().m_timeStep = timeStep;
+  solveConstraints(getSolverInfo());
+  afterSolver(timeStep);
+#ifndef BT_NO_PROFILE
+  CProfileManager::Increment_Frame_Counter();
+#endif
+  return 1;
+}
+
+void StepWorld::beforeCollisions(btScalar timeStep) {
+  // Bullet: applyGravity, predictUnconstraintMotion, createPredictiveContacts.
+  releasePredictiveContacts();
+  const bool hint = hinted(static_cast<std::size_t>(m_nonStaticRigidBodies.size()));
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    if (hint) prefetchBodies(m_nonStaticRigidBodies, i);
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isActive()) body->applyGravity();
+    if (!body->isStaticOrKinematicObject()) {
+      body->applyDamping(timeStep);
+      body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+    // Without a motion threshold the predictive pass only resets the hit fraction.
+    if (body->getCcdSquareMotionThreshold() != 0)
+      createPredictiveContactsInternal(&m_nonStaticRigidBodies[i], 1, timeStep);
+    else
+      body->setHitFraction(1.f);
+  }
+}
+
+void StepWorld::afterSolver(btScalar timeStep) {
+  // Bullet: integrateTransforms, updateActivationState, synchronizeMotionStates, clearForces.
+  const bool hint = hinted(static_cast<std::size_t>(m_nonStaticRigidBodies.size()));
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    if (hint) prefetchBodies(m_nonStaticRigidBodies, i);
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    integrateTransformsInternal(&m_nonStaticRigidBodies[i], 1, timeStep);
+    body->updateDeactivation(timeStep);
+    if (body->wantsSleeping()) {
+      if (body->isStaticOrKinematicObject()) {
+        body->setActivationState(ISLAND_SLEEPING);
+      } else {
+        if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+        if (body->getActivationState() == ISLAND_SLEEPING) {
+          body->setAngularVelocity(btVector3(0, 0, 0));
+          body->setLinearVelocity(btVector3(0, 0, 0));
+        }
+      }
+    } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+      body->setActivationState(ACTIVE_TAG);
+    }
+    if (body->isActive()) synchronizeSingleMotionState(body);
+    body->clearForces();
+  }
+}
+
+void StepSolver::convertBodies(btCollisionObject** bodies, int numBodies, const btContactSolverInfo& info) {
+  // Bullet's convertBodies.
+  const bool hint = hinted(static_cast<std::size_t>(numBodies));
+  for (int i = 0; i < numBodies; i++) {
+    if (hint && i + static_cast<int>(kAhead) < numBodies) prefetchObject(btRigidBody::upcast(bodies[i + kAhead]));
+    bodies[i]->setCompanionId(-1);
+  }
+  m_kinematicBodyUniqueIdToSolverBodyTable.resize(0);
+  m_tmpSolverBodyPool.reserve(numBodies + 1);
+  m_tmpSolverBodyPool.resizeNoInitialize(0);  // as resize(0), without making a blank body to fill with
+  for (int i = 0; i < numBodies; i++) {
+    if (hint && i + static_cast<int>(kAhead) < numBodies) prefetchObject(btRigidBody::upcast(bodies[i + kAhead]));
+    const int bodyId = getOrInitSolverBody(*bodies[i], info.m_timeStep);
+    btRigidBody* body = btRigidBody::upcast(bodies[i]);
+    if (body && body->getInvMass()) {
+      btSolverBody& solverBody = m_tmpSolverBodyPool[bodyId];
+      btVector3 gyroForce(0, 0, 0);
+      if (body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT) {
+        gyroForce = body->computeGyroscopicForceExplicit(info.m_maxGyroscopicForce);
+        solverBody.m_externalTorqueImpulse -= gyroForce * body->getInvInertiaTensorWorld() * info.m_timeStep;
+      }
+      if (body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD) {
+        gyroForce = body->computeGyroscopicImpulseImplicit_World(info.m_timeStep);
+        solverBody.m_externalTorqueImpulse += gyroForce;
+      }
+      if (body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY) {
+        gyroForce = body->computeGyroscopicImpulseImplicit_Body(info.m_timeStep);
+        solverBody.m_externalTorqueImpulse += gyroForce;
+      }
+    }
+  }
+}
+
+btScalar StepSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
+                                                   const btContactSolverInfo& info) {
+  // Bullet's solveGroupCacheFriendlyFinish, its bodies written back one at a time.
+  if (info.m_solverMode & SOLVER_USE_WARMSTARTING) writeBackContacts(0, m_tmpSolverContactConstraintPool.size(), info);
+  writeBackJoints(0, m_tmpSolverNonContactConstraintPool.size(), info);
+  const int n = m_tmpSolverBodyPool.size();
+  const bool hint = hinted(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    if (hint && i + static_cast<int>(kAhead) < n) prefetchObject(m_tmpSolverBodyPool[i + kAhead].m_originalBody);
+    writeBackBodies(i, i + 1, info);
+  }
+  m_tmpSolverContactConstraintPool.resizeNoInitialize(0);
+  m_tmpSolverNonContactConstraintPool.resizeNoInitialize(0);
+  m_tmpSolverContactFrictionConstraintPool.resizeNoInitialize(0);
+  m_tmpSolverContactRollingFrictionConstraintPool.resizeNoInitialize(0);
+  m_tmpSolverBodyPool.resizeNoInitialize(0);
+  return 0.f;
 }
 
 void StepWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {

@@ -10,10 +10,26 @@
 
 namespace engine::physics_detail {
 
+// Bullet's sequential impulse solver, with the passes over bodies asking for the next bodies'
+// memory ahead (see Prefetch.h). Each body is set up and written back by Bullet's own code.
+class StepSolver : public btSequentialImpulseConstraintSolver {
+ protected:
+  void convertBodies(btCollisionObject** bodies, int numBodies, const btContactSolverInfo& info) override;
+  btScalar solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
+                                         const btContactSolverInfo& info) override;
+};
+
 class StepWorld : public btDiscreteDynamicsWorld {
  public:
   StepWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
             btCollisionConfiguration* config);
+
+  /// Bullet's step, with its seven passes over the bodies before and after the solver done as
+  /// two: a fleet's bodies do not stay in cache from one pass to the next, so each pass paid for
+  /// every body's memory again. Every body gets the same calls in the same order as in Bullet's
+  /// step; the passes only ever touched the body they were on. Sub-steps, a debug drawer, tick
+  /// callbacks, actions and motion states take Bullet's own step.
+  int stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) override;
 
   /// Boxes of bodies and of objects riding on them, every time; a static object's box only after
   /// `moved` named it. In the world's own order, as Bullet's pass goes, so pairs are found in
@@ -41,6 +57,12 @@ class StepWorld : public btDiscreteDynamicsWorld {
   /// Static and not carried by a body: its pose changes only through `moved`.
   static bool fixedInPlace(const btCollisionObject* o);
   void collectMovers();
+  /// Gravity, damping, the predicted pose and the predictive contacts of each body.
+  void beforeCollisions(btScalar timeStep);
+  /// The integration, the sleep state and the cleared forces of each body.
+  void afterSolver(btScalar timeStep);
+  /// Nothing in the world that Bullet's step would treat in a way the fused passes do not.
+  bool ownStepFits() const;
 
   std::vector<btCollisionObject*> movers_;  // in world order
   std::vector<btCollisionObject*> moved_;

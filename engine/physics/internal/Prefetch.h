@@ -1,0 +1,43 @@
+#pragma once
+// Private to engine/physics: asking for the memory of members a loop comes to a few members
+// later. A fleet's bodies, their states, nodes and Bullet objects lie all over the heap; a pass
+// over thousands of them otherwise waits for each member's lines in turn, while asked for ahead
+// they arrive together. A loop reaches its members through pointers, so it asks in stages: the
+// member's own object far ahead, what that object points to nearer, so that the pointer is in
+// cache by the time it is read. With a few bodies everything stays cached and the hints cost a
+// handful of instructions a member.
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+namespace engine::physics_detail {
+
+/// Below this many members a pass's memory stays cached from one step to the next: no hints.
+constexpr std::size_t kPrefetchFrom = 64;
+
+/// Members ahead of the current one whose innermost lines a loop asks for: far enough to hide
+/// a miss behind the work on the members between, near enough that the lines are still cached.
+constexpr std::size_t kAhead = 4;
+
+/// Asks for every cache line of the `bytes` bytes at `p`.
+inline void prefetchBytes(const void* p, std::size_t bytes) {
+  constexpr std::uintptr_t kLine = 64;
+  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p) & ~(kLine - 1);
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(p) + bytes;
+  for (; at < end; at += kLine) __builtin_prefetch(reinterpret_cast<const void*>(at));
+}
+
+template <class T>
+inline void prefetchObject(const T* p) {
+  if (p) prefetchBytes(p, sizeof(T));
+}
+
+/// The member `stage` times kAhead ahead of `i` in a list of pointers, or null past its end.
+template <class List>
+inline auto ahead(const List& list, std::size_t i, std::size_t stage) {
+  using Member = std::remove_cvref_t<decltype(list[0])>;
+  const std::size_t j = i + stage * kAhead;
+  return j < static_cast<std::size_t>(list.size()) ? list[static_cast<int>(j)] : Member{};
+}
+
+}  // namespace engine::physics_detail
