@@ -61,10 +61,10 @@ void prefetchBodies(const std::vector<Rigidbody*>& bodies, std::size_t i, bool b
   if (const Rigidbody* rb = ahead(bodies, i, 3)) prefetchObject(rb);
   if (const Rigidbody* rb = ahead(bodies, i, 2)) {
     prefetchObject(rb->state());
-    prefetchBytes(&rb->node().transform(), 4 * 64);
+    prefetchBytes<3 * 64>(&rb->node().transform());
   }
   if (!bullet) return;
-  if (const Rigidbody* rb = ahead(bodies, i, 1)) prefetchObject(rb->state()->body.get());
+  if (const Rigidbody* rb = ahead(bodies, i, 1)) prefetchBytes<640>(rb->state()->body.get());
 }
 
 // A body's colliders in world order.

@@ -7,7 +7,6 @@
 // cache by the time it is read. With a few bodies everything stays cached and the hints cost a
 // handful of instructions a member.
 #include <cstddef>
-#include <cstdint>
 #include <type_traits>
 
 namespace engine::physics_detail {
@@ -19,17 +18,17 @@ constexpr std::size_t kPrefetchFrom = 64;
 /// a miss behind the work on the members between, near enough that the lines are still cached.
 constexpr std::size_t kAhead = 4;
 
-/// Asks for every cache line of the `bytes` bytes at `p`.
-inline void prefetchBytes(const void* p, std::size_t bytes) {
-  constexpr std::uintptr_t kLine = 64;
-  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p) & ~(kLine - 1);
-  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(p) + bytes;
-  for (; at < end; at += kLine) __builtin_prefetch(reinterpret_cast<const void*>(at));
+/// Asks for every cache line of the `Bytes` bytes at `p`: one line more than they fill, as they
+/// need not start on a line, and a count known when compiling, so the loop unrolls.
+template <std::size_t Bytes>
+inline void prefetchBytes(const void* p) {
+  const char* c = static_cast<const char*>(p);
+  for (std::size_t at = 0; at <= Bytes; at += 64) __builtin_prefetch(c + at);
 }
 
 template <class T>
 inline void prefetchObject(const T* p) {
-  if (p) prefetchBytes(p, sizeof(T));
+  if (p) prefetchBytes<sizeof(T)>(p);
 }
 
 /// The member `stage` times kAhead ahead of `i` in a list of pointers, or null past its end.

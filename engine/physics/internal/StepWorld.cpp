@@ -12,21 +12,31 @@
 namespace engine::physics_detail {
 
 namespace {
-// The whole of each body ahead: the passes over bodies read most of it.
+// The passes over bodies read most of a body: its poses, flags, velocities, mass, forces and
+// damping lie in its first 640 bytes (Bullet 3.24's layout; a later one only makes the hints
+// less apt).
+void prefetchBody(const btRigidBody* body) {
+  if (body) prefetchBytes<640>(body);
+}
 void prefetchBodies(const btAlignedObjectArray<btRigidBody*>& bodies, int i) {
-  prefetchObject(ahead(bodies, static_cast<std::size_t>(i), 1));
+  prefetchBody(ahead(bodies, static_cast<std::size_t>(i), 1));
+}
+// The island and kinematic passes read an object's flags, island marks and activation state,
+// which lie in bytes 192 to 320.
+void prefetchMarks(const btCollisionObject* o) {
+  if (o) prefetchBytes<128>(reinterpret_cast<const char*>(o) + 192);
 }
 
 // A box refresh reads the object, its shape, its broadphase proxy and the proxy's tree leaf.
 void prefetchForBox(const std::vector<btCollisionObject*>& objects, std::size_t i) {
   if (const btCollisionObject* o = ahead(objects, i, 3)) prefetchObject(o);
   if (const btCollisionObject* o = ahead(objects, i, 2)) {
-    prefetchBytes(o->getCollisionShape(), sizeof(btCompoundShape));
-    prefetchBytes(o->getBroadphaseHandle(), sizeof(btDbvtProxy));
+    prefetchObject(static_cast<const btCompoundShape*>(o->getCollisionShape()));
+    prefetchObject(static_cast<const btDbvtProxy*>(o->getBroadphaseHandle()));
   }
   if (const btCollisionObject* o = ahead(objects, i, 1))
     if (const btBroadphaseProxy* p = o->getBroadphaseHandle())
-      prefetchBytes(static_cast<const btDbvtProxy*>(p)->leaf, sizeof(btDbvtNode));
+      prefetchObject(static_cast<const btDbvtProxy*>(p)->leaf);
 }
 
 bool hinted(std::size_t members) { return members >= kPrefetchFrom; }
@@ -47,7 +57,7 @@ class MoverIslands : public btSimulationIslandManager {
     const std::vector<btCollisionObject*>& movers = world_.movers();
     const bool hint = hinted(movers.size());
     for (std::size_t i = 0; i < movers.size(); ++i) {
-      if (hint) prefetchBytes(ahead(movers, i, 1), sizeof(btCollisionObject));
+      if (hint) prefetchMarks(ahead(movers, i, 1));
       btCollisionObject* o = movers[i];
       if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
       o->setCompanionId(-1);
@@ -66,7 +76,7 @@ class MoverIslands : public btSimulationIslandManager {
     const std::vector<btCollisionObject*>& movers = world_.movers();
     const bool hint = hinted(movers.size());
     for (std::size_t i = 0; i < movers.size(); ++i) {
-      if (hint) prefetchBytes(ahead(movers, i, 1), sizeof(btCollisionObject));
+      if (hint) prefetchMarks(ahead(movers, i, 1));
       btCollisionObject* o = movers[i];
       if (!o->isStaticOrKinematicObject()) {
         o->setIslandTag(getUnionFind().find(index));
@@ -111,7 +121,7 @@ void StepWorld::saveKinematicState(btScalar timeStep) {
   const std::vector<btCollisionObject*>& list = movers();
   const bool hint = hinted(list.size());
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (hint) prefetchBytes(ahead(list, i, 1), sizeof(btCollisionObject));
+    if (hint) prefetchMarks(ahead(list, i, 1));
     btRigidBody* body = btRigidBody::upcast(list[i]);
     if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
       body->saveKinematicState(timeStep);
@@ -244,14 +254,14 @@ void StepSolver::convertBodies(btCollisionObject** bodies, int numBodies, const 
   // Bullet's convertBodies.
   const bool hint = hinted(static_cast<std::size_t>(numBodies));
   for (int i = 0; i < numBodies; i++) {
-    if (hint && i + static_cast<int>(kAhead) < numBodies) prefetchObject(btRigidBody::upcast(bodies[i + kAhead]));
+    if (hint && i + static_cast<int>(kAhead) < numBodies) prefetchBody(btRigidBody::upcast(bodies[i + kAhead]));
     bodies[i]->setCompanionId(-1);
   }
   m_kinematicBodyUniqueIdToSolverBodyTable.resize(0);
   m_tmpSolverBodyPool.reserve(numBodies + 1);
   m_tmpSolverBodyPool.resizeNoInitialize(0);  // as resize(0), without making a blank body to fill with
   for (int i = 0; i < numBodies; i++) {
-    if (hint && i + static_cast<int>(kAhead) < numBodies) prefetchObject(btRigidBody::upcast(bodies[i + kAhead]));
+    if (hint && i + static_cast<int>(kAhead) < numBodies) prefetchBody(btRigidBody::upcast(bodies[i + kAhead]));
     const int bodyId = getOrInitSolverBody(*bodies[i], info.m_timeStep);
     btRigidBody* body = btRigidBody::upcast(bodies[i]);
     if (body && body->getInvMass()) {
@@ -281,7 +291,7 @@ btScalar StepSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies, i
   const int n = m_tmpSolverBodyPool.size();
   const bool hint = hinted(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
-    if (hint && i + static_cast<int>(kAhead) < n) prefetchObject(m_tmpSolverBodyPool[i + kAhead].m_originalBody);
+    if (hint && i + static_cast<int>(kAhead) < n) prefetchBody(m_tmpSolverBodyPool[i + kAhead].m_originalBody);
     writeBackBodies(i, i + 1, info);
   }
   m_tmpSolverContactConstraintPool.resizeNoInitialize(0);
