@@ -1,6 +1,8 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <map>
 
@@ -42,6 +44,7 @@ struct SmoothAxis {
 
 struct State {
   ButtonState keys[kKeyCodeCount];
+  int keysHeld = 0;  // of keys[]
   ButtonState mouse[kMouseButtons];
   std::map<std::string, float, std::less<>> axisSources;
   SmoothAxis horizontal{{KeyCode::LeftArrow, KeyCode::A}, {KeyCode::RightArrow, KeyCode::D}};
@@ -90,17 +93,24 @@ float moveTowards(float v, float target, float step) {
   return v + (target > v ? step : -step);
 }
 
-// Smoothing runs lazily on read, over the real time since the last read, so it needs no frame
-// hook and loses nothing when no one reads an axis for a while.
-void advanceSmoothing() {
-  State& s = state();
+// The clock part of advanceSmoothing: the time to smooth over, 0 when there is none.
+float advanceSmoothingClock(State& s) {
   double now = Time::clock().realTime;
   float dt = static_cast<float>(now - s.smoothedAt);
   if (!(dt > 0.0f)) {
     s.smoothedAt = std::min(s.smoothedAt, now);
-    return;
+    return 0.0f;
   }
   s.smoothedAt = now;
+  return dt;
+}
+
+// Smoothing runs lazily on read, over the real time since the last read, so it needs no frame
+// hook and loses nothing when no one reads an axis for a while.
+void advanceSmoothing() {
+  State& s = state();
+  const float dt = advanceSmoothingClock(s);
+  if (!(dt > 0.0f)) return;
   for (SmoothAxis* a : {&s.horizontal, &s.vertical}) {
     float raw = rawOf(*a);
     if (raw != 0.0f) {
@@ -182,6 +192,18 @@ float Input::getAxis(std::string_view name) {
   return sourceOf(name);
 }
 
+bool Input::anyKeyHeld() { return state().keysHeld > 0; }
+
+bool Input::axesAtRest() {
+  State& s = state();
+  // Bit zero, not only == 0: a -0 smoothed value reads back as -0.
+  if (s.keysHeld > 0 || !s.axisSources.empty() || std::bit_cast<std::uint32_t>(s.horizontal.value) != 0 ||
+      std::bit_cast<std::uint32_t>(s.vertical.value) != 0)
+    return false;
+  advanceSmoothingClock(s);  // with no key held and both at 0 the smoothing itself changes nothing
+  return true;
+}
+
 float Input::getAxisRaw(std::string_view name) {
   State& s = state();
   if (name == "Horizontal") return larger(rawOf(s.horizontal), sourceOf(name));
@@ -231,7 +253,10 @@ void Input::setKey(KeyCode key, bool down) {
   RECORD(action(InputAction::Kind::Key, static_cast<int>(key), 0, 0, down));
   if (!validKey(key)) return;
   advanceSmoothing();  // the time before the change is smoothed with the old keys
-  setButton(state().keys[static_cast<int>(key)], down);
+  State& s = state();
+  ButtonState& b = s.keys[static_cast<int>(key)];
+  if (b.held != down) s.keysHeld += down ? 1 : -1;
+  setButton(b, down);
 }
 
 void Input::setAxisSource(std::string_view name, float value) {
@@ -390,7 +415,10 @@ bool Input::loadState(std::string_view bytes) {
   ByteReader r(bytes);
   State s;
   if (r.varint() != static_cast<std::uint64_t>(kKeyCodeCount)) return false;
-  for (ButtonState& b : s.keys) readButtonState(r, b);
+  for (ButtonState& b : s.keys) {
+    readButtonState(r, b);
+    if (b.held) ++s.keysHeld;
+  }
   for (ButtonState& b : s.mouse) readButtonState(r, b);
   std::uint64_t axes = r.varint();
   if (axes > kMaxStateAxes) return false;

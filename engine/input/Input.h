@@ -46,6 +46,13 @@ class Input {
   static bool getKeyUp(KeyCode key);
   static float getAxis(std::string_view name);
   static float getAxisRaw(std::string_view name);
+  /// False while no key is held, when every getKey reads false: a reader of many keys a step
+  /// asks this once instead of each key.
+  static bool anyKeyHeld();
+  /// True while every named axis reads exactly 0 through getAxis: no key held, no analogue
+  /// source, the smoothing settled at 0. It advances the smoothing clock as a getAxis would, so
+  /// a reader may take the 0 instead of asking each axis and leave the same state behind.
+  static bool axesAtRest();
   /// Device tilt in units of g (x right, y up, z toward the viewer); zero without a sensor.
   static Vector3 acceleration();
   static int touchCount();

@@ -30,10 +30,22 @@ void stepDown(float& v, float step, float min) {
   if (v - step >= min - kLimitAllowance) v -= step;
 }
 
-/// The channel's named axis, read only for the sources that use it.
-float axisOf(Source s, const std::string& name) {
-  return InputChannelTypes::readsAxis(s) ? Input::getAxis(name) : 0.0f;
-}
+// One step's reads of keys and axes. Most steps have no key held and every axis at rest; then
+// each read is the answer Input would give, without asking it two dozen times.
+class Reads {
+ public:
+  bool key(KeyCode k) const { return anyKey_ && Input::getKey(k); }
+  /// The channel's named axis, read only for the sources that use it.
+  float axis(Source s, const std::string& name) {
+    if (!InputChannelTypes::readsAxis(s)) return 0.0f;
+    if (axesAtRest_ < 0) axesAtRest_ = Input::axesAtRest() ? 1 : 0;
+    return axesAtRest_ ? 0.0f : Input::getAxis(name);
+  }
+
+ private:
+  bool anyKey_ = Input::anyKeyHeld();
+  int axesAtRest_ = -1;  // asked at the first axis read
+};
 }  // namespace
 
 std::vector<std::pair<std::string, int>> InputChannelTypes::sourceNameTable() {
@@ -46,17 +58,6 @@ std::vector<std::pair<std::string, int>> InputChannelTypes::sourceNameTable() {
 const char* InputChannelTypes::fromTAxisSource(TAxisSource s) {
   const int i = static_cast<int>(s);
   return i >= 0 && i <= static_cast<int>(TAxisSource::inv_mix_exp) ? kSourceNames[i] : "none";
-}
-
-bool InputChannelTypes::readsKeys(TAxisSource s) {
-  return s == Source::keys || s == Source::keys_exp || s == Source::mix || s == Source::mix_exp ||
-         s == Source::inv_mix || s == Source::inv_mix_exp;
-}
-
-bool InputChannelTypes::readsAxis(TAxisSource s) {
-  return s == Source::velmo_axis || s == Source::inv_velmo_axis || s == Source::velmo_axis_exp ||
-         s == Source::inv_velmo_axis_exp || s == Source::mix || s == Source::mix_exp || s == Source::inv_mix ||
-         s == Source::inv_mix_exp;
 }
 
 float InputChannels::ProcessInputAxisPow(float input, float pow) {
@@ -126,9 +127,10 @@ struct Attenuations {
   }
 };
 
-void processFlight(const InputChannels& c, const FlightControl& f, float speed, Attenuations& attenuations) {
+void processFlight(const InputChannels& c, const FlightControl& f, float speed, Attenuations& attenuations,
+                   Reads& in) {
   if (InputChannelTypes::readsKeys(f.src)) {
-    const bool up = Input::getKey(f.inc), down = Input::getKey(f.dec);
+    const bool up = in.key(f.inc), down = in.key(f.dec);
     const float target = up && !down ? 1.0f : down && !up ? 0.0f : 0.5f;
     filter(f.K, target, f.keyFilter);
   } else if (f.src == Source::user) {
@@ -138,7 +140,7 @@ void processFlight(const InputChannels& c, const FlightControl& f, float speed, 
     settle(f.out, 0.5f);
     return;
   }
-  const float A = axisOf(f.src, f.axis);
+  const float A = in.axis(f.src, f.axis);
   const float a = 0.5f + A / 2.0f, na = 0.5f - A / 2.0f;
   auto P = [&](float x) { return InputChannels::ProcessInputAxisPow(x, f.expK); };
   const float attenuation =
@@ -177,9 +179,9 @@ struct LeverChannel {
   float rest;  // the value of `none`: 1 for the gear (down), 0 for the others
 };
 
-void processLever(const LeverChannel& c) {
+void processLever(const LeverChannel& c, Reads& in) {
   if (InputChannelTypes::readsKeys(c.src)) {
-    const bool held = Input::getKey(c.key);
+    const bool held = in.key(c.key);
     if (c.toggle) {
       if (held) {
         if (c.K > 0.9f) *c.toggle = false;
@@ -196,7 +198,7 @@ void processLever(const LeverChannel& c) {
     settle(c.out, c.rest);
     return;
   }
-  const float A = axisOf(c.src, c.axis);
+  const float A = in.axis(c.src, c.axis);
   const float a = 0.5f + A / 2.0f, na = 0.5f - A / 2.0f;
   auto P = [&](float x) { return InputChannels::ProcessInputAxisPow(x, c.expK); };
   const float K = c.K;
@@ -219,9 +221,9 @@ void processLever(const LeverChannel& c) {
 }
 
 /// A throttle modifier (afterburner, nitro, reverse), afresh from its source.
-float modifier(Source s, float current, KeyCode key, const std::string& axis, float expK) {
-  const float k = InputChannelTypes::readsKeys(s) && Input::getKey(key) ? 1.0f : 0.0f;
-  const float A = axisOf(s, axis);
+float modifier(Source s, float current, KeyCode key, const std::string& axis, float expK, Reads& in) {
+  const float k = InputChannelTypes::readsKeys(s) && in.key(key) ? 1.0f : 0.0f;
+  const float A = in.axis(s, axis);
   const float a = 0.5f + A / 2.0f, na = 0.5f - A / 2.0f;
   auto P = [&](float x) { return InputChannels::ProcessInputAxisPow(x, expK); };
   float v;
@@ -251,8 +253,10 @@ void InputChannels::processChannels(bool crashed, float speed, float dt) {
     return;
   }
 
+  Reads in;
+
   // 2. Trim keys, while the trim key is held.
-  if (Input::getKey(inputTrimKey)) {
+  if (in.key(inputTrimKey)) {
     struct TrimKeys {
       KeyCode inc, dec;
       float& trim;
@@ -272,23 +276,23 @@ void InputChannels::processChannels(bool crashed, float speed, float dt) {
 
   // 4. Throttle modifiers.
   kThrottle_aft = modifier(inputThrottleAfterburnerSource, kThrottle_aft, inputThrottleKeyForAfterburner,
-                           inputThrottleAfterburnerSourceVelmoAxis, inputThrottleSourceExpK);
+                           inputThrottleAfterburnerSourceVelmoAxis, inputThrottleSourceExpK, in);
   kThrottle_ntr = modifier(inputThrottleNitroSource, kThrottle_ntr, inputThrottleKeyForNitro,
-                           inputThrottleNitroSourceVelmoAxis, inputThrottleSourceExpK);
+                           inputThrottleNitroSourceVelmoAxis, inputThrottleSourceExpK, in);
   kThrottle_rev = modifier(inputThrottleReverseSource, kThrottle_rev, inputThrottleKeyForReverse,
-                           inputThrottleReverseSourceVelmoAxis, inputThrottleSourceExpK);
+                           inputThrottleReverseSourceVelmoAxis, inputThrottleSourceExpK, in);
 
   // 5. Throttle key level.
   float& L = inputThrottle_internal2;
   if (readsKeys(inputThrottleSource)) {
-    if (Input::getKey(inputThrottleKeyForIncrement)) L = std::fmin(L + inputThrottleIncrementDecrementStep, 1.0f);
-    if (Input::getKey(inputThrottleKeyForDecrement)) L = std::fmax(L - inputThrottleIncrementDecrementStep, 0.0f);
+    if (in.key(inputThrottleKeyForIncrement)) L = std::fmin(L + inputThrottleIncrementDecrementStep, 1.0f);
+    if (in.key(inputThrottleKeyForDecrement)) L = std::fmax(L - inputThrottleIncrementDecrementStep, 0.0f);
     const KeyCode presets[] = {inputThrottleKeyFor0p,  inputThrottleKeyFor10p, inputThrottleKeyFor20p,
                                inputThrottleKeyFor30p, inputThrottleKeyFor40p, inputThrottleKeyFor50p,
                                inputThrottleKeyFor60p, inputThrottleKeyFor70p, inputThrottleKeyFor80p,
                                inputThrottleKeyFor90p, inputThrottleKeyFor100p};
     for (int i = 0; i <= 10; ++i)
-      if (Input::getKey(presets[i])) L = static_cast<float>(i) / 10.0f;
+      if (in.key(presets[i])) L = static_cast<float>(i) / 10.0f;
   } else if (inputThrottleSource == Source::user) {
     settle(L, 0.0f);
   }
@@ -298,7 +302,7 @@ void InputChannels::processChannels(bool crashed, float speed, float dt) {
   {
     const Source s = inputThrottleSource;
     const float g = inputThrottleGlobalSmoothFilter;
-    const float A = axisOf(s, inputThrottleSourceVelmoAxis);
+    const float A = in.axis(s, inputThrottleSourceVelmoAxis);
     const float a = 0.5f + A / 2.0f, na = 0.5f - A / 2.0f;
     auto P = [&](float x) { return ProcessInputAxisPow(x, inputThrottleSourceExpK); };
     switch (s) {
@@ -352,33 +356,37 @@ void InputChannels::processChannels(bool crashed, float speed, float dt) {
                  inputElevatorSourceVelmoAxis, inputElevatorKeyForIncrement, inputElevatorKeyForDecrement,
                  inputElevatorKeySmoothFilter, inputElevatorGlobalSmoothFilter, inputElevatorTrim,
                  TSensivityChannel::elevator, false},
-                speed, attenuations);
+                speed, attenuations, in);
   processFlight(*this,
                 {inputAilerons_internal, inputAilerons_output, inputAileronsSource, inputAileronsSourceExpK,
                  inputAileronsSourceVelmoAxis, inputAileronsKeyForIncrement, inputAileronsKeyForDecrement,
                  inputAileronsKeySmoothFilter, inputAileronsGlobalSmoothFilter, inputAileronsTrim,
                  TSensivityChannel::ailerons, true},
-                speed, attenuations);
+                speed, attenuations, in);
   processFlight(*this,
                 {inputRudder_internal, inputRudder_output, inputRudderSource, inputRudderSourceExpK,
                  inputRudderSourceVelmoAxis, inputRudderKeyForIncrement, inputRudderKeyForDecrement,
                  inputRudderKeySmoothFilter, inputRudderGlobalSmoothFilter, inputRudderTrim,
                  TSensivityChannel::rudder, true},
-                speed, attenuations);
+                speed, attenuations, in);
 
   // 10. Gears, flaps, brakes, trails.
   processLever({inputGears_internal, &inputGears_internal_enabled, inputGears_output, inputGearsSource,
                 inputGearsSourceExpK, inputGearsSourceVelmoAxis, inputGearsKeyForToggle, inputGearsKeySmoothFilter,
-                inputGearsGlobalSmoothFilter, 1.0f});
+                inputGearsGlobalSmoothFilter, 1.0f},
+               in);
   processLever({inputFlaps_internal, &inputFlaps_internal_enabled, inputFlaps_output, inputFlapsSource,
                 inputFlapsSourceExpK, inputFlapsSourceVelmoAxis, inputFlapsKeyForToggle, inputFlapsKeySmoothFilter,
-                inputFlapsGlobalSmoothFilter, 0.0f});
+                inputFlapsGlobalSmoothFilter, 0.0f},
+               in);
   processLever({inputBrakes_internal, nullptr, inputBrakes_output, inputBrakesSource, inputBrakesSourceExpK,
                 inputBrakesSourceVelmoAxis, inputBrakesKeyForIncrement, inputBrakesKeySmoothFilter,
-                inputBrakesGlobalSmoothFilter, 0.0f});
+                inputBrakesGlobalSmoothFilter, 0.0f},
+               in);
   processLever({inputTrails_internal, &inputTrails_internal_enabled, inputTrails_output, inputTrailsSource,
                 inputTrailsSourceExpK, inputTrailsSourceVelmoAxis, inputTrailsKeyForToggle, inputTrailsKeySmoothFilter,
-                inputTrailsGlobalSmoothFilter, 0.0f});
+                inputTrailsGlobalSmoothFilter, 0.0f},
+               in);
 }
 
 }  // namespace kit

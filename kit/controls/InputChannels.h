@@ -24,9 +24,17 @@ struct InputChannelTypes {
   /// Every source's name and value, for an enumeration field of a component's table.
   static std::vector<std::pair<std::string, int>> sourceNameTable();
   /// True for the six sources that read the channel's keys.
-  static bool readsKeys(TAxisSource s);
+  static bool readsKeys(TAxisSource s) { return inSet(s, 0b1111'0000'0110); }
   /// True for the sources that read the channel's named axis.
-  static bool readsAxis(TAxisSource s);
+  static bool readsAxis(TAxisSource s) { return inSet(s, 0b1111'0111'1000); }
+
+ private:
+  // Asked several times a channel each step: one bit test, bit i for source i. A value read
+  // from a file may lie outside the enumeration: it is in neither set.
+  static bool inSet(TAxisSource s, std::uint32_t set) {
+    const auto i = static_cast<std::uint32_t>(s);
+    return i < 32 && ((set >> i) & 1u) != 0;
+  }
 };
 
 using engine::KeyCode;

@@ -2,6 +2,10 @@
 // phases and the other readings.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/input/Input.h"
@@ -97,6 +101,64 @@ TEST(Input, AnalogueSourcesPassThroughAndTheLargerPartWins) {
   EXPECT_FLOAT_EQ(Input::getAxis("Write here the Rudder Axisname"), 0.0f);
   Input::setAxisSource("Throttle", 0.0f);
   EXPECT_FLOAT_EQ(Input::getAxis("Throttle"), 0.0f);
+}
+
+// anyKeyHeld and axesAtRest let a reader skip its key and axis reads; they must match what those
+// reads give after every kind of change, or a held key or a moved stick would be missed.
+TEST(Input, TheIdleSignalsMatchEveryKeyAndAxisRead) {
+  Fixture f;
+  const std::string pressedA = [] {
+    Input::setKey(KeyCode::A, true);
+    std::string s = Input::saveState();
+    Input::reset();
+    return s;
+  }();
+  auto check = [](const char* what, bool keyHeld, bool atRest) {
+    bool anyRead = false;
+    for (int i = 0; i < kKeyCodeCount; ++i) anyRead = anyRead || Input::getKey(static_cast<KeyCode>(i));
+    EXPECT_EQ(Input::anyKeyHeld(), keyHeld) << what;
+    EXPECT_EQ(anyRead, keyHeld) << what;
+    EXPECT_EQ(Input::axesAtRest(), atRest) << what;
+    if (!atRest) return;
+    for (const char* axis : {"Horizontal", "Vertical", "Throttle"})
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(Input::getAxis(axis)), 0u) << what << ": " << axis;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool keyHeld, atRest;
+  };
+  const Step steps[] = {
+      {"fresh", [] {}, false, true},
+      {"a key that is no axis key", [] { Input::setKey(KeyCode::G, true); }, true, false},
+      {"the same key again", [] { Input::setKey(KeyCode::G, true); }, true, false},
+      {"released", [] { Input::setKey(KeyCode::G, false); }, false, true},
+      {"no key code", [] { Input::setKey(KeyCode::None, true); }, false, true},
+      {"an axis key", [&] { Input::setKey(KeyCode::D, true); f.frame(0.1f); }, true, false},
+      {"released, the axis still falling", [&] { Input::setKey(KeyCode::D, false); f.frame(0.05f); }, false, false},
+      {"the axis read after it fell", [&] { f.frame(0.5f); Input::getAxis("Horizontal"); }, false, true},
+      {"an analogue source", [] { Input::setAxisSource("Throttle", 0.3f); }, false, false},
+      {"the source let go", [] { Input::setAxisSource("Throttle", 0.0f); }, false, true},
+      {"a state with a held key loaded", [&] { ASSERT_TRUE(Input::loadState(pressedA)); }, true, false},
+      {"two keys, one released", [] { Input::setKey(KeyCode::Q, true); Input::setKey(KeyCode::A, false); }, true, false},
+      {"reset", [] { Input::reset(); }, false, true},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    check(s.what, s.keyHeld, s.atRest);
+  }
+}
+
+TEST(Input, AskingWhetherTheAxesRestLeavesTheStateAReadWould) {
+  Fixture f;
+  f.frame(0.3f);
+  const std::string before = Input::saveState();
+  Input::getAxis("Vertical");
+  const std::string afterRead = Input::saveState();
+  ASSERT_NE(afterRead, before) << "the read moves the smoothing clock";
+  ASSERT_TRUE(Input::loadState(before));
+  ASSERT_TRUE(Input::axesAtRest());
+  EXPECT_EQ(Input::saveState(), afterRead);
 }
 
 TEST(Input, TouchPhasesAdvanceFrameByFrame) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 
 #include "engine/input/Input.h"
 #include "engine/time/Time.h"
@@ -51,6 +52,21 @@ TEST_F(Channels, TheCurveAndTheSensitivity) {
   EXPECT_NEAR(c.ProcessInputSensivity(1.0f, kit::InputChannelTypes::TSensivityChannel::ailerons, 100.0f),
               0.5f + 0.5f * std::pow(1.000002f, -10000.0f), 1e-5f);
   EXPECT_NEAR(c.ProcessInputSensivity(1.0f, kit::InputChannelTypes::TSensivityChannel::none, 1000.0f), 0.625f, 1e-6f);
+}
+
+TEST_F(Channels, WhichSourcesReadKeysAndWhichTheAxis) {
+  struct Row {
+    int source;
+    bool keys, axis;
+  };
+  const Row rows[] = {{0, false, false}, {1, true, false},  {2, true, false},  {3, false, true},  {4, false, true},
+                      {5, false, true},  {6, false, true},  {7, false, false}, {8, true, true},   {9, true, true},
+                      {10, true, true},  {11, true, true},  {12, false, false}, {-1, false, false}, {40, false, false}};
+  for (const Row& r : rows) {
+    const auto s = static_cast<Source>(r.source);
+    EXPECT_EQ(InputChannels::readsKeys(s), r.keys) << r.source;
+    EXPECT_EQ(InputChannels::readsAxis(s), r.axis) << r.source;
+  }
 }
 
 TEST_F(Channels, FlightControlTargetsBySource) {
@@ -222,6 +238,48 @@ TEST_F(Channels, ThrottleKeysPresetsModifiersAndNitro) {
   c.processChannels(true, 0.0f, 0.02f);
   EXPECT_EQ(c.inputThrottle_output, 0.0f);
   EXPECT_EQ(c.inputElevator_output, 0.3f);
+}
+
+// Steps with nothing held take the keys and axes as idle without reading each; every change by a
+// backend (live keys, a script's axis, a replay's loaded state, the smoothing falling back after a
+// release) must still reach the channels in the very next step.
+TEST_F(Channels, EveryInputChangeIsSeenInTheNextStep) {
+  const std::string presetHeld = [] {
+    Input::setKey(KeyCode::Alpha9, true);
+    std::string s = Input::saveState();
+    Input::reset();
+    return s;
+  }();
+  engine::Clock& clock = engine::Time::clock();
+  // The elevator reads "Vertical" inverted through an output filter of 1: 0.5 − A/2 of this step.
+  auto step = [&](const char* what) {
+    clock.realTime += 0.02;
+    steps(1);
+    EXPECT_NEAR(c.inputElevator_output, 0.5f - Input::getAxis("Vertical") / 2.0f, 1e-6f) << what;
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> change;
+    int steps;
+    float elevator, throttleKeys;  // after the steps
+  };
+  const Change changes[] = {
+      {"at rest", [] {}, 3, 0.5f, 0.0f},
+      {"W held", [] { Input::setKey(KeyCode::W, true); }, 5, 0.35f, 0.0f},
+      {"W let go, the axis falling back", [] { Input::setKey(KeyCode::W, false); }, 10, 0.5f, 0.0f},
+      {"a script's axis", [] { Input::setAxisSource("Vertical", -0.8f); }, 1, 0.9f, 0.0f},
+      {"the axis let go", [] { Input::setAxisSource("Vertical", 0.0f); }, 1, 0.5f, 0.0f},
+      {"a preset key", [] { Input::setKey(KeyCode::Alpha5, true); }, 1, 0.5f, 0.5f},
+      {"let go", [] { Input::setKey(KeyCode::Alpha5, false); }, 1, 0.5f, 0.5f},
+      {"a replay's state with a preset held", [&] { ASSERT_TRUE(Input::loadState(presetHeld)); }, 1, 0.5f, 0.9f},
+      {"a throttle key over the preset's level", [] { Input::reset(); Input::setKey(KeyCode::T, true); }, 2, 0.5f, 0.88f},
+  };
+  for (const Change& ch : changes) {
+    ch.change();
+    for (int i = 0; i < ch.steps; ++i) step(ch.what);
+    EXPECT_NEAR(c.inputElevator_output, ch.elevator, 1e-5f) << ch.what;
+    EXPECT_NEAR(c.inputThrottle_internal2, ch.throttleKeys, 1e-6f) << ch.what;
+  }
 }
 
 TEST_F(Channels, TogglesAndTheRestValues) {
