@@ -665,7 +665,7 @@ void PhysicsWorld::pushPoses() {
   // body was built since the last push: their nodes are then not looked at for it.
   const bool bodyLayersKnown = s.bodyLayersAt == Node::layerChangeCount();
   s.bodyLayersAt = Node::layerChangeCount();
-  const bool hint = s.bodies.size() >= kPrefetchFrom;
+  const bool hint = hinted(s.bodies.size());
   for (std::size_t i = 0; i < s.bodies.size(); ++i) {
     if (hint) prefetchBodies(s.bodies, i, false);
     Rigidbody* rb = s.bodies[i];
@@ -782,7 +782,7 @@ void PhysicsWorld::pushPoses() {
 
 void PhysicsWorld::pullPoses() {
   WorldState& s = *state_;
-  const bool hint = s.bodies.size() >= kPrefetchFrom;
+  const bool hint = hinted(s.bodies.size());
   for (std::size_t i = 0; i < s.bodies.size(); ++i) {
     if (hint) prefetchBodies(s.bodies, i, true);
     Rigidbody* rb = s.bodies[i];
@@ -829,7 +829,7 @@ void PhysicsWorld::step(float seconds) {
   if (s.layerMatrixVersion != Physics::layerMatrixVersion()) refilterPairs();
   stepWheels(seconds);
 
-  const bool hint = s.bodies.size() >= kPrefetchFrom;
+  const bool hint = hinted(s.bodies.size());
   for (std::size_t i = 0; i < s.bodies.size(); ++i) {
     if (hint) prefetchBodies(s.bodies, i, true);
     Rigidbody* rb = s.bodies[i];

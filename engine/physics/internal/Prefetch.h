@@ -14,6 +14,9 @@ namespace engine::physics_detail {
 /// Below this many members a pass's memory stays cached from one step to the next: no hints.
 constexpr std::size_t kPrefetchFrom = 64;
 
+/// Whether a pass over `members` members asks for memory ahead.
+inline bool hinted(std::size_t members) { return members >= kPrefetchFrom; }
+
 /// Members ahead of the current one whose innermost lines a loop asks for: far enough to hide
 /// a miss behind the work on the members between, near enough that the lines are still cached.
 constexpr std::size_t kAhead = 4;

@@ -39,7 +39,6 @@ void prefetchForBox(const std::vector<btCollisionObject*>& objects, std::size_t 
       prefetchObject(static_cast<const btDbvtProxy*>(p)->leaf);
 }
 
-bool hinted(std::size_t members) { return members >= kPrefetchFrom; }
 // Bullet's island pass over the movers alone. A static or kinematic object only ever gets the
 // marks "no island" (tag -1, companion -2) and a hit fraction of 1; once it has them, walking it
 // again each step changes nothing. After a membership change the full pass runs once.
