@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/physics/WheelCollider.h"
-#include "engine/physics/internal/Prefetch.h"
 #include "engine/physics/internal/WorldState.h"
 
 namespace engine {
@@ -55,18 +54,6 @@ void sweep(WorldState& s) {
     s.bodiesGone = 0;
   }
 }
-// What the passes over bodies read of the bodies ahead: the component far ahead, its state and
-// its node's transform nearer, and, for the passes that use it, the Bullet body nearest.
-void prefetchBodies(const std::vector<Rigidbody*>& bodies, std::size_t i, bool bullet) {
-  if (const Rigidbody* rb = ahead(bodies, i, 3)) prefetchObject(rb);
-  if (const Rigidbody* rb = ahead(bodies, i, 2)) {
-    prefetchObject(rb->state());
-    prefetchBytes<3 * 64>(&rb->node().transform());
-  }
-  if (!bullet) return;
-  if (const Rigidbody* rb = ahead(bodies, i, 1)) prefetchBytes<640>(rb->state()->body.get());
-}
-
 // A body's colliders in world order.
 void attach(BodyState& bs, Collider& c) {
   const unsigned long long serial = c.state()->serial;
@@ -665,10 +652,7 @@ void PhysicsWorld::pushPoses() {
   // body was built since the last push: their nodes are then not looked at for it.
   const bool bodyLayersKnown = s.bodyLayersAt == Node::layerChangeCount();
   s.bodyLayersAt = Node::layerChangeCount();
-  const bool hint = hinted(s.bodies.size());
-  for (std::size_t i = 0; i < s.bodies.size(); ++i) {
-    if (hint) prefetchBodies(s.bodies, i, false);
-    Rigidbody* rb = s.bodies[i];
+  for (Rigidbody* rb : s.bodies) {
     if (!rb) continue;
     BodyState& bs = *rb->state_;
     if (!bodyLayersKnown && bs.layer != rb->node().layer()) {
@@ -782,10 +766,7 @@ void PhysicsWorld::pushPoses() {
 
 void PhysicsWorld::pullPoses() {
   WorldState& s = *state_;
-  const bool hint = hinted(s.bodies.size());
-  for (std::size_t i = 0; i < s.bodies.size(); ++i) {
-    if (hint) prefetchBodies(s.bodies, i, true);
-    Rigidbody* rb = s.bodies[i];
+  for (Rigidbody* rb : s.bodies) {
     if (!rb || rb->isKinematic_) continue;
     BodyState& bs = *rb->state_;
     const btTransform& pose = bs.body->getWorldTransform();
@@ -829,10 +810,7 @@ void PhysicsWorld::step(float seconds) {
   if (s.layerMatrixVersion != Physics::layerMatrixVersion()) refilterPairs();
   stepWheels(seconds);
 
-  const bool hint = hinted(s.bodies.size());
-  for (std::size_t i = 0; i < s.bodies.size(); ++i) {
-    if (hint) prefetchBodies(s.bodies, i, true);
-    Rigidbody* rb = s.bodies[i];
+  for (Rigidbody* rb : s.bodies) {
     if (!rb) continue;
     BodyState& bs = *rb->state_;
     btRigidBody& body = *bs.body;

@@ -3,42 +3,12 @@
 #include <algorithm>
 #include <new>
 
-#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <LinearMath/btQuickprof.h>
-
-#include "engine/physics/internal/Prefetch.h"
 
 namespace engine::physics_detail {
 
 namespace {
-// The passes over bodies read most of a body: its poses, flags, velocities, mass, forces and
-// damping lie in its first 640 bytes (Bullet 3.24's layout; a later one only makes the hints
-// less apt).
-void prefetchBody(const btRigidBody* body) {
-  if (body) prefetchBytes<640>(body);
-}
-void prefetchBodies(const btAlignedObjectArray<btRigidBody*>& bodies, int i) {
-  prefetchBody(ahead(bodies, static_cast<std::size_t>(i), 1));
-}
-// The island and kinematic passes read an object's flags, island marks and activation state,
-// which lie in bytes 192 to 320.
-void prefetchMarks(const btCollisionObject* o) {
-  if (o) prefetchBytes<128>(reinterpret_cast<const char*>(o) + 192);
-}
-
-// A box refresh reads the object, its shape, its broadphase proxy and the proxy's tree leaf.
-void prefetchForBox(const std::vector<btCollisionObject*>& objects, std::size_t i) {
-  if (const btCollisionObject* o = ahead(objects, i, 3)) prefetchObject(o);
-  if (const btCollisionObject* o = ahead(objects, i, 2)) {
-    prefetchObject(static_cast<const btCompoundShape*>(o->getCollisionShape()));
-    prefetchObject(static_cast<const btDbvtProxy*>(o->getBroadphaseHandle()));
-  }
-  if (const btCollisionObject* o = ahead(objects, i, 1))
-    if (const btBroadphaseProxy* p = o->getBroadphaseHandle())
-      prefetchObject(static_cast<const btDbvtProxy*>(p)->leaf);
-}
-
 // Bullet's island pass over the movers alone. A static or kinematic object only ever gets the
 // marks "no island" (tag -1, companion -2) and a hit fraction of 1; once it has them, walking it
 // again each step changes nothing. After a membership change the full pass runs once.
@@ -53,11 +23,7 @@ class MoverIslands : public btSimulationIslandManager {
       return;
     }
     int index = 0;
-    const std::vector<btCollisionObject*>& movers = world_.movers();
-    const bool hint = hinted(movers.size());
-    for (std::size_t i = 0; i < movers.size(); ++i) {
-      if (hint) prefetchMarks(ahead(movers, i, 1));
-      btCollisionObject* o = movers[i];
+    for (btCollisionObject* o : world_.movers()) {
       if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
       o->setCompanionId(-1);
       o->setHitFraction(btScalar(1.));
@@ -72,11 +38,7 @@ class MoverIslands : public btSimulationIslandManager {
       return;
     }
     int index = 0;
-    const std::vector<btCollisionObject*>& movers = world_.movers();
-    const bool hint = hinted(movers.size());
-    for (std::size_t i = 0; i < movers.size(); ++i) {
-      if (hint) prefetchMarks(ahead(movers, i, 1));
-      btCollisionObject* o = movers[i];
+    for (btCollisionObject* o : world_.movers()) {
       if (!o->isStaticOrKinematicObject()) {
         o->setIslandTag(getUnionFind().find(index));
         getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
@@ -117,11 +79,8 @@ bool StepWorld::takeMembershipChange() {
 
 void StepWorld::saveKinematicState(btScalar timeStep) {
   // Bullet's own walks every object for the few kinematic bodies; all bodies are movers.
-  const std::vector<btCollisionObject*>& list = movers();
-  const bool hint = hinted(list.size());
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (hint) prefetchMarks(ahead(list, i, 1));
-    btRigidBody* body = btRigidBody::upcast(list[i]);
+  for (btCollisionObject* o : movers()) {
+    btRigidBody* body = btRigidBody::upcast(o);
     if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
       body->saveKinematicState(timeStep);
   }
@@ -149,12 +108,8 @@ void StepWorld::moved(btCollisionObject* object) {
 
 void StepWorld::updateAabbs() {
   if (moversStale_) collectMovers();
-  const bool hint = hinted(movers_.size());
   if (moved_.empty()) {
-    for (std::size_t i = 0; i < movers_.size(); ++i) {
-      if (hint) prefetchForBox(movers_, i);
-      updateSingleAabb(movers_[i]);
-    }
+    for (btCollisionObject* o : movers_) updateSingleAabb(o);
     return;
   }
   auto byIndex = [](const btCollisionObject* a, const btCollisionObject* b) {
@@ -164,9 +119,7 @@ void StepWorld::updateAabbs() {
   moved_.erase(std::unique(moved_.begin(), moved_.end()), moved_.end());
   // Both lists are in world order: walk them together.
   std::size_t m = 0;
-  for (std::size_t i = 0; i < movers_.size(); ++i) {
-    if (hint) prefetchForBox(movers_, i);
-    btCollisionObject* o = movers_[i];
+  for (btCollisionObject* o : movers_) {
     while (m < moved_.size() && byIndex(moved_[m], o)) updateSingleAabb(moved_[m++]);
     updateSingleAabb(o);
   }
@@ -206,9 +159,7 @@ int StepWorld::stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixed
 void StepWorld::beforeCollisions(btScalar timeStep) {
   // Bullet: applyGravity, predictUnconstraintMotion, createPredictiveContacts.
   releasePredictiveContacts();
-  const bool hint = hinted(static_cast<std::size_t>(m_nonStaticRigidBodies.size()));
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-    if (hint) prefetchBodies(m_nonStaticRigidBodies, i);
     btRigidBody* body = m_nonStaticRigidBodies[i];
     if (body->isActive()) body->applyGravity();
     if (!body->isStaticOrKinematicObject()) {
@@ -225,9 +176,7 @@ void StepWorld::beforeCollisions(btScalar timeStep) {
 
 void StepWorld::afterSolver(btScalar timeStep) {
   // Bullet: integrateTransforms, updateActivationState, synchronizeMotionStates, clearForces.
-  const bool hint = hinted(static_cast<std::size_t>(m_nonStaticRigidBodies.size()));
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-    if (hint) prefetchBodies(m_nonStaticRigidBodies, i);
     btRigidBody* body = m_nonStaticRigidBodies[i];
     integrateTransformsInternal(&m_nonStaticRigidBodies[i], 1, timeStep);
     body->updateDeactivation(timeStep);
@@ -247,58 +196,6 @@ void StepWorld::afterSolver(btScalar timeStep) {
     if (body->isActive()) synchronizeSingleMotionState(body);
     body->clearForces();
   }
-}
-
-void StepSolver::convertBodies(btCollisionObject** bodies, int numBodies, const btContactSolverInfo& info) {
-  // Bullet's convertBodies.
-  const bool hint = hinted(static_cast<std::size_t>(numBodies));
-  for (int i = 0; i < numBodies; i++) {
-    if (hint && i + static_cast<int>(kAhead) < numBodies) prefetchBody(btRigidBody::upcast(bodies[i + kAhead]));
-    bodies[i]->setCompanionId(-1);
-  }
-  m_kinematicBodyUniqueIdToSolverBodyTable.resize(0);
-  m_tmpSolverBodyPool.reserve(numBodies + 1);
-  m_tmpSolverBodyPool.resizeNoInitialize(0);  // as resize(0), without making a blank body to fill with
-  for (int i = 0; i < numBodies; i++) {
-    if (hint && i + static_cast<int>(kAhead) < numBodies) prefetchBody(btRigidBody::upcast(bodies[i + kAhead]));
-    const int bodyId = getOrInitSolverBody(*bodies[i], info.m_timeStep);
-    btRigidBody* body = btRigidBody::upcast(bodies[i]);
-    if (body && body->getInvMass()) {
-      btSolverBody& solverBody = m_tmpSolverBodyPool[bodyId];
-      btVector3 gyroForce(0, 0, 0);
-      if (body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT) {
-        gyroForce = body->computeGyroscopicForceExplicit(info.m_maxGyroscopicForce);
-        solverBody.m_externalTorqueImpulse -= gyroForce * body->getInvInertiaTensorWorld() * info.m_timeStep;
-      }
-      if (body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD) {
-        gyroForce = body->computeGyroscopicImpulseImplicit_World(info.m_timeStep);
-        solverBody.m_externalTorqueImpulse += gyroForce;
-      }
-      if (body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY) {
-        gyroForce = body->computeGyroscopicImpulseImplicit_Body(info.m_timeStep);
-        solverBody.m_externalTorqueImpulse += gyroForce;
-      }
-    }
-  }
-}
-
-btScalar StepSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
-                                                   const btContactSolverInfo& info) {
-  // Bullet's solveGroupCacheFriendlyFinish, its bodies written back one at a time.
-  if (info.m_solverMode & SOLVER_USE_WARMSTARTING) writeBackContacts(0, m_tmpSolverContactConstraintPool.size(), info);
-  writeBackJoints(0, m_tmpSolverNonContactConstraintPool.size(), info);
-  const int n = m_tmpSolverBodyPool.size();
-  const bool hint = hinted(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    if (hint && i + static_cast<int>(kAhead) < n) prefetchBody(m_tmpSolverBodyPool[i + kAhead].m_originalBody);
-    writeBackBodies(i, i + 1, info);
-  }
-  m_tmpSolverContactConstraintPool.resizeNoInitialize(0);
-  m_tmpSolverNonContactConstraintPool.resizeNoInitialize(0);
-  m_tmpSolverContactFrictionConstraintPool.resizeNoInitialize(0);
-  m_tmpSolverContactRollingFrictionConstraintPool.resizeNoInitialize(0);
-  m_tmpSolverBodyPool.resizeNoInitialize(0);
-  return 0.f;
 }
 
 void StepWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {

@@ -10,25 +10,18 @@
 
 namespace engine::physics_detail {
 
-// Bullet's sequential impulse solver, with the passes over bodies asking for the next bodies'
-// memory ahead (see Prefetch.h). Each body is set up and written back by Bullet's own code.
-class StepSolver : public btSequentialImpulseConstraintSolver {
- protected:
-  void convertBodies(btCollisionObject** bodies, int numBodies, const btContactSolverInfo& info) override;
-  btScalar solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
-                                         const btContactSolverInfo& info) override;
-};
-
 class StepWorld : public btDiscreteDynamicsWorld {
  public:
   StepWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
             btCollisionConfiguration* config);
 
   /// Bullet's step, with its seven passes over the bodies before and after the solver done as
-  /// two: a fleet's bodies do not stay in cache from one pass to the next, so each pass paid for
-  /// every body's memory again. Every body gets the same calls in the same order as in Bullet's
-  /// step; the passes only ever touched the body they were on. Sub-steps, a debug drawer, tick
-  /// callbacks, actions and motion states take Bullet's own step.
+  /// two. A pass over thousands of bodies finds few of them still in cache from the pass before,
+  /// and Bullet's predictive-contact pass works out every body's next pose once more only to drop
+  /// it unless the body sweeps its motion. Each body gets the same calls in the same order as in
+  /// Bullet's step. Those passes read no other body, but for the swept integration, which sees
+  /// the others as in Bullet's: those before it moved, those after not yet. Sub-steps, a debug
+  /// drawer, tick callbacks, actions and syncing every motion state take Bullet's own step.
   int stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) override;
 
   /// Boxes of bodies and of objects riding on them, every time; a static object's box only after

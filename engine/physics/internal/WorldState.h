@@ -126,7 +126,7 @@ struct WorldState {
   btDefaultCollisionConfiguration config;
   physics_detail::TriggerDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  physics_detail::StepSolver solver;
+  btSequentialImpulseConstraintSolver solver;
   physics_detail::StepWorld world{&dispatcher, &broadphase, &solver, &config};
   physics_detail::PairFilter filter;
 

@@ -12,7 +12,6 @@
 
 namespace {
 
-using engine::physics_detail::StepSolver;
 using engine::physics_detail::StepWorld;
 
 struct Case {
@@ -31,7 +30,7 @@ struct World {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  StepSolver solver;
+  btSequentialImpulseConstraintSolver solver;
   StepWorld world{&dispatcher, &broadphase, &solver, &config};
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btRigidBody>> bodies;
