@@ -11,6 +11,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Transform.h"
+#include "kit/core/StepPrefetch.h"
 
 namespace kit {
 
@@ -94,6 +95,30 @@ void LiftDragModel::worldPose(const engine::Transform& t, Vector3& position, Qua
   for (const engine::Transform* p = t.parent(); p; p = p->parent()) {
     position = rotate(p->localRotation(), Vector3::Scale(p->localScale(), position)) + p->localPosition();
     rotation = mul(p->localRotation(), rotation);
+  }
+}
+
+void LiftDragModel::addStepLines(StepPrefetch& p) const {
+  auto array = [&p](const auto& v, std::size_t n) { p.add(v.data(), n * sizeof(v[0])); };
+  const std::size_t records = static_cast<std::size_t>(count_);
+  const std::size_t blocks = (records + kBlock - 1) / kBlock;
+  p.add(this, sizeof *this);
+  array(constants_, blocks * kBlock * kConstantCount);
+  array(locals_, blocks * kBlock * kLocalCount);
+  array(localVersions_, records);
+  array(live_, records);
+  array(direct_, records);
+  array(walkers_, blocks);
+  array(fields_, records);
+  array(transforms_, records);
+  array(watched_, records * kWatchWords);
+  for (std::size_t i = 0; i < records; ++i) {
+    p.add(fields_[i], static_cast<std::size_t>(watchedBytes(*fields_[i]) - reinterpret_cast<const unsigned char*>(fields_[i])) +
+                          kWatchWords * 8);
+    for (const engine::Transform* t = transforms_[i]; t; t = t->parent()) {
+      const auto* b = reinterpret_cast<const unsigned char*>(t);
+      p.add(b - sizeof(void*), sizeof(void*) + 128);
+    }
   }
 }
 

@@ -43,6 +43,8 @@ class Ref;
 
 namespace kit {
 
+class StepPrefetch;
+
 /// How a surface's velocity is measured.
 enum class TSurfaceMethod : std::int32_t {
   rigidbodyGetPointVelocity = 0,
@@ -206,6 +208,9 @@ class LiftDragModel {
   /// The per-frame filtered copy of the angular velocity.
   static void filterAngularVelocity(const engine::Vector3& angularVelocity, const LiftDragSettings& settings,
                                     LiftDragState& state);
+
+  /// The lines a step reads: the model's arrays, each record's watched fields and node.
+  void addStepLines(StepPrefetch& p) const;
 
   /// Node world position and rotation without building matrices.
   static void worldPose(const engine::Transform& t, engine::Vector3& position, engine::Quaternion& rotation);

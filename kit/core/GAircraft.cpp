@@ -170,10 +170,12 @@ void GAircraft::runStartSequence() {
   StartLiftnDrag();
   StartPivots();
   StartTrails();
+  collectStepLines();
   assembled_ = true;
 }
 
 void GAircraft::FixedUpdate() {
+  stepPrefetch.stepping();
   if (checkPausedStatus()) {
     if (engine::AudioSource* s = nitroSound.get()) s->volume = 0.0f;
     return;

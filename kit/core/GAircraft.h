@@ -20,6 +20,7 @@
 #include "kit/controls/InputChannels.h"
 #include "kit/core/AssemblyTrace.h"
 #include "kit/core/LabeledSurfaceDescs.h"
+#include "kit/core/StepPrefetch.h"
 
 
 namespace kit {
@@ -196,6 +197,10 @@ class GAircraft : public engine::Component,
   std::vector<std::string> driveRpmNames;
   std::vector<std::string> miscRpmNames;
   std::vector<WashSource> liftDragWash;          ///< propeller wash sources, sized at start
+  /// The lines a step reads, fetched while the aircraft stepped before this one steps.
+  StepPrefetch stepPrefetch;
+  /// Gathers stepPrefetch's lines (end of the start sequence).
+  void collectStepLines();
   static void describeLiftnDrag(engine::ClassBuilder<GAircraft>& c);
   static void describeInput(engine::ClassBuilder<GAircraft>& c);
   static void describePivots(engine::ClassBuilder<GAircraft>& c);
