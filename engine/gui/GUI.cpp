@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <type_traits>
 
 #include "engine/gui/Texture.h"
 #include "engine/input/Input.h"
@@ -197,6 +198,10 @@ void GUI::addQuad(GuiCommand& c, const Rect& r, const Rect& uv, const GuiMatrix&
   for (int k : {0, 1, 2, 0, 2, 3}) c.vertices.push_back({p[k], t[k]});
 }
 
+static_assert(std::is_trivially_copyable_v<GuiCommandLook>, "a command's look is reset by one copy");
+static_assert(sizeof(GuiCommand) == sizeof(GuiCommandLook) + sizeof(std::vector<GuiVertex>) + sizeof(std::string),
+              "everything else in a command is a buffer that newCommand clears");
+
 GuiCommand& GUI::newCommand() {
   startFrameIfNew();
   if (gUsed == gCommands.size()) {
@@ -207,13 +212,9 @@ GuiCommand& GUI::newCommand() {
   }
   // As a default-made command, with the slot's buffers.
   GuiCommand& c = gCommands[gUsed++];
-  std::vector<GuiVertex> vertices = std::move(c.vertices);
-  std::string text = std::move(c.text);
-  c = GuiCommand{};
-  vertices.clear();
-  text.clear();
-  c.vertices = std::move(vertices);
-  c.text = std::move(text);
+  static_cast<GuiCommandLook&>(c) = GuiCommandLook{};
+  c.vertices.clear();
+  c.text.clear();
   return c;
 }
 

@@ -83,19 +83,24 @@ struct GuiVertex {
   Vector2 uv;
 };
 
-/// One recorded drawing: a triangle list (images, fills) or a text in a rectangle.
-struct GuiCommand {
+/// What a recorded drawing is, apart from its buffers: plain values, so a recycled command is
+/// reset to these defaults in one copy.
+struct GuiCommandLook {
   enum class Kind { Triangles, Text };
   Kind kind = Kind::Triangles;
   /// Drawn in this order: -1 screen-space textures and texts, 0 canvas UI, 1 immediate mode.
   int layer = 1;
   Color color = Color::white();
   const Texture* texture = nullptr;  ///< null: a plain fill
-  std::vector<GuiVertex> vertices;   ///< Triangles
-  std::string text;                  ///< Text
   Rect rect;                         ///< Text: the layout rectangle, before the matrix
   GUIStyle style;                    ///< Text
   GuiMatrix matrix;                  ///< Text: applied to the laid-out glyphs
+};
+
+/// One recorded drawing: a triangle list (images, fills) or a text in a rectangle.
+struct GuiCommand : GuiCommandLook {
+  std::vector<GuiVertex> vertices;  ///< Triangles
+  std::string text;                 ///< Text
 };
 
 class GUI {

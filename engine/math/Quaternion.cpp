@@ -1,7 +1,10 @@
 #include "engine/math/Quaternion.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/math/Mathf.h"
 #include "engine/math/Matrix4x4.h"
@@ -17,7 +20,27 @@ Quaternion Quaternion::AngleAxis(float degrees, const Vector3& axis) {
 }
 
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
-  return AngleAxis(yDeg, Vector3::up()) * AngleAxis(xDeg, Vector3::right()) * AngleAxis(zDeg, Vector3::forward());
+  // Spinning parts turn by the same angles every frame, so the last two answers are kept (the
+  // one used less recently is replaced), keyed by the angles' bits: -0 and 0 stay apart.
+  struct Kept {
+    std::array<std::uint32_t, 3> angles{};
+    Quaternion q;
+    bool valid = false;
+  };
+  thread_local Kept kept[2];
+  thread_local int recent = 0;
+  const std::array<std::uint32_t, 3> angles{std::bit_cast<std::uint32_t>(xDeg), std::bit_cast<std::uint32_t>(yDeg),
+                                            std::bit_cast<std::uint32_t>(zDeg)};
+  for (int k : {recent, recent ^ 1})
+    if (kept[k].valid && kept[k].angles == angles) {
+      recent = k;
+      return kept[k].q;
+    }
+  const Quaternion q =
+      AngleAxis(yDeg, Vector3::up()) * AngleAxis(xDeg, Vector3::right()) * AngleAxis(zDeg, Vector3::forward());
+  recent ^= 1;
+  kept[recent] = {angles, q, true};
+  return q;
 }
 
 Quaternion Quaternion::operator*(const Quaternion& o) const {

@@ -9,13 +9,9 @@ Transform& Component::transform() const { return node_->transform(); }
 Scene& Component::scene() const { return node_->scene(); }
 const std::string& Component::name() const { return node_->name(); }
 
-bool Component::isActiveAndEnabled() const {
-  if (!enabled_ || destroyRequested_ || !node_) return false;
-  const unsigned long long now = Node::activityChangeCount();
-  if (activeAt_ != now) {
-    activeCached_ = node_->activeInHierarchy();
-    activeAt_ = now;
-  }
+bool Component::refreshActive() const {
+  activeAt_ = Node::activityChangeCount();
+  activeCached_ = node_->activeInHierarchy();
   return activeCached_;
 }
 

@@ -87,6 +87,8 @@ class Component : public Object {
   bool destroyRequested_ = false;
   // The node's activeInHierarchy as of Node::activityChangeCount() == activeAt_: every frame phase
   // asks each component, and walking the parents each time was a good part of a big scene's frame.
+  // The check is inline (end of Node.h); the walk is not.
+  bool refreshActive() const;
   mutable bool activeCached_ = false;
   mutable unsigned long long activeAt_ = ~0ull;
   unsigned phases_ = ~0u;  // ClassInfo::Phase bits: the frame phases and contact callbacks it has

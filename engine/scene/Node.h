@@ -160,4 +160,9 @@ T* Component::getComponent() const {
   return node_->getComponent<T>();
 }
 
+inline bool Component::isActiveAndEnabled() const {
+  if (!enabled_ || destroyRequested_ || !node_) return false;
+  return activeAt_ == Node::activityChangeCount() ? activeCached_ : refreshActive();
+}
+
 }  // namespace engine

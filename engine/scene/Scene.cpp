@@ -53,6 +53,7 @@ void Scene::destroyAll() {
   components_.clear();
   ++componentsVersion_;
   for (auto& list : phaseLists_) list.clear();
+  ++startedVersion_;
   pendingStart_.clear();
   pendingNodeDestroy_.clear();
   pendingComponentDestroy_.clear();
@@ -79,6 +80,7 @@ void Scene::registerComponent(Component& c) {
 
 void Scene::listComponent(Component& c) {
   ++componentsVersion_;
+  ++startedVersion_;
   for (unsigned i = 0; i < 4; ++i)
     if (c.phases_ & (1u << i)) phaseLists_[i].push_back(&c);
 }
@@ -86,6 +88,7 @@ void Scene::listComponent(Component& c) {
 template <class Pred>
 void Scene::unlistComponents(Pred gone) {
   ++componentsVersion_;
+  ++startedVersion_;
   components_.erase(std::remove_if(components_.begin(), components_.end(), gone), components_.end());
   for (auto& list : phaseLists_) list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
 }
@@ -243,8 +246,16 @@ void Scene::flushDestroyed() {
 
 template <class Fn>
 void Scene::dispatch(unsigned phase, Fn fn) {
-  const auto& list = phaseLists_[phase == ClassInfo::kFixedUpdate ? 0 : phase == ClassInfo::kUpdate ? 1
-                                                                   : phase == ClassInfo::kLateUpdate ? 2 : 3];
+  if (startedListsAt_ != startedVersion_) {
+    for (unsigned i = 0; i < 4; ++i) {
+      startedLists_[i].clear();
+      for (Component* c : phaseLists_[i])
+        if (c->started_) startedLists_[i].push_back(c);
+    }
+    startedListsAt_ = startedVersion_;
+  }
+  const auto& list = startedLists_[phase == ClassInfo::kFixedUpdate ? 0 : phase == ClassInfo::kUpdate ? 1
+                                   : phase == ClassInfo::kLateUpdate ? 2 : 3];
   scratch_.assign(list.begin(), list.end());
   for (Component* c : scratch_)
     if (c->started_ && c->isActiveAndEnabled()) fn(*c);
@@ -258,6 +269,7 @@ void Scene::runStarts() {
       c->startQueued_ = false;
       if (!c->started_ && c->isActiveAndEnabled()) {
         c->started_ = true;
+        ++startedVersion_;
         guarded(*c, "Start", [&] { c->Start(); });
       }
     }

@@ -109,6 +109,12 @@ class Scene {
   std::vector<Component*> components_;
   // components_ by frame phase, in the same order: only those with code for the phase.
   std::vector<Component*> phaseLists_[4];
+  // The started ones of each phase list, in the same order, as of startedVersion_: a phase passes
+  // over these alone. A big scene holds hundreds of components that never start (other levels,
+  // closed panels); only runStarts starts one, never during a phase, and any start, listing or
+  // unlisting bumps the version.
+  std::vector<Component*> startedLists_[4];
+  unsigned long long startedVersion_ = 0, startedListsAt_ = ~0ull;
   std::vector<Component*> scratch_;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> startScratch_;

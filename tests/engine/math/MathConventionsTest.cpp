@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "tests/support/VectorAsserts.h"
 
 #include "engine/math/Mathf.h"
@@ -55,6 +61,27 @@ TEST(MathConventions, EulerAnglesReadBackInZeroTo360) {
   // Pitch beyond 90 reads back as the equivalent rotation.
   Quaternion q = Quaternion::Euler(120, 0, 0);
   expectNear(Quaternion::Euler(q.eulerAngles()) * Vector3::forward(), q * Vector3::forward());
+}
+
+TEST(MathConventions, EulerAnswersKeptFromEarlierCallsAreTheFreshOnesBitForBit) {
+  // Euler keeps its last answers: each call in this order must give exactly the product of the
+  // three turns, whatever came before (repeats, the two kept ones in turn, a third evicting one,
+  // zero against minus zero, NaN).
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Vector3 calls[] = {{0, 0, 9},   {0, 0, 9},   {10, 20, 30}, {0, 0, 9},  {10, 20, 30}, {-40, 5, 70},
+                           {0, 0, 9},   {10, 20, 30}, {0, 0, 0},   {0, 0, -0.0f}, {0, -0.0f, 0}, {0, 0, 0},
+                           {nan, 0, 0}, {nan, 0, 0}, {0, 0, 9},   {-0.0f, 0, 0}, {0, 0, 9.000001f}, {0, 0, 9}};
+  auto bits = [](const Quaternion& q) {
+    return std::array<std::uint32_t, 4>{std::bit_cast<std::uint32_t>(q.x), std::bit_cast<std::uint32_t>(q.y),
+                                        std::bit_cast<std::uint32_t>(q.z), std::bit_cast<std::uint32_t>(q.w)};
+  };
+  for (const Vector3& e : calls) {
+    SCOPED_TRACE(testing::Message() << e.x << "," << e.y << "," << e.z << (std::signbit(e.x) ? " (-x)" : "")
+                                    << (std::signbit(e.y) ? " (-y)" : "") << (std::signbit(e.z) ? " (-z)" : ""));
+    const Quaternion fresh = Quaternion::AngleAxis(e.y, Vector3::up()) * Quaternion::AngleAxis(e.x, Vector3::right()) *
+                             Quaternion::AngleAxis(e.z, Vector3::forward());
+    EXPECT_EQ(bits(Quaternion::Euler(e)), bits(fresh));
+  }
 }
 
 TEST(MathConventions, ScalarHelpers) {
