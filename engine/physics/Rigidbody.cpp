@@ -135,6 +135,19 @@ void Rigidbody::setVelocity(const Vector3& v) {
   if (state_) state_->body->setLinearVelocity(toBt(v));
 }
 
+Rigidbody::StateMemory Rigidbody::stateMemory() const {
+  StateMemory m;
+  if (!state_) return m;
+  m.record = state_.get();
+  m.recordBytes = sizeof(BodyState);
+  m.bodyLink = &state_->body;
+  if (const btRigidBody* b = state_->body.get()) {
+    m.velocity = &b->getLinearVelocity();
+    m.angularVelocity = &b->getAngularVelocity();
+  }
+  return m;
+}
+
 Vector3 Rigidbody::angularVelocity() const {
   return state_ ? fromBt(state_->body->getAngularVelocity()) : angularVelocity_;
 }
