@@ -4,6 +4,7 @@
 #include <new>
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <LinearMath/btQuickprof.h>
 
 namespace engine::physics_detail {
 
@@ -124,6 +125,77 @@ void StepWorld::updateAabbs() {
   }
   while (m < moved_.size()) updateSingleAabb(moved_[m++]);
   moved_.clear();
+}
+
+bool StepWorld::ownStepFits() const {
+  return !m_debugDrawer && !m_internalPreTickCallback && !m_internalTickCallback && m_actions.size() == 0 &&
+         !m_synchronizeAllMotionStates && !m_applySpeculativeContactRestitution;
+}
+
+int StepWorld::stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) {
+  if (maxSubSteps != 0 || btFuzzyZero(timeStep) || !ownStepFits())
+    return btDiscreteDynamicsWorld::stepSimulation(timeStep, maxSubSteps, fixedTimeStep);
+  // Bullet's variable step, as its stepSimulation and internalSingleStepSimulation go.
+  startProfiling(timeStep);
+  m_fixedTimeStep = 0;
+  m_localTime = m_latencyMotionStateInterpolation ? 0 : timeStep;
+  saveKinematicState(timeStep);
+  btDispatcherInfo& dispatchInfo = getDispatchInfo();
+  dispatchInfo.m_timeStep = timeStep;
+  dispatchInfo.m_stepCount = 0;
+  dispatchInfo.m_debugDraw = nullptr;
+  beforeCollisions(timeStep);
+  performDiscreteCollisionDetection();
+  calculateSimulationIslands();
+  getSolverInfo().m_timeStep = timeStep;
+  solveConstraints(getSolverInfo());
+  afterSolver(timeStep);
+#ifndef BT_NO_PROFILE
+  CProfileManager::Increment_Frame_Counter();
+#endif
+  return 1;
+}
+
+void StepWorld::beforeCollisions(btScalar timeStep) {
+  // Bullet: applyGravity, predictUnconstraintMotion, createPredictiveContacts.
+  releasePredictiveContacts();
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isActive()) body->applyGravity();
+    if (!body->isStaticOrKinematicObject()) {
+      body->applyDamping(timeStep);
+      body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+    // Without a motion threshold the predictive pass only resets the hit fraction.
+    if (body->getCcdSquareMotionThreshold() != 0)
+      createPredictiveContactsInternal(&m_nonStaticRigidBodies[i], 1, timeStep);
+    else
+      body->setHitFraction(1.f);
+  }
+}
+
+void StepWorld::afterSolver(btScalar timeStep) {
+  // Bullet: integrateTransforms, updateActivationState, synchronizeMotionStates, clearForces.
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    integrateTransformsInternal(&m_nonStaticRigidBodies[i], 1, timeStep);
+    body->updateDeactivation(timeStep);
+    if (body->wantsSleeping()) {
+      if (body->isStaticOrKinematicObject()) {
+        body->setActivationState(ISLAND_SLEEPING);
+      } else {
+        if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+        if (body->getActivationState() == ISLAND_SLEEPING) {
+          body->setAngularVelocity(btVector3(0, 0, 0));
+          body->setLinearVelocity(btVector3(0, 0, 0));
+        }
+      }
+    } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+      body->setActivationState(ACTIVE_TAG);
+    }
+    if (body->isActive()) synchronizeSingleMotionState(body);
+    body->clearForces();
+  }
 }
 
 void StepWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
