@@ -15,6 +15,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/BulletState.h"
+#include "engine/physics/internal/StepBroadphase.h"
 #include "engine/physics/internal/StepWorld.h"
 #include "engine/physics/internal/TriggerDispatcher.h"
 
@@ -125,7 +126,7 @@ struct WorldState {
   btConvexConvexAlgorithm::CreateFunc boxOnTriangle{&boxOnTriangleDepth};
   btDefaultCollisionConfiguration config;
   physics_detail::TriggerDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  physics_detail::StepBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   physics_detail::StepWorld world{&dispatcher, &broadphase, &solver, &config};
   physics_detail::PairFilter filter;
