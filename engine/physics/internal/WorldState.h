@@ -16,6 +16,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/BulletState.h"
 #include "engine/physics/internal/StepBroadphase.h"
+#include "engine/physics/internal/StepSolver.h"
 #include "engine/physics/internal/StepWorld.h"
 #include "engine/physics/internal/TriggerDispatcher.h"
 
@@ -127,7 +128,7 @@ struct WorldState {
   btDefaultCollisionConfiguration config;
   physics_detail::TriggerDispatcher dispatcher{&config};
   physics_detail::StepBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  physics_detail::StepSolver solver;
   physics_detail::StepWorld world{&dispatcher, &broadphase, &solver, &config};
   physics_detail::PairFilter filter;
 
