@@ -89,6 +89,7 @@ void Rigidbody::setMass(float kg) {
     return;
   }
   mass_ = kg;
+  if (state_) state_->massPropsInForce = false;
   if (world_) world_->setInertiaNow(*this);
 }
 
@@ -132,6 +133,19 @@ void Rigidbody::setVelocity(const Vector3& v) {
   if (!check(*this, "velocity", v)) return;
   velocity_ = v;
   if (state_) state_->body->setLinearVelocity(toBt(v));
+}
+
+Rigidbody::StateMemory Rigidbody::stateMemory() const {
+  StateMemory m;
+  if (!state_) return m;
+  m.record = state_.get();
+  m.recordBytes = sizeof(BodyState);
+  m.bodyLink = &state_->body;
+  if (const btRigidBody* b = state_->body.get()) {
+    m.velocity = &b->getLinearVelocity();
+    m.angularVelocity = &b->getAngularVelocity();
+  }
+  return m;
 }
 
 Vector3 Rigidbody::angularVelocity() const {

@@ -2,6 +2,7 @@
 // A rigid body on its node. The body's frame is the node's world position and rotation (no scale);
 // moving the node moves the body, and a kinematic body follows its node. The colliders on this
 // node and on child nodes without a body of their own make up its shape.
+#include <cstddef>
 #include <memory>
 
 #include "engine/math/Quaternion.h"
@@ -95,6 +96,18 @@ class Rigidbody : public Component {
 
   /// The world's private state; null while not in a world.
   BodyState* state() const { return state_.get(); }
+  /// Where the state that velocity(), angularVelocity() and the mass properties read lies, for
+  /// a caller that fetches it into cache ahead of a step: the world's record of the body, the
+  /// link in it to the simulated body, and that body's two velocities. Null while not in a
+  /// world. Never read through these.
+  struct StateMemory {
+    const void* record = nullptr;
+    std::size_t recordBytes = 0;
+    const void* bodyLink = nullptr;
+    const void* velocity = nullptr;
+    const void* angularVelocity = nullptr;
+  };
+  StateMemory stateMemory() const;
 
  private:
   friend class PhysicsWorld;

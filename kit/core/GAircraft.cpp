@@ -215,6 +215,7 @@ void GAircraft::FixedUpdate() {
 }
 
 void GAircraft::Update() {
+  stepPrefetch.framing();
   if (!checkPausedStatus()) ProcessLiftnDrag_in_update();
 }
 

@@ -27,7 +27,23 @@ void GAircraft::collectStepLines() {
   p.add(this, sizeof(GAircraft));
   p.add(&node().transform(), sizeof(engine::Transform));
   addChain(p, &node());
-  if (engine::Rigidbody* rb = rigidbody()) p.add(rb, sizeof(engine::Rigidbody));
+  if (const engine::Rigidbody* rb = rigidbody()) {
+    p.add(rb, sizeof(engine::Rigidbody));
+    const engine::Rigidbody::StateMemory m = rb->stateMemory();
+    p.add(m.record, m.recordBytes);
+    p.add(m.velocity, sizeof(engine::Vector3));
+    p.add(m.angularVelocity, sizeof(engine::Vector3));
+    // A frame reads the body's turn rate through its records, the aircraft's pause state, and
+    // filters the rate (the first lines count most: past kFrameLines the rest are left out).
+    p.addFrameLine(m.angularVelocity);
+    p.addFrameLine(m.bodyLink);
+    p.addFrameLine(reinterpret_cast<const unsigned char*>(rb) + sizeof(engine::Rigidbody) - 1);  // the record's address
+    p.addFrameLine(this);
+    p.addFrameLine(&wasPaused);
+    p.addFrameLine(&body_);
+    p.addFrameLine(&kineticsAngularVelocity_lastValue);
+    p.addFrameLine(&kineticsAngularVelocityLimit);
+  }
   if (const auto* c = getComponent<GAircraftController>()) p.add(c, sizeof(GAircraftController));
   if (liftDragModel) liftDragModel->addStepLines(p);
   for (int i = 0; i < labeled_surfacepivots_count; ++i) {

@@ -39,6 +39,26 @@ void StepPrefetch::clear() {
   allLines_.fetch_sub(lines_, std::memory_order_relaxed);
   lines_ = 0;
   ranges_.clear();
+  frameCount_ = 0;
+}
+
+void StepPrefetch::addFrameLine(const void* p) {
+  if (!p) return;
+  const std::uintptr_t line = reinterpret_cast<std::uintptr_t>(p) & ~kRunMask;
+  for (int i = 0; i < frameCount_; ++i)
+    if (reinterpret_cast<std::uintptr_t>(frame_[i]) == line) return;
+  if (frameCount_ < kFrameLines) frame_[frameCount_++] = reinterpret_cast<const void*>(line);
+}
+
+void StepPrefetch::framing() const {
+  const StepPrefetch* n1 = next_;
+  if (!n1 || n1 == this || allLines() < kFetchFrom) return;
+  for (int i = 0; i < n1->frameCount_; ++i) fetch(n1->frame_[i]);
+  // The one after: its order and its frame lines, read at the next aircraft's turn.
+  if (const StepPrefetch* n2 = n1->next_; n2 && n2 != this) {
+    fetch(n2);
+    fetch(n2->frame_);
+  }
 }
 
 void StepPrefetch::add(const void* p, std::size_t bytes) {

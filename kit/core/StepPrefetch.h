@@ -38,6 +38,14 @@ class alignas(64) StepPrefetch {
   /// ahead for those that come next.
   void stepping();
 
+  /// The few lines the owner's per-frame pass reads (beside the step, in the same order).
+  static constexpr int kFrameLines = 8;
+  /// Adds `p`'s line to them; past kFrameLines lines, nothing.
+  void addFrameLine(const void* p);
+  /// At the start of the owner's per-frame pass: fetches the frame lines of the one after it.
+  void framing() const;
+  int frameLines() const { return frameCount_; }
+
   /// Lines held, after seal().
   std::size_t lines() const { return lines_; }
   /// Lines held by every aircraft there is.
@@ -50,11 +58,15 @@ class alignas(64) StepPrefetch {
  private:
   void link(StepPrefetch* next);
 
+  // What the ones stepping before this one read of it: the first line for a step, the second
+  // for a frame.
   StepPrefetch* next_ = nullptr;
-  StepPrefetch* prev_ = nullptr;
   /// A line's address with (lines − 1) of its run in the low six bits.
   std::vector<std::uintptr_t> ranges_;
+  StepPrefetch* prev_ = nullptr;
   std::size_t lines_ = 0;
+  alignas(64) const void* frame_[kFrameLines] = {};
+  int frameCount_ = 0;
   static thread_local StepPrefetch* last_;
   static std::atomic<std::size_t> allLines_;
 };

@@ -70,6 +70,20 @@ TEST(StepPrefetch, HoldsEachLineOfItsRangesOnce) {
   EXPECT_EQ(none.lines(), 0u);
 }
 
+TEST(StepPrefetch, FrameLinesAreDistinctLinesAndFew) {
+  auto buffer = std::make_unique<Buffer>();
+  StepPrefetch p;
+  p.addFrameLine(nullptr);
+  EXPECT_EQ(p.frameLines(), 0);
+  p.addFrameLine(buffer->bytes + 3);
+  p.addFrameLine(buffer->bytes + 60);  // the same line
+  EXPECT_EQ(p.frameLines(), 1);
+  for (int i = 1; i < 2 * StepPrefetch::kFrameLines; ++i) p.addFrameLine(buffer->bytes + 64 * i);
+  EXPECT_EQ(p.frameLines(), StepPrefetch::kFrameLines);
+  p.clear();
+  EXPECT_EQ(p.frameLines(), 0);
+}
+
 TEST(StepPrefetch, FollowsTheStepOrderAndForgetsWhoLeft) {
   // Enough lines between them that the fetches run (a fleet past the cache).
   std::vector<unsigned char> memory(StepPrefetch::kFetchFrom * 64);
@@ -80,8 +94,11 @@ TEST(StepPrefetch, FollowsTheStepOrderAndForgetsWhoLeft) {
     return p;
   };
   auto a = make(), b = make(), c = make(), d = make();
+  for (StepPrefetch* p : {a.get(), b.get(), c.get(), d.get()}) p->addFrameLine(memory.data());
+  // A step, then a frame, as a scene runs them.
   auto round = [](std::initializer_list<StepPrefetch*> order) {
     for (StepPrefetch* p : order) p->stepping();
+    for (StepPrefetch* p : order) p->framing();
   };
   round({a.get(), b.get(), c.get(), d.get()});
   round({a.get(), b.get(), c.get(), d.get()});
@@ -149,6 +166,13 @@ TEST_F(StepLines, AnAircraftHoldsWhatItsStepReadsAfterEachStart) {
   };
   EXPECT_EQ(aircraft->labeled_surfaces_count, 2);
   heldParts();
+  // The body's state in the world, for the step and for the frame.
+  const engine::Rigidbody::StateMemory m = body->stateMemory();
+  ASSERT_TRUE(m.record && m.bodyLink && m.velocity && m.angularVelocity);
+  EXPECT_TRUE(aircraft->stepPrefetch.holds(m.record));
+  EXPECT_TRUE(aircraft->stepPrefetch.holds(m.velocity));
+  EXPECT_TRUE(aircraft->stepPrefetch.holds(m.angularVelocity));
+  EXPECT_GE(aircraft->stepPrefetch.frameLines(), 4);
   const std::size_t before = aircraft->stepPrefetch.lines();
 
   // Parts added later are held after the next start, and the old list is not kept beside it.
