@@ -29,6 +29,11 @@ void Node::setName(std::string name) {
   scene_->noteNodesChanged();
 }
 
+void Node::setTag(std::string tag) {
+  tag_ = std::move(tag);
+  scene_->noteNodesChanged();
+}
+
 bool Node::activeInHierarchy() const {
   for (const Node* n = this; n; n = n->parent_)
     if (!n->active_) return false;

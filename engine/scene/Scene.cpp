@@ -347,12 +347,25 @@ Node* Scene::findWithTag(std::string_view tag) const {
 }
 
 void Scene::findAllWithTag(std::string_view tag, std::vector<Node*>& out) const {
+  const unsigned long long activity = Node::activityChangeCount();
+  for (const TagFound& f : tagsFound_)
+    if (f.at == nodesVersion_ && f.activityAt == activity && f.tag == tag) {
+      out.insert(out.end(), f.nodes.begin(), f.nodes.end());
+      return;
+    }
+  TagFound& f = tagsFound_[nextTagFound_];
+  nextTagFound_ = (nextTagFound_ + 1) % tagsFound_.size();
+  f.nodes.clear();
   std::function<void(Node&)> walk = [&](Node& n) {
     if (!n.active_ || n.destroyRequested_) return;
-    if (n.tag_ == tag) out.push_back(&n);
+    if (n.tag_ == tag) f.nodes.push_back(&n);
     for (auto& c : n.children_) walk(*c);
   };
   for (const auto& r : roots_) walk(*r);
+  f.tag = tag;
+  f.at = nodesVersion_;
+  f.activityAt = activity;
+  out.insert(out.end(), f.nodes.begin(), f.nodes.end());
 }
 
 Node* Scene::findByPath(std::string_view path) const {
@@ -395,7 +408,7 @@ Node* Scene::instantiate(const Node& original, Node* parent) {
   std::function<Node*(const Node&, Node*)> copy = [&](const Node& src, Node* into) {
     bool isRoot = &src == &original;
     Node* n = createNode(src.name_, into);
-    n->tag_ = src.tag_;
+    n->setTag(src.tag_);
     n->layer_ = src.layer_;
     n->active_ = isRoot ? false : src.active_;  // the root stays off until its copy is complete
     Node::noteActivityChange();

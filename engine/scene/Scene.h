@@ -125,8 +125,9 @@ class Scene {
   std::vector<Component*> pendingComponentDestroy_;
   bool building_ = false;
   bool componentsDirty_ = false;
-  // Bumped when a node is made, renamed, moved in the tree or deleted. With the activity count it
-  // keeps findNode's last answer: a thousand aircraft starting together ask for the same name.
+  // Bumped when a node is made, renamed, re-tagged, moved in the tree or deleted. With the
+  // activity count it keeps findNode's last answer: a thousand aircraft starting together ask
+  // for the same name.
   unsigned long long nodesVersion_ = 0;
   // A few answers, not one: a tool that asks for two names in turn each frame walked the whole
   // scene on every call.
@@ -138,6 +139,15 @@ class Scene {
   };
   mutable std::array<NodeFound, 4> nodesFound_;
   mutable std::size_t nextNodeFound_ = 0;
+  // findAllWithTag's last answers, kept the same way: the validator's autopilot asks for the
+  // landing zones and the finish every frame, and each answer walked the whole scene.
+  struct TagFound {
+    std::string tag;
+    unsigned long long at = ~0ull, activityAt = ~0ull;
+    std::vector<Node*> nodes;
+  };
+  mutable std::array<TagFound, 4> tagsFound_;
+  mutable std::size_t nextTagFound_ = 0;
   // Bumped when components_ gains or loses a member; with the activity count it keeps
   // findFirst's answers.
   unsigned long long componentsVersion_ = 0;

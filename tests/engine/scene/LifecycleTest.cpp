@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/Engine.h"
@@ -218,6 +220,56 @@ TEST(Lifecycle, SceneLoadedFromUpdateReplacesTheSceneAfterTheFrame) {
   f.engine.runFrame(0.02f);
   EXPECT_EQ(calls().front(), "two.Start");  // the survivor has started already
   EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "keep.Start"), 0);
+}
+
+TEST(Lifecycle, NodesFoundByTagFollowEveryChangeOfTagActivityTreeAndLife) {
+  Fixture f;
+  Scene& s = f.scene();
+  Node* zoneA = s.createNode("ZoneA");
+  zoneA->setTag("SpeedLimit");
+  Node* group = s.createNode("Group");
+  Node* zoneB = s.createNode("ZoneB", group);
+  zoneB->setTag("SpeedLimit");
+  Node* other = s.createNode("Other");
+  // Active, not being destroyed, tagged, in tree order: what a walk of the scene finds now.
+  auto walked = [&s](std::string_view tag) {
+    std::vector<Node*> out;
+    std::function<void(Node&)> walk = [&](Node& n) {
+      if (!n.activeSelf() || n.isDestroying()) return;
+      if (n.compareTag(tag)) out.push_back(&n);
+      for (const auto& c : n.children()) walk(*c);
+    };
+    for (Node* r : {s.findNode("ZoneA", true), s.findNode("Group", true), s.findNode("Other", true),
+                    s.findNode("Copy", true), s.findNode("Late", true)})
+      if (r && !r->parent()) walk(*r);
+    return out;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"as built", [] {}},
+      {"a node tagged", [&] { other->setTag("SpeedLimit"); }},
+      {"a node's tag taken off", [&] { zoneA->setTag("Untagged"); }},
+      {"the tag put back", [&] { zoneA->setTag("SpeedLimit"); }},
+      {"a parent switched off", [&] { group->setActive(false); }},
+      {"and on", [&] { group->setActive(true); }},
+      {"a node moved to the end", [&] { zoneA->setParent(nullptr); }},
+      {"a node moved under another", [&] { other->setParent(group); }},
+      {"a copy made", [&] { s.instantiate(*zoneB)->setName("Copy"); }},
+      {"a node marked for destruction", [&] { s.destroy(zoneB); }},
+      {"the frame ends", [&] { f.engine.runFrame(0.02f); }},
+      {"a new tagged node", [&] { s.createNode("Late")->setTag("SpeedLimit"); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    change();
+    std::vector<Node*> found = {nullptr};  // found nodes are added after what is there
+    s.findAllWithTag("SpeedLimit", found);
+    std::vector<Node*> expected = walked("SpeedLimit");
+    expected.insert(expected.begin(), nullptr);
+    EXPECT_EQ(found, expected);
+    std::vector<Node*> none;
+    s.findAllWithTag("Complete", none);
+    EXPECT_TRUE(none.empty());
+  }
 }
 
 TEST(Lifecycle, MessagesAndLookups) {
