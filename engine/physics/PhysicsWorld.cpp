@@ -3,8 +3,11 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <typeinfo>
 
 #include "engine/physics/WheelCollider.h"
 #include "engine/physics/internal/WorldState.h"
@@ -102,7 +105,12 @@ PhysicsWorld::~PhysicsWorld() {
   }
 }
 
-PhysicsWorld* PhysicsWorld::of(const Scene& scene) { return dynamic_cast<PhysicsWorld*>(scene.physics()); }
+PhysicsWorld* PhysicsWorld::of(const Scene& scene) {
+  // Asked for every ray: with the class final, a type compare gives dynamic_cast's answer
+  // without its walk of the hierarchy.
+  ScenePhysics* p = scene.physics();
+  return p && typeid(*p) == typeid(PhysicsWorld) ? static_cast<PhysicsWorld*>(p) : nullptr;
+}
 
 int PhysicsWorld::bodyCount() const { return static_cast<int>(state_->bodies.size() - state_->bodiesGone); }
 int PhysicsWorld::colliderCount() const {
@@ -382,6 +390,12 @@ void buildShapeUnchecked(Collider& c, ColliderState& cs) {
 
 void setDiagonalFromTensor(const btMatrix3x3& m, Vector3& out) { out = {m[0][0], m[1][1], m[2][2]}; }
 
+bool sameBits(const Vector3& a, const Vector3& b) {
+  return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+         std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+         std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+}
+
 // Versions only grow, so the sum over a chain changes whenever a transform on it does: a pose
 // push checks it instead of working out the node's pose in the world.
 unsigned long long chainVersion(const Node& n, const Node* stop) {
@@ -595,6 +609,7 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
   body.setActivationState(DISABLE_DEACTIVATION);
   btTransform pose(toBt(bodyRot), toBt(bodyPos + bodyRot * bs.com));
   body.setWorldTransform(pose);
+  bs.massPropsInForce = false;  // applied above for the old pose
   body.setInterpolationWorldTransform(pose);
   bs.lastPos = bodyPos;
   bs.lastRot = bodyRot;
@@ -618,10 +633,12 @@ void PhysicsWorld::applyMassProps(Rigidbody& rb) {
     body.setMassProps(rb.mass_, toBt(bs.inertia));
   }
   body.updateInertiaTensor();
+  bs.massPropsInForce = true;
 }
 
 void PhysicsWorld::applyGravityFlag(Rigidbody& rb) {
   btRigidBody& body = *rb.state_->body;
+  rb.state_->massPropsInForce = false;  // Bullet's gravity force is now worked out another way
   if (rb.useGravity_) {
     body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     body.setGravity(toBt(state_->gravity));
@@ -634,9 +651,13 @@ void PhysicsWorld::applyGravityFlag(Rigidbody& rb) {
 void PhysicsWorld::setInertiaNow(Rigidbody& rb) {
   BodyState& bs = *rb.state_;
   if (bs.dirty) return;  // the rebuild applies it
-  bs.inertia = rb.inertiaTensorSet_ ? rb.inertiaTensor_ : bs.autoInertiaPerKg * rb.mass_;
+  Vector3 inertia = rb.inertiaTensorSet_ ? rb.inertiaTensor_ : bs.autoInertiaPerKg * rb.mass_;
   const float floor = 1e-6f;
-  bs.inertia = {std::max(bs.inertia.x, floor), std::max(bs.inertia.y, floor), std::max(bs.inertia.z, floor)};
+  inertia = {std::max(inertia.x, floor), std::max(inertia.y, floor), std::max(inertia.z, floor)};
+  // The kit sets its tensor every step: the same bits on a body nothing moved or changed since
+  // would be applied to the same effect.
+  if (bs.massPropsInForce && sameBits(inertia, bs.inertia)) return;
+  bs.inertia = inertia;
   applyMassProps(rb);
 }
 
@@ -673,6 +694,7 @@ void PhysicsWorld::pushPoses() {
     if (!bs.poseKnown || !(p == bs.lastPos) || !(q == bs.lastRot)) {
       btTransform pose(toBt(q), toBt(p + q * bs.com));
       bs.body->setWorldTransform(pose);
+      bs.massPropsInForce = false;  // the world inertia is still the old pose's
       // A kinematic body's move becomes its velocity in the step; a dynamic body is teleported.
       if (!rb->isKinematic_ || !bs.poseKnown) bs.body->setInterpolationWorldTransform(pose);
       bs.lastPos = p;

@@ -16,7 +16,7 @@ class Collider;
 class Rigidbody;
 struct WorldState;
 
-class PhysicsWorld : public ScenePhysics {
+class PhysicsWorld final : public ScenePhysics {
  public:
   explicit PhysicsWorld(Scene& scene);
   ~PhysicsWorld() override;

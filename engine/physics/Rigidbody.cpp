@@ -89,6 +89,7 @@ void Rigidbody::setMass(float kg) {
     return;
   }
   mass_ = kg;
+  if (state_) state_->massPropsInForce = false;
   if (world_) world_->setInertiaNow(*this);
 }
 

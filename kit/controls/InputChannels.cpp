@@ -99,6 +99,9 @@ float InputChannels::ProcessInputSensivity(float input, TSensivityChannel channe
 
 namespace {
 
+// The channels' bodies are inlined into processChannels: as calls, passing the fields by
+// reference and dispatching on the source again cost more than their arithmetic.
+
 // One flight control: its fields as references, so the three share one body.
 struct FlightControl {
   float& K;
@@ -127,7 +130,7 @@ struct Attenuations {
   }
 };
 
-void processFlight(const InputChannels& c, const FlightControl& f, float speed, Attenuations& attenuations,
+[[gnu::always_inline]] inline void processFlight(const InputChannels& c, const FlightControl& f, float speed, Attenuations& attenuations,
                    Reads& in) {
   if (InputChannelTypes::readsKeys(f.src)) {
     const bool up = in.key(f.inc), down = in.key(f.dec);
@@ -179,7 +182,7 @@ struct LeverChannel {
   float rest;  // the value of `none`: 1 for the gear (down), 0 for the others
 };
 
-void processLever(const LeverChannel& c, Reads& in) {
+[[gnu::always_inline]] inline void processLever(const LeverChannel& c, Reads& in) {
   if (InputChannelTypes::readsKeys(c.src)) {
     const bool held = in.key(c.key);
     if (c.toggle) {
@@ -221,7 +224,7 @@ void processLever(const LeverChannel& c, Reads& in) {
 }
 
 /// A throttle modifier (afterburner, nitro, reverse), afresh from its source.
-float modifier(Source s, float current, KeyCode key, const std::string& axis, float expK, Reads& in) {
+[[gnu::always_inline]] inline float modifier(Source s, float current, KeyCode key, const std::string& axis, float expK, Reads& in) {
   const float k = InputChannelTypes::readsKeys(s) && in.key(key) ? 1.0f : 0.0f;
   const float A = in.axis(s, axis);
   const float a = 0.5f + A / 2.0f, na = 0.5f - A / 2.0f;

@@ -42,6 +42,10 @@ struct BodyState {
   bool dirty = true;                     // children or mass properties to rebuild
   Vector3 com;                           // m, body frame, in use
   Vector3 inertia{0.1f, 0.1f, 0.1f};     // kg·m², in use
+  // Bullet's mass, local and world inertia and gravity force are what applyMassProps would make
+  // of them now: set by it, cleared by whatever moves the body outside Bullet's own step (which
+  // keeps the world inertia up to date) or sets its gravity.
+  bool massPropsInForce = false;
   Vector3 autoCom;                       // from the colliders
   Vector3 autoInertiaPerKg{0.1f, 0.1f, 0.1f};  // about the centre in use, per kg of mass
   Vector3 lastPos;                       // node pose as last written or read

@@ -5,6 +5,7 @@
 #include "tests/support/VectorAsserts.h"
 
 #include <cmath>
+#include <functional>
 
 #include "engine/physics/SphereCollider.h"
 #include "tests/engine/physics/PhysicsFixture.h"
@@ -207,6 +208,63 @@ TEST_F(RigidbodyTest, InertiaTensorSetByHandAndMassScalesTheDefault) {
   EXPECT_NEAR(rb->angularVelocity().z, 4.0f / 4.0f * kDt, 1e-5f);
   rb->resetInertiaTensor();
   expectNear(rb->inertiaTensor(), {1, 1, 1}, 1e-4f);
+}
+
+// Setting the tensor in force again is passed over (the kit does it every step). After anything
+// that moved or rebuilt the body, or set its mass or gravity, it must act as a first setting
+// would: the body beside it always takes the full path, and both must turn exactly alike.
+TEST_F(RigidbodyTest, ATensorSetAgainActsOnTheBodyAsItStandsNow) {
+  struct Case {
+    const char* what;
+    std::function<void(Rigidbody&)> change;
+  };
+  const Vector3 tensor{2, 3, 4};
+  const Case cases[] = {
+      {"nothing", [](Rigidbody&) {}},
+      {"turned by hand", [](Rigidbody& rb) { rb.node().transform().setRotation(Quaternion::Euler({0, 90, 0})); }},
+      {"turned and given another collider",
+       [](Rigidbody& rb) {
+         rb.node().transform().setRotation(Quaternion::Euler({90, 0, 0}));
+         rb.node().addComponent<SphereCollider>()->setRadius(0.2f);
+       }},
+      {"its mass changed", [](Rigidbody& rb) { rb.setMass(3.0f); }},
+      {"its gravity switched off and on", [](Rigidbody& rb) { rb.setUseGravity(false); rb.setUseGravity(true); }},
+      {"made kinematic and back", [](Rigidbody& rb) { rb.setIsKinematic(true); rb.setIsKinematic(false); }},
+  };
+  float z = 0.0f;
+  for (const Case& c : cases) {
+    Rigidbody* again = box("again", {0, 0, z}, {1, 1, 1}, 7.0f);
+    Rigidbody* fresh = box("fresh", {100, 0, z}, {1, 1, 1}, 7.0f);
+    z += 100.0f;
+    for (Rigidbody* rb : {again, fresh}) {
+      rb->setAngularDrag(0.0f);
+      rb->setInertiaTensor(tensor);
+    }
+    step();
+    for (Rigidbody* rb : {again, fresh}) rb->setInertiaTensor(tensor);  // now on the built body
+    step();
+    for (Rigidbody* rb : {again, fresh}) {
+      c.change(*rb);
+      world().refreshForQuery();  // as a ray query would, between the change and the setting
+    }
+    again->setInertiaTensor(tensor);
+    fresh->resetInertiaTensor();
+    fresh->setInertiaTensor(tensor);
+    for (int i = 0; i < 3; ++i) {
+      for (Rigidbody* rb : {again, fresh}) {
+        rb->addTorque({1, 2, 4});
+        rb->addForce({0, 0, 7});
+      }
+      step();
+    }
+    const Vector3 wa = again->angularVelocity(), wf = fresh->angularVelocity();
+    EXPECT_EQ(wa.x, wf.x) << c.what;
+    EXPECT_EQ(wa.y, wf.y) << c.what;
+    EXPECT_EQ(wa.z, wf.z) << c.what;
+    const Vector3 va = again->velocity(), vf = fresh->velocity();
+    EXPECT_EQ(va.y, vf.y) << c.what;
+    EXPECT_EQ(va.z, vf.z) << c.what;
+  }
 }
 
 TEST_F(RigidbodyTest, DragGravitySwitchAndSpinLimit) {
