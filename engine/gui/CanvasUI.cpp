@@ -49,7 +49,7 @@ void Graphic::describe(ClassBuilder<Graphic>& c) {
 }
 
 const Graphic* Graphic::parentGraphic() const {
-  const unsigned long long activity = Node::activityChangeCount(), components = scene().componentsVersion();
+  const unsigned long long activity = Node::activityChangeCount(), components = node().scene().componentsVersion();
   if (parentActivityAt_ == activity && parentComponentsAt_ == components) return parentGraphic_;
   parentGraphic_ = nullptr;
   for (Node* p = node().parent(); p; p = p->parent())
@@ -113,7 +113,7 @@ bool Graphic::receivesTouch(Vector2 p) const {
   return top && (&top->node() == &node() || top->node().isDescendantOf(node()));
 }
 
-void Graphic::OnGUI() { draw(screenRect()); }
+void Graphic::OnGUI() { draw(); }
 
 void Text::describe(ClassBuilder<Text>& c) {
   c.field("text", &Text::text);
@@ -122,8 +122,9 @@ void Text::describe(ClassBuilder<Text>& c) {
   c.field("alignment", &Text::alignment, textAnchorNames());
 }
 
-void Text::draw(const Rect& r) {
+void Text::draw() {
   if (text.empty()) return;
+  const Rect r = screenRect();
   GuiCommand& cmd = GUI::newCommand();
   cmd.kind = GuiCommand::Kind::Text;
   cmd.layer = 0;
@@ -145,11 +146,12 @@ void Image::describe(ClassBuilder<Image>& c) {
   c.field("fillOrigin", &Image::fillOrigin);
 }
 
-void Image::draw(const Rect& r) {
+void Image::draw() {
   const Texture* texture = sprite.empty() ? nullptr : Texture::find(sprite.name);
   if (!sprite.empty() && !texture) return;
   float f = type == TType::Filled ? Mathf::Clamp01(std::isfinite(fillAmount) ? fillAmount : 0.0f) : 1.0f;
   if (f <= 0.0f || color.a <= 0.0f) return;
+  const Rect r = screenRect();
   GuiCommand& cmd = GUI::newCommand();
   cmd.layer = 0;
   cmd.color = tint(color, stateTint);
@@ -240,13 +242,14 @@ void Button::Update() {
 
 void Button::OnDisable() { finger_ = -1; }
 
-void Button::draw(const Rect& r) {
+void Button::draw() {
   // The button's face: its own colour tinted by the state; an Image on the node draws itself.
   Color state = !interactable ? disabledColor : (finger_ >= 0 ? pressedColor : normalColor);
   if (Image* img = node().getComponent<Image>()) {
     img->stateTint = state;
     return;
   }
+  const Rect r = screenRect();
   GuiCommand& cmd = GUI::newCommand();
   cmd.layer = 0;
   cmd.color = tint(color, state);
@@ -299,7 +302,8 @@ void Slider::Update() {
   }
 }
 
-void Slider::draw(const Rect& r) {
+void Slider::draw() {
+  const Rect r = screenRect();
   GuiCommand& bg = GUI::newCommand();
   bg.layer = 0;
   bg.color = tint(backgroundColor, color);

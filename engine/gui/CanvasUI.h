@@ -56,8 +56,10 @@ class Graphic : public Component {
   void OnGUI() override;
 
  protected:
-  /// Records this element's drawing; the base draws nothing.
-  virtual void draw(const Rect& r) {}
+  /// Records this element's drawing; the base draws nothing. An element asks for its
+  /// screenRect only once it knows it draws something (an empty text, a button whose Image
+  /// draws it, need none).
+  virtual void draw() {}
 
  private:
   /// The nearest ancestor's Graphic (the rectangle this one hangs in), or null.
@@ -91,7 +93,7 @@ class Text : public Graphic {
   static void describe(ClassBuilder<Text>& c);
 
  protected:
-  void draw(const Rect& r) override;
+  void draw() override;
 };
 
 class Image : public Graphic {
@@ -113,7 +115,7 @@ class Image : public Graphic {
   static void describe(ClassBuilder<Image>& c);
 
  protected:
-  void draw(const Rect& r) override;
+  void draw() override;
 };
 
 /// Draws the Image on its node (if any) tinted by state; a Text below it is the label.
@@ -147,7 +149,7 @@ class Button : public Graphic {
   void OnDisable() override;
 
  protected:
-  void draw(const Rect& r) override;
+  void draw() override;
 
  private:
   int finger_ = -1;
@@ -181,7 +183,7 @@ class Slider : public Graphic {
   void Update() override;
 
  protected:
-  void draw(const Rect& r) override;
+  void draw() override;
 
  private:
   float value_ = 0.0f;

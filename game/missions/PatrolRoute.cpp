@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/log/Log.h"
+#include "engine/math/Matrix4x4.h"
 #include "engine/math/Quaternion.h"
 #include "engine/scene/Node.h"
 #include "engine/time/Time.h"
@@ -21,8 +22,14 @@ void PatrolRoute::describe(engine::ClassBuilder<PatrolRoute>& c) {
 void PatrolRoute::Awake() { refresh(); }
 
 void PatrolRoute::Update() {
-  for (PatrolPoint& p : patrolPoints)
-    if (p.node) p.position = p.node->transform().position();
+  // The points hang under this node: its world matrix, brought up to date once, places each one
+  // as its own position() would, without checking this node's chain again for every point.
+  const engine::Matrix4x4 world = transform().localToWorldMatrix();
+  for (PatrolPoint& p : patrolPoints) {
+    if (!p.node) continue;
+    const engine::Transform& t = p.node->transform();
+    p.position = p.node->parent() == &node() ? world.multiplyPoint3x4(t.localPosition()) : t.position();
+  }
 }
 
 void PatrolRoute::refresh() {

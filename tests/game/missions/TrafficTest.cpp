@@ -2,6 +2,10 @@
 // environment, and the propeller's turning rate.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "engine/render/QualitySettings.h"
 #include "engine/scene/Engine.h"
 #include "game/level/PropellerSpin.h"
@@ -47,6 +51,39 @@ TEST(Traffic, MoversVisitTheWaypointsInOrderOrTurnBackWithPingPong) {
       if (m->nextPatrolPoint != seen.back()) seen.push_back(m->nextPatrolPoint);
     }
     EXPECT_EQ(seen, c.targets) << (c.pingPong ? "ping-pong" : "loop");
+  }
+}
+
+TEST(Traffic, ARoutesPointsAreWhereTheirNodesAreAfterEveryKindOfMove) {
+  Engine e;
+  Node* world = e.scene().createNode("World");
+  Node* holder = e.scene().createNode("Holder", world);
+  PatrolRoute* r = route(e, {{0, 0, 10}, {10, 0, 10}, {10, 3, 0}}, false);
+  r->node().setParent(holder);
+  Node* elsewhere = e.scene().createNode("Elsewhere");
+  elsewhere->transform().setPosition({-7, 2, 5});
+  const std::vector<std::pair<const char*, std::function<void()>>> moves = {
+      {"as made", [] {}},
+      {"the route's grandparent moved and turned", [&] {
+         world->transform().setPosition({100, 5, -40});
+         world->transform().setRotation(Quaternion::Euler(0, 33, 0));
+       }},
+      {"the route's parent scaled", [&] { holder->transform().setLocalScale({2, 1, 0.5f}); }},
+      {"the route itself turned", [&] { r->transform().setLocalRotation(Quaternion::Euler(10, 0, 5)); }},
+      {"one point moved", [&] { r->patrolPoints[1].node->transform().setLocalPosition({3, 4, 5}); }},
+      {"one point hung under another node", [&] { r->patrolPoints[2].node->setParent(elsewhere, false); }},
+      {"that node moved", [&] { elsewhere->transform().setPosition({9, 9, 9}); }},
+  };
+  for (const auto& [what, move] : moves) {
+    SCOPED_TRACE(what);
+    move();
+    r->Update();
+    for (const PatrolRoute::PatrolPoint& p : r->patrolPoints) {
+      const Vector3 at = p.node->transform().position();
+      EXPECT_EQ(p.position.x, at.x);
+      EXPECT_EQ(p.position.y, at.y);
+      EXPECT_EQ(p.position.z, at.z);
+    }
   }
 }
 
