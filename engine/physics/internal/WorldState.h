@@ -15,6 +15,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/BulletState.h"
+#include "engine/physics/internal/StepBroadphase.h"
+#include "engine/physics/internal/StepSolver.h"
 #include "engine/physics/internal/StepWorld.h"
 #include "engine/physics/internal/TriggerDispatcher.h"
 
@@ -125,8 +127,8 @@ struct WorldState {
   btConvexConvexAlgorithm::CreateFunc boxOnTriangle{&boxOnTriangleDepth};
   btDefaultCollisionConfiguration config;
   physics_detail::TriggerDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  physics_detail::StepBroadphase broadphase;
+  physics_detail::StepSolver solver;
   physics_detail::StepWorld world{&dispatcher, &broadphase, &solver, &config};
   physics_detail::PairFilter filter;
 

@@ -1,5 +1,6 @@
-// The world's own step against Bullet's: two worlds built alike, one of them made to take
-// Bullet's step (a tick callback that does nothing sends it there), must stay equal bit for bit.
+// The world's own step and solver against Bullet's: two worlds built alike, one with Bullet's
+// solver and made to take Bullet's step (a tick callback that does nothing sends it there), must
+// stay equal bit for bit.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/internal/StepSolver.h"
 #include "engine/physics/internal/StepWorld.h"
 
 namespace {
 
+using engine::physics_detail::StepSolver;
 using engine::physics_detail::StepWorld;
 
 struct Case {
@@ -21,7 +24,10 @@ struct Case {
   bool ccd;          // every other body sweeps its motion, thrown down fast
   bool kinematic;    // a kinematic paddle sweeps through the heap
   bool compound;     // boxes of three parts each
+  bool joints;       // every tenth body is joined to the next by a ball joint
 };
+
+void bulletsOwnStep(btDynamicsWorld*, btScalar) {}
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -30,13 +36,19 @@ struct World {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  StepWorld world{&dispatcher, &broadphase, &solver, &config};
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<StepWorld> owner;
+  StepWorld& world;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btRigidBody>> bodies;
+  std::vector<std::unique_ptr<btTypedConstraint>> joints;
   btRigidBody* paddle = nullptr;
 
-  explicit World(const Case& c) {
+  World(const Case& c, bool bullets)
+      : solver(bullets ? std::make_unique<btSequentialImpulseConstraintSolver>() : std::make_unique<StepSolver>()),
+        owner(std::make_unique<StepWorld>(&dispatcher, &broadphase, solver.get(), &config)),
+        world(*owner) {
+    if (bullets) world.setInternalTickCallback(&bulletsOwnStep);
     world.setGravity(btVector3(0, -9.81f, 0));
     add(0.0f, btTransform(btQuaternion::getIdentity(), btVector3(0, -1, 0)), box(btVector3(50, 1, 50)));
     for (int i = 0; i < c.bodies; ++i) {
@@ -55,11 +67,22 @@ struct World {
       }
       if (i % 4 == 0) b->applyCentralForce(btVector3(3, 0, 0));
     }
+    if (c.joints)
+      for (std::size_t i = 1; i + 1 < bodies.size(); i += 10) {
+        joints.push_back(std::make_unique<btPoint2PointConstraint>(*bodies[i], *bodies[i + 1], btVector3(0.45f, 0, 0),
+                                                                   btVector3(-0.45f, 0, 0)));
+        world.addConstraint(joints.back().get(), true);
+      }
     if (c.kinematic) {
       paddle = add(0.0f, btTransform(btQuaternion::getIdentity(), btVector3(-6, 1, 0)), box(btVector3(0.3f, 1, 3)));
       paddle->setCollisionFlags(paddle->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
       paddle->setActivationState(DISABLE_DEACTIVATION);
     }
+  }
+
+  ~World() {
+    for (auto& j : joints) world.removeConstraint(j.get());
+    for (auto& b : bodies) world.removeRigidBody(b.get());
   }
 
   btCollisionShape* box(const btVector3& half) {
@@ -96,8 +119,6 @@ struct World {
   }
 };
 
-void bulletsOwnStep(btDynamicsWorld*, btScalar) {}
-
 bool sameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, 3 * sizeof(btScalar)) == 0; }
 
 std::string differences(const btRigidBody& a, const btRigidBody& b) {
@@ -122,9 +143,8 @@ class StepWorldSameAsBullet : public testing::TestWithParam<Case> {};
 
 TEST_P(StepWorldSameAsBullet, EveryBodyEqualsBulletsOwnStepBitForBit) {
   const Case& c = GetParam();
-  World own(c);
-  World bullet(c);
-  bullet.world.setInternalTickCallback(&bulletsOwnStep);
+  World own(c, false);
+  World bullet(c, true);
   int touching = 0;
   for (int n = 0; n < 240; ++n) {
     own.step(n);
@@ -147,18 +167,20 @@ TEST_P(StepWorldSameAsBullet, EveryBodyEqualsBulletsOwnStepBitForBit) {
 INSTANTIATE_TEST_SUITE_P(
     Heaps, StepWorldSameAsBullet,
     testing::Values(
-        // A few boxes, every pass without memory hints.
-        Case{"FewBoxes", 6, false, false, false, false},
-        // Enough bodies that the passes ask for memory ahead.
-        Case{"ManyBoxes", 100, false, false, false, false},
+        // A few boxes.
+        Case{"FewBoxes", 6, false, false, false, false, false},
+        // A heap of boxes, free while they fall and touching once landed.
+        Case{"ManyBoxes", 100, false, false, false, false, false},
         // Bodies settle and fall asleep: the sleep states the fused pass sets.
-        Case{"ManySleeping", 100, true, false, false, false},
+        Case{"ManySleeping", 100, true, false, false, false, false},
         // Half the bodies sweep their motion: predictive contacts and clamped integration.
-        Case{"ManySwept", 100, false, true, false, false},
+        Case{"ManySwept", 100, false, true, false, false, false},
         // A kinematic body pushes through the heap.
-        Case{"KinematicPaddle", 80, false, false, true, false},
+        Case{"KinematicPaddle", 80, false, false, true, false, false},
+        // Pairs of bodies joined by ball joints, falling into the heap.
+        Case{"Joined", 60, true, false, false, false, true},
         // Bodies of several parts, as aircraft are.
-        Case{"ManyCompounds", 90, true, true, true, true}),
+        Case{"ManyCompounds", 90, true, true, true, true, true}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
