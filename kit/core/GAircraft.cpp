@@ -7,6 +7,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
+#include "kit/aero/GWindBasic.h"
 
 namespace kit {
 
@@ -201,17 +202,44 @@ void GAircraft::FixedUpdate() {
   }
   simulationForcesActive = simulationFirstFrames_complete && !(isCrashed && crashType == TCrashType::helicopter);
 
+  stepAir_.stepping = true;
+  stepAir_.windKnown = stepAir_.vibrationKnown = false;
   ProcessKinetics();
   ProcessInput();
   ProcessDrives();
   ProcessLiftnDrag();
   ProcessPivots();
   ProcessTrails();
+  stepAir_.stepping = false;
   checkBreakOnFixedUpdate();
 
   if (GAircraftDropPointVelocity) noteDropStep();
   GAircraftDropPointVelocity = false;
   rigidbodyVelocity_lastValue = rigidbodyVelocity;
+}
+
+engine::Vector3 GAircraft::stepWind(const engine::Vector3& at) {
+  // Kept only for the same point and a wind that cannot change within the step (a custom wind
+  // source might); the first ask also advances the blow, as it always did.
+  if (stepAir_.stepping && stepAir_.windKnown && stepAir_.windAt.sameBits(at)) return stepAir_.wind;
+  const engine::Vector3 w = GWindBasic::windAt(at);
+  if (stepAir_.stepping && GWindBasic::steadyWithinAStep()) {
+    stepAir_.windKnown = true;
+    stepAir_.windAt = at;
+    stepAir_.wind = w;
+  }
+  return w;
+}
+
+engine::Vector3 GAircraft::stepVibration() {
+  // Refreshed at most once per step of real time, and nothing in a step sets it.
+  if (stepAir_.stepping && stepAir_.vibrationKnown) return stepAir_.vibration;
+  const engine::Vector3 v = vibrationGet();
+  if (stepAir_.stepping) {
+    stepAir_.vibrationKnown = true;
+    stepAir_.vibration = v;
+  }
+  return v;
 }
 
 void GAircraft::Update() {

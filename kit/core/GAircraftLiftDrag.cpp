@@ -101,8 +101,8 @@ void GAircraft::ProcessLiftnDrag() {
   // Force lines are worked out only while something draws them.
   in.globalRenderForceVectors = globalRenderForceVectors && engine::LineRenderer::drawn();
   in.lineMaterial = &tmp_lineRenderer_material;
-  in.wind = GWindBasic::windAt(in.aircraftPosition);
-  in.vibration = vibrationGet();
+  in.wind = stepWind(in.aircraftPosition);
+  in.vibration = stepVibration();
 
   engine::RaycastHit hit;
   const Vector3 probe = t.transformPoint(center) + Vector3{0.0f, -1.0f, 0.0f} * kineticsGroundEffectProbeMinDistance;
