@@ -862,7 +862,13 @@ void PhysicsWorld::step(float seconds) {
   s.world.stepSimulation(seconds, 0, seconds);
   ++s.steps;
   s.aabbsDirty = true;
+  // The pull writes each body's node where Bullet left the body and notes that pose as pushed;
+  // the parts keep their place in the body's frame. So a refresh right after it changes nothing
+  // unless objects ride on a body (they follow it on the next push), and the first ray of the
+  // next step needs none while nothing else moved since.
+  const bool refreshedBeforePull = s.refreshedAt == Transform::watchedChangeCount() && s.riders.empty();
   pullPoses();
+  if (refreshedBeforePull) s.refreshedAt = Transform::watchedChangeCount();
   collectContacts();
   deliverContacts();
 }

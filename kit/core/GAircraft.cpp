@@ -210,7 +210,7 @@ void GAircraft::FixedUpdate() {
   ProcessLiftnDrag();
   ProcessPivots();
   ProcessTrails();
-  stepAir_.stepping = false;
+  stepAir_ = {};  // a stage run on its own asks afresh
   checkBreakOnFixedUpdate();
 
   if (GAircraftDropPointVelocity) noteDropStep();
@@ -218,10 +218,9 @@ void GAircraft::FixedUpdate() {
   rigidbodyVelocity_lastValue = rigidbodyVelocity;
 }
 
-engine::Vector3 GAircraft::stepWind(const engine::Vector3& at) {
+engine::Vector3 GAircraft::askWind(const engine::Vector3& at) {
   // Kept only for the same point and a wind that cannot change within the step (a custom wind
   // source might); the first ask also advances the blow, as it always did.
-  if (stepAir_.stepping && stepAir_.windKnown && stepAir_.windAt.sameBits(at)) return stepAir_.wind;
   const engine::Vector3 w = GWindBasic::windAt(at);
   if (stepAir_.stepping && GWindBasic::steadyWithinAStep()) {
     stepAir_.windKnown = true;
@@ -231,9 +230,8 @@ engine::Vector3 GAircraft::stepWind(const engine::Vector3& at) {
   return w;
 }
 
-engine::Vector3 GAircraft::stepVibration() {
+engine::Vector3 GAircraft::askVibration() {
   // Refreshed at most once per step of real time, and nothing in a step sets it.
-  if (stepAir_.stepping && stepAir_.vibrationKnown) return stepAir_.vibration;
   const engine::Vector3 v = vibrationGet();
   if (stepAir_.stepping) {
     stepAir_.vibrationKnown = true;

@@ -305,8 +305,12 @@ class GAircraft : public engine::Component,
   // Four stages of a step ask for the wind and the vibration at the aircraft, and get the same
   // answer each time: within FixedUpdate the first answer is kept. Outside it (a stage run on
   // its own) each ask goes through.
-  engine::Vector3 stepWind(const engine::Vector3& at);
-  engine::Vector3 stepVibration();
+  engine::Vector3 stepWind(const engine::Vector3& at) {
+    return stepAir_.windKnown && stepAir_.windAt.sameBits(at) ? stepAir_.wind : askWind(at);
+  }
+  engine::Vector3 stepVibration() { return stepAir_.vibrationKnown ? stepAir_.vibration : askVibration(); }
+  engine::Vector3 askWind(const engine::Vector3& at);
+  engine::Vector3 askVibration();
   struct StepAir {
     bool stepping = false;
     bool windKnown = false, vibrationKnown = false;
