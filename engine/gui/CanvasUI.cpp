@@ -245,7 +245,13 @@ void Button::OnDisable() { finger_ = -1; }
 void Button::draw() {
   // The button's face: its own colour tinted by the state; an Image on the node draws itself.
   Color state = !interactable ? disabledColor : (finger_ >= 0 ? pressedColor : normalColor);
-  if (Image* img = node().getComponent<Image>()) {
+  const unsigned long long activity = Node::activityChangeCount(), components = node().scene().componentsVersion();
+  if (imageActivityAt_ != activity || imageComponentsAt_ != components) {
+    image_ = node().getComponent<Image>();
+    imageActivityAt_ = activity;
+    imageComponentsAt_ = components;
+  }
+  if (Image* img = image_) {
     img->stateTint = state;
     return;
   }

@@ -154,6 +154,10 @@ class Button : public Graphic {
  private:
   int finger_ = -1;
   int clicks_ = 0;
+  // The Image on the node, as of these counts: a component coming, going or being marked for
+  // destruction changes one of them.
+  Image* image_ = nullptr;
+  unsigned long long imageActivityAt_ = ~0ull, imageComponentsAt_ = ~0ull;
 };
 
 class Slider : public Graphic {

@@ -45,6 +45,7 @@ struct SmoothAxis {
 struct State {
   ButtonState keys[kKeyCodeCount];
   int keysHeld = 0;  // of keys[]
+  Edge latestKeyDown;  // the latest frame and step of any key's press edge
   ButtonState mouse[kMouseButtons];
   std::map<std::string, float, std::less<>> axisSources;
   SmoothAxis horizontal{{KeyCode::LeftArrow, KeyCode::A}, {KeyCode::RightArrow, KeyCode::D}};
@@ -130,6 +131,11 @@ float sourceOf(std::string_view name) {
 
 float larger(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
 
+void notePress(State& s, const Edge& e) {
+  s.latestKeyDown.frame = std::max(s.latestKeyDown.frame, e.frame);
+  s.latestKeyDown.step = std::max(s.latestKeyDown.step, e.step);
+}
+
 bool validKey(KeyCode k) { return static_cast<int>(k) > 0 && static_cast<int>(k) < kKeyCodeCount; }
 
 void rebuildTouches() {
@@ -194,6 +200,13 @@ float Input::getAxis(std::string_view name) {
 
 bool Input::anyKeyHeld() { return state().keysHeld > 0; }
 
+bool Input::anyKeyDown() {
+  // Edges only grow with the clock, so none can be visible now while the latest is behind it.
+  const Edge& e = state().latestKeyDown;
+  const Clock& c = Time::clock();
+  return c.inFixedStep ? e.step >= c.fixedStepCount : e.frame >= c.frameCount;
+}
+
 bool Input::axesAtRest() {
   State& s = state();
   // Bit zero, not only == 0: a -0 smoothed value reads back as -0.
@@ -257,6 +270,7 @@ void Input::setKey(KeyCode key, bool down) {
   ButtonState& b = s.keys[static_cast<int>(key)];
   if (b.held != down) s.keysHeld += down ? 1 : -1;
   setButton(b, down);
+  notePress(s, b.down);
 }
 
 void Input::setAxisSource(std::string_view name, float value) {
@@ -418,6 +432,7 @@ bool Input::loadState(std::string_view bytes) {
   for (ButtonState& b : s.keys) {
     readButtonState(r, b);
     if (b.held) ++s.keysHeld;
+    notePress(s, b.down);
   }
   for (ButtonState& b : s.mouse) readButtonState(r, b);
   std::uint64_t axes = r.varint();

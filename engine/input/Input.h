@@ -49,6 +49,9 @@ class Input {
   /// False while no key is held, when every getKey reads false: a reader of many keys a step
   /// asks this once instead of each key.
   static bool anyKeyHeld();
+  /// False when getKeyDown reads false for every key now (no press is visible in this frame or
+  /// physics step); true when one may be.
+  static bool anyKeyDown();
   /// True while every named axis reads exactly 0 through getAxis: no key held, no analogue
   /// source, the smoothing settled at 0. It advances the smoothing clock as a getAxis would, so
   /// a reader may take the 0 instead of asking each axis and leave the same state behind.

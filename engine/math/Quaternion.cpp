@@ -48,13 +48,6 @@ Quaternion Quaternion::operator*(const Quaternion& o) const {
           w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
 }
 
-Vector3 Quaternion::operator*(const Vector3& v) const {
-  // v' = v + 2w(q×v) + 2q×(q×v)
-  Vector3 q{x, y, z};
-  Vector3 t = Vector3::Cross(q, v) * 2.0f;
-  return v + t * w + Vector3::Cross(q, t);
-}
-
 Quaternion Quaternion::Inverse(const Quaternion& q) {
   float n = Dot(q, q);
   if (n <= 0.0f) return identity();

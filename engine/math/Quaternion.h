@@ -34,7 +34,13 @@ struct Quaternion {
   bool isFinite() const;
 
   Quaternion operator*(const Quaternion& o) const;
-  Vector3 operator*(const Vector3& v) const;
+  /// Inline: every pose, force and probe of a step turns vectors, most of them several times.
+  Vector3 operator*(const Vector3& v) const {
+    // v' = v + 2w(q×v) + 2q×(q×v)
+    const Vector3 q{x, y, z};
+    const Vector3 t = Vector3::Cross(q, v) * 2.0f;
+    return v + t * w + Vector3::Cross(q, t);
+  }
   constexpr bool operator==(const Quaternion&) const = default;
 };
 

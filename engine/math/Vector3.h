@@ -1,6 +1,8 @@
 #pragma once
 // Single-precision 3-vector; left-handed (+X right, +Y up, +Z forward), metres.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
@@ -51,6 +53,13 @@ struct Vector3 {
   Vector3 normalized() const;
   void normalize() { *this = normalized(); }
   bool isFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
+  /// The same floats bit for bit (unlike ==, which takes -0 for 0 and no NaN for itself): what a
+  /// cache keyed by a vector compares.
+  bool sameBits(const Vector3& o) const {
+    return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(o.x) &&
+           std::bit_cast<std::uint32_t>(y) == std::bit_cast<std::uint32_t>(o.y) &&
+           std::bit_cast<std::uint32_t>(z) == std::bit_cast<std::uint32_t>(o.z);
+  }
 
   static constexpr float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
   static constexpr Vector3 Cross(const Vector3& a, const Vector3& b) {

@@ -5,6 +5,7 @@
 
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/internal/BroadphaseRayWalk.h"
 #include "engine/physics/internal/WorldState.h"
 
 namespace engine {
@@ -223,7 +224,7 @@ bool PhysicsWorld::castRay(const Vector3& origin, const Vector3& direction, Rayc
   const btVector3 to = toBt(origin + dir * length);
   RayFilter cb(from, to, layerMask, includeTriggers, ignore);
   ExactRay walk(origin, dir, length, cb);
-  s.broadphase.rayTest(from, to, walk);
+  walkRay(s.broadphase, from, walk);
   if (!cb.hasHit() || !cb.hit) return false;
   hit.point = fromBt(cb.m_hitPointWorld);
   hit.normal = fromBt(cb.m_hitNormalWorld).normalized();

@@ -3,7 +3,6 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -390,12 +389,6 @@ void buildShapeUnchecked(Collider& c, ColliderState& cs) {
 
 void setDiagonalFromTensor(const btMatrix3x3& m, Vector3& out) { out = {m[0][0], m[1][1], m[2][2]}; }
 
-bool sameBits(const Vector3& a, const Vector3& b) {
-  return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
-         std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
-         std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
-}
-
 // Versions only grow, so the sum over a chain changes whenever a transform on it does: a pose
 // push checks it instead of working out the node's pose in the world.
 unsigned long long chainVersion(const Node& n, const Node* stop) {
@@ -656,7 +649,7 @@ void PhysicsWorld::setInertiaNow(Rigidbody& rb) {
   inertia = {std::max(inertia.x, floor), std::max(inertia.y, floor), std::max(inertia.z, floor)};
   // The kit sets its tensor every step: the same bits on a body nothing moved or changed since
   // would be applied to the same effect.
-  if (bs.massPropsInForce && sameBits(inertia, bs.inertia)) return;
+  if (bs.massPropsInForce && inertia.sameBits(bs.inertia)) return;
   bs.inertia = inertia;
   applyMassProps(rb);
 }
@@ -869,7 +862,13 @@ void PhysicsWorld::step(float seconds) {
   s.world.stepSimulation(seconds, 0, seconds);
   ++s.steps;
   s.aabbsDirty = true;
+  // The pull writes each body's node where Bullet left the body and notes that pose as pushed;
+  // the parts keep their place in the body's frame. So a refresh right after it changes nothing
+  // unless objects ride on a body (they follow it on the next push), and the first ray of the
+  // next step needs none while nothing else moved since.
+  const bool refreshedBeforePull = s.refreshedAt == Transform::watchedChangeCount() && s.riders.empty();
   pullPoses();
+  if (refreshedBeforePull) s.refreshedAt = Transform::watchedChangeCount();
   collectContacts();
   deliverContacts();
 }

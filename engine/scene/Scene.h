@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -145,20 +145,22 @@ class Scene {
     void* component = nullptr;  // the T* found, or none
     unsigned long long components = ~0ull, activity = ~0ull;
   };
-  mutable std::unordered_map<std::type_index, FirstFound> firstFound_;
+  // Keyed by the type_info object, not a type_index: hashing a type_index hashes the type's
+  // name, which was most of a look-up. (Two objects for one type would only make two memos.)
+  mutable std::unordered_map<const std::type_info*, FirstFound> firstFound_;
   // findAll's members of each class, in creation order, until a component comes or goes: tools
   // that look for every ring or stick each frame walk those, not the whole scene.
   struct AllFound {
     std::vector<std::pair<Component*, void*>> members;  // the component and its T*
     unsigned long long components = ~0ull;
   };
-  mutable std::unordered_map<std::type_index, AllFound> allFound_;
+  mutable std::unordered_map<const std::type_info*, AllFound> allFound_;
   std::unique_ptr<ScenePhysics> physics_;
 };
 
 template <class T>
 T* Scene::findFirst() const {
-  FirstFound& memo = firstFound_[std::type_index(typeid(T))];
+  FirstFound& memo = firstFound_[&typeid(T)];
   const unsigned long long activity = Node::activityChangeCount();
   if (memo.components == componentsVersion_ && memo.activity == activity) return static_cast<T*>(memo.component);
   T* found = nullptr;
@@ -174,7 +176,7 @@ T* Scene::findFirst() const {
 
 template <class T>
 void Scene::findAll(std::vector<T*>& out, bool includeInactive) const {
-  AllFound& memo = allFound_[std::type_index(typeid(T))];
+  AllFound& memo = allFound_[&typeid(T)];
   if (memo.components != componentsVersion_) {
     memo.members.clear();
     for (Component* c : components_)

@@ -1,7 +1,10 @@
 #include "game/level/GameTime.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "engine/gui/CanvasUI.h"
 #include "engine/log/Log.h"
@@ -61,7 +64,7 @@ void GameTime::TimeDown() {
     }
   } else {
     seconds -= engine::Time::deltaTime();
-    show(format(minutes, seconds));
+    showTime(minutes, seconds);
   }
   if (minutes <= 0.0f && seconds <= 10.0f)
     if (Gui* gui = Gui::Instance()) gui->LimitedTime();
@@ -76,17 +79,39 @@ void GameTime::TimeFailed() {
 
 std::string GameTime::ReadCurrentTIme() const { return "CurrentTime : " + format(minutes, seconds); }
 
-std::string GameTime::format(float minutes, float seconds) {
+namespace {
+// Room for two whole numbers of any size, their leading zeros and the colon.
+using ClockText = std::array<char, 48>;
+
+std::string_view formatInto(ClockText& out, float minutes, float seconds) {
   const long m = std::lround(std::floor(minutes));
   const long s = std::max(0L, std::lround(std::floor(seconds)));
-  std::string mm = (minutes < 10.0f ? "0" : "") + std::to_string(m);
-  std::string ss = (seconds < 10.0f ? "0" : "") + std::to_string(s);
-  return mm + ":" + ss;
+  char* p = out.data();
+  char* const end = out.data() + out.size();
+  if (minutes < 10.0f) *p++ = '0';
+  p = std::to_chars(p, end, m).ptr;
+  *p++ = ':';
+  if (seconds < 10.0f) *p++ = '0';
+  p = std::to_chars(p, end, s).ptr;
+  return {out.data(), static_cast<std::size_t>(p - out.data())};
+}
+}  // namespace
+
+std::string GameTime::format(float minutes, float seconds) {
+  ClockText text;
+  return std::string(formatInto(text, minutes, seconds));
 }
 
 void GameTime::show(std::string text) {
   shown_ = std::move(text);
   if (_text) _text->text = shown_;
+}
+
+void GameTime::showTime(float minutes, float seconds) {
+  ClockText buffer;
+  const std::string_view text = formatInto(buffer, minutes, seconds);
+  if (shown_ != text) shown_.assign(text);
+  if (_text && _text->text != shown_) _text->text = shown_;
 }
 
 }  // namespace game

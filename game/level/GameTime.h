@@ -45,6 +45,8 @@ class GameTime : public engine::Component {
 
  private:
   void show(std::string text);
+  /// show(format(minutes, seconds)) without building the text when it reads as before.
+  void showTime(float minutes, float seconds);
   std::string shown_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/time/Time.h"
 
@@ -85,6 +86,10 @@ Vector3 GWindBasic::windAt(const Vector3& position) {
     if (!blow.isFinite()) blow = Vector3::zero();
   }
   return windManager ? windManager->windAtImplementation(position) + blow : blow;
+}
+
+bool GWindBasic::steadyWithinAStep() {
+  return !windManager || typeid(*windManager) == typeid(GWindBasic) || typeid(*windManager) == typeid(GSurfaceWindZone);
 }
 
 bool GWindBasic::blowSet(const Vector3& source, float amount, float duration, float frequency, float exponent) {

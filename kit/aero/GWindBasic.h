@@ -39,6 +39,9 @@ class GWindBasic : public engine::Component, public GWindInterface {
   /// of real time.
   static bool blowSet(const engine::Vector3& blowSource, float blowAmmount, float blowDuration, float blowFrequency,
                       float blowDistanceExponent);
+  /// True while windAt gives one answer for one point all through a physics step once asked
+  /// in it: no manager, or a zone of this class (a custom wind source might vary by the call).
+  static bool steadyWithinAStep();
   /// Back to the state of a fresh process (no manager, no wind, no blow).
   static void reset();
 

@@ -35,6 +35,7 @@ void stepDown(float& v, float step, float min) {
 class Reads {
  public:
   bool key(KeyCode k) const { return anyKey_ && Input::getKey(k); }
+  bool keyDown(KeyCode k) const { return anyKeyDown_ && Input::getKeyDown(k); }
   /// The channel's named axis, read only for the sources that use it.
   float axis(Source s, const std::string& name) {
     if (!InputChannelTypes::readsAxis(s)) return 0.0f;
@@ -44,6 +45,7 @@ class Reads {
 
  private:
   bool anyKey_ = Input::anyKeyHeld();
+  bool anyKeyDown_ = Input::anyKeyDown();
   int axesAtRest_ = -1;  // asked at the first axis read
 };
 }  // namespace
@@ -268,14 +270,14 @@ void InputChannels::processChannels(bool crashed, float speed, float dt) {
                               {inputAileronsKeyForIncrement, inputAileronsKeyForDecrement, inputAileronsTrim},
                               {inputRudderKeyForIncrement, inputRudderKeyForDecrement, inputRudderTrim}};
     for (const TrimKeys& t : trims) {
-      if (Input::getKeyDown(t.inc)) stepUp(t.trim, inputTrimStep, inputTrimMax);
-      if (Input::getKeyDown(t.dec)) stepDown(t.trim, inputTrimStep, inputTrimMin);
+      if (in.keyDown(t.inc)) stepUp(t.trim, inputTrimStep, inputTrimMax);
+      if (in.keyDown(t.dec)) stepDown(t.trim, inputTrimStep, inputTrimMin);
     }
   }
 
   // 3. Sensitivity keys.
-  if (Input::getKeyDown(inputSensivityKeyForDecrement)) stepDown(inputSensivity, inputSensivityStep, inputSensivityMin);
-  if (Input::getKeyDown(inputSensivityKeyForIncrement)) stepUp(inputSensivity, inputSensivityStep, inputSensivityMax);
+  if (in.keyDown(inputSensivityKeyForDecrement)) stepDown(inputSensivity, inputSensivityStep, inputSensivityMin);
+  if (in.keyDown(inputSensivityKeyForIncrement)) stepUp(inputSensivity, inputSensivityStep, inputSensivityMax);
 
   // 4. Throttle modifiers.
   kThrottle_aft = modifier(inputThrottleAfterburnerSource, kThrottle_aft, inputThrottleKeyForAfterburner,

@@ -7,6 +7,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
+#include "kit/aero/GWindBasic.h"
 
 namespace kit {
 
@@ -201,17 +202,42 @@ void GAircraft::FixedUpdate() {
   }
   simulationForcesActive = simulationFirstFrames_complete && !(isCrashed && crashType == TCrashType::helicopter);
 
+  stepAir_.stepping = true;
+  stepAir_.windKnown = stepAir_.vibrationKnown = false;
   ProcessKinetics();
   ProcessInput();
   ProcessDrives();
   ProcessLiftnDrag();
   ProcessPivots();
   ProcessTrails();
+  stepAir_ = {};  // a stage run on its own asks afresh
   checkBreakOnFixedUpdate();
 
   if (GAircraftDropPointVelocity) noteDropStep();
   GAircraftDropPointVelocity = false;
   rigidbodyVelocity_lastValue = rigidbodyVelocity;
+}
+
+engine::Vector3 GAircraft::askWind(const engine::Vector3& at) {
+  // Kept only for the same point and a wind that cannot change within the step (a custom wind
+  // source might); the first ask also advances the blow, as it always did.
+  const engine::Vector3 w = GWindBasic::windAt(at);
+  if (stepAir_.stepping && GWindBasic::steadyWithinAStep()) {
+    stepAir_.windKnown = true;
+    stepAir_.windAt = at;
+    stepAir_.wind = w;
+  }
+  return w;
+}
+
+engine::Vector3 GAircraft::askVibration() {
+  // Refreshed at most once per step of real time, and nothing in a step sets it.
+  const engine::Vector3 v = vibrationGet();
+  if (stepAir_.stepping) {
+    stepAir_.vibrationKnown = true;
+    stepAir_.vibration = v;
+  }
+  return v;
 }
 
 void GAircraft::Update() {

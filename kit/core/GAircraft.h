@@ -302,6 +302,21 @@ class GAircraft : public engine::Component,
   engine::Rigidbody* rigidbody() const;
 
  private:
+  // Four stages of a step ask for the wind and the vibration at the aircraft, and get the same
+  // answer each time: within FixedUpdate the first answer is kept. Outside it (a stage run on
+  // its own) each ask goes through.
+  engine::Vector3 stepWind(const engine::Vector3& at) {
+    return stepAir_.windKnown && stepAir_.windAt.sameBits(at) ? stepAir_.wind : askWind(at);
+  }
+  engine::Vector3 stepVibration() { return stepAir_.vibrationKnown ? stepAir_.vibration : askVibration(); }
+  engine::Vector3 askWind(const engine::Vector3& at);
+  engine::Vector3 askVibration();
+  struct StepAir {
+    bool stepping = false;
+    bool windKnown = false, vibrationKnown = false;
+    engine::Vector3 windAt, wind, vibration;
+  } stepAir_;
+
   void runStartSequence();
   void boundSettings();
   void extendBodyBox(engine::Node& n);

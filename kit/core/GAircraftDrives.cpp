@@ -91,10 +91,10 @@ void GAircraft::ProcessDrives() {
   const float dt = engine::Time::fixedDeltaTime();
   const float s = globalSimulationScale;
   // The air's velocity relative to the aircraft is the body's velocity plus this.
-  const Vector3 negWind = -GWindBasic::windAt(transform().position()) - vibrationGet();
+  const Vector3 negWind = -stepWind(transform().position()) - stepVibration();
   const Vector3 forward = transform().forward();
   kineticsGroundEffectForce = 0.0f;
-  const bool toggle = engine::Input::getKeyDown(inputThrottleKeyForEngineToggle);
+  const bool toggle = engine::Input::anyKeyDown() && engine::Input::getKeyDown(inputThrottleKeyForEngineToggle);
   const bool debugRotors = globalDebugNodes && globalDebugMore;
 
   auto drive = [&](GDriveFields& d, engine::Node& n, const std::string& rpmName, bool labelled) {

@@ -95,14 +95,14 @@ void GAircraft::ProcessLiftnDrag() {
   in.dropPointVelocity = GAircraftDropPointVelocity;
   in.simulationForcesActive = simulationForcesActive;
   in.globalApplyForceVectors = globalApplyForceVectors;
-  in.forcesHeldOff = engine::Input::getKey(engine::KeyCode::Z);
+  in.forcesHeldOff = engine::Input::anyKeyHeld() && engine::Input::getKey(engine::KeyCode::Z);
   // The per-surface debug lines belong to the assembly log: nothing is written while it is off.
   in.globalDebugMore = globalDebugMore && globalDebugNodes;
   // Force lines are worked out only while something draws them.
   in.globalRenderForceVectors = globalRenderForceVectors && engine::LineRenderer::drawn();
   in.lineMaterial = &tmp_lineRenderer_material;
-  in.wind = GWindBasic::windAt(in.aircraftPosition);
-  in.vibration = vibrationGet();
+  in.wind = stepWind(in.aircraftPosition);
+  in.vibration = stepVibration();
 
   engine::RaycastHit hit;
   const Vector3 probe = t.transformPoint(center) + Vector3{0.0f, -1.0f, 0.0f} * kineticsGroundEffectProbeMinDistance;

@@ -58,18 +58,20 @@ void GAircraft::ProcessPivots() {
   if (!std::isfinite(speed)) speed = 0.0f;
   speed_lastPosition = position;
   if (gaugesAirspeedGenerate) {
-    neg_windspeed = -GWindBasic::windAt(position) - vibrationGet();
+    neg_windspeed = -stepWind(position) - stepVibration();
     gaugesAirspeed_output = (rigidbodyVelocity.magnitude() + neg_windspeed.magnitude()) / s;
   }
+  // The heading and the g gauges turn three axes by one rotation: the node's is worked out once.
+  const engine::Quaternion q = gaugesHeadingGenerate || gaugesGsGenerate ? t.rotation() : engine::Quaternion{};
   if (gaugesHeadingGenerate) {
-    const Vector3 f = t.forward();
+    const Vector3 f = q * Vector3::forward();
     // Straight up or down there is no heading; it reads 0.
     gaugesHeading_output = f.x == 0.0f && f.z == 0.0f ? 0.0f : std::atan(f.x / f.z) * engine::Mathf::kRad2Deg;
   }
   if (gaugesGsGenerate) {
     const Vector3 d = rigidbodyVelocity - gaugesGs_lastValue;
-    gaugesGs_output = Vector3::Dot(d, t.up()) / s;
-    gaugesHGs_output = Vector3::Dot(d, t.right()) / s;
+    gaugesGs_output = Vector3::Dot(d, q * Vector3::up()) / s;
+    gaugesHGs_output = Vector3::Dot(d, q * Vector3::right()) / s;
   }
   gaugesGs_lastValue = rigidbodyVelocity;
 

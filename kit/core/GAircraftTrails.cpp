@@ -33,7 +33,7 @@ void GAircraft::ProcessTrails() {
   const float dt = engine::Time::fixedDeltaTime();
   const engine::Vector3 here = transform().position();
   TrailDrift drift;
-  drift.wind = GWindBasic::windAt(here) * dt;
+  drift.wind = stepWind(here) * dt;
 
   if (initializeLineRenderersHold) {
     drift.extra = addTrails_value;

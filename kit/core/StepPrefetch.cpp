@@ -7,20 +7,38 @@ namespace kit {
 namespace {
 constexpr std::uintptr_t kLine = 64;
 constexpr std::uintptr_t kRunMask = kLine - 1;  // a run holds up to 64 lines
+constexpr std::uintptr_t kMergeGap = 2;         // lines
 
 inline void fetch(const void* p) {
 #if defined(__GNUC__) || defined(__clang__)
   __builtin_prefetch(p, 0, 3);
+  // A run of fetches and nothing else reads as dead code to the optimiser, which would drop it.
+  asm volatile("" ::: "memory");
 #else
   (void)p;
 #endif
 }
 
 inline void fetchRuns(const std::uintptr_t* r, std::size_t n) {
+  // Most runs are a few lines: each line is one instruction, the rest of a run's lines are
+  // jumped into rather than counted down.
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uintptr_t line = r[i] & ~kRunMask;
-    const std::uintptr_t count = (r[i] & kRunMask) + 1;
-    for (std::uintptr_t k = 0; k < count; ++k) fetch(reinterpret_cast<const void*>(line + k * kLine));
+    const char* p = reinterpret_cast<const char*>(r[i] & ~kRunMask);
+    std::uintptr_t lines = (r[i] & kRunMask) + 1;
+    for (; lines >= 8; lines -= 8, p += 8 * kLine) {
+      fetch(p), fetch(p + kLine), fetch(p + 2 * kLine), fetch(p + 3 * kLine);
+      fetch(p + 4 * kLine), fetch(p + 5 * kLine), fetch(p + 6 * kLine), fetch(p + 7 * kLine);
+    }
+    switch (lines) {
+      case 7: fetch(p + 6 * kLine); [[fallthrough]];
+      case 6: fetch(p + 5 * kLine); [[fallthrough]];
+      case 5: fetch(p + 4 * kLine); [[fallthrough]];
+      case 4: fetch(p + 3 * kLine); [[fallthrough]];
+      case 3: fetch(p + 2 * kLine); [[fallthrough]];
+      case 2: fetch(p + kLine); [[fallthrough]];
+      case 1: fetch(p); [[fallthrough]];
+      default: break;
+    }
   }
 }
 }  // namespace
@@ -86,7 +104,8 @@ void StepPrefetch::seal() {
   };
   for (const std::uintptr_t r : ranges_) {
     const std::uintptr_t a = r & ~kRunMask, b = a + ((r & kRunMask) + 1) * kLine;
-    if (from == to || a > to) {
+    // A gap of a line or two is fetched with its neighbours: a line costs less than a run.
+    if (from == to || a > to + kMergeGap * kLine) {
       flush();
       from = a;
       to = b;

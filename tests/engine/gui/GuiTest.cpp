@@ -1,6 +1,9 @@
 // The GUI records what it would draw and reacts to touches the same way with or without a window.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/gui/CanvasUI.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/Texture.h"
@@ -243,6 +246,51 @@ TEST_F(GuiFixture, ButtonsCallTheBoundOperationByNameOnlyWhileInteractable) {
   b->component = "Receiver";
   bn->sendMessage("Press");
   EXPECT_EQ(rec->pressed, 2);
+}
+
+TEST_F(GuiFixture, AButtonsFaceIsTheImageOnItsNodeWhileOneIsThere) {
+  // A label drawn first, so that every pass records something.
+  engine.scene().createNode("label")->addComponent<Text>()->text = "face";
+  Node* bn = engine.scene().createNode("button");
+  auto* b = bn->addComponent<Button>();
+  b->color = {1, 0, 0, 1};
+  b->interactable = false;  // the disabled tint shows who drew the face
+  const Color disabled = b->disabledColor;
+  Image* image = nullptr;
+  // After each change: whether the pass records a face after the label, and its colour.
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool drawn;
+    Color face;
+  };
+  const std::vector<Step> steps = {
+      {"no image: the button's own face", [] {}, true, {disabled.r, 0, 0, disabled.a}},
+      {"an image added: it draws, tinted",
+       [&] {
+         image = bn->addComponent<Image>();
+         image->color = {0, 1, 0, 1};
+       },
+       true, {0, disabled.g, 0, disabled.a}},
+      {"the image switched off: nobody draws the face", [&] { image->setEnabled(false); }, false, {}},
+      {"switched on again", [&] { image->setEnabled(true); }, true, {0, disabled.g, 0, disabled.a}},
+      {"the image marked for destruction: the button draws again",
+       [&] { engine.scene().destroy(image); }, true, {disabled.r, 0, 0, disabled.a}},
+      {"a new image", [&] { bn->addComponent<Image>()->color = {0, 0, 1, 1}; }, true, {0, 0, disabled.b, disabled.a}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    engine.runFrame(1 / 60.0f);
+    const auto& commands = GUI::commands();
+    ASSERT_EQ(commands.size(), s.drawn ? 2u : 1u);
+    if (!s.drawn) continue;
+    const Color c = commands.back().color;
+    EXPECT_FLOAT_EQ(c.r, s.face.r);
+    EXPECT_FLOAT_EQ(c.g, s.face.g);
+    EXPECT_FLOAT_EQ(c.b, s.face.b);
+    EXPECT_FLOAT_EQ(c.a, s.face.a);
+  }
 }
 
 TEST_F(GuiFixture, SlidersClampAndReportTouchedValues) {

@@ -31,6 +31,22 @@ class KeyProbe : public Component {
 };
 ENGINE_REGISTER_COMPONENT(KeyProbe)
 
+// Checks in both phases that anyKeyDown never reads false while some key's press is visible.
+class PressSignalProbe : public Component {
+  ENGINE_COMPONENT(PressSignalProbe)
+ public:
+  int missed = 0, quiet = 0;
+  void check() {
+    bool seen = false;
+    for (int i = 0; i < kKeyCodeCount; ++i) seen = seen || Input::getKeyDown(static_cast<KeyCode>(i));
+    if (seen && !Input::anyKeyDown()) ++missed;
+    if (!Input::anyKeyDown()) ++quiet;
+  }
+  void FixedUpdate() override { check(); }
+  void Update() override { check(); }
+};
+ENGINE_REGISTER_COMPONENT(PressSignalProbe)
+
 struct Fixture {
   Engine engine;
   Fixture() { Input::reset(); }
@@ -146,6 +162,38 @@ TEST(Input, TheIdleSignalsMatchEveryKeyAndAxisRead) {
   for (const Step& s : steps) {
     s.change();
     check(s.what, s.keyHeld, s.atRest);
+  }
+}
+
+TEST(Input, TheKeyDownSignalNeverMissesAPress) {
+  struct Case {
+    const char* what;
+    float frameLength;
+  };
+  for (Case c : {Case{"a step in most frames", 1.0f / 60.0f}, Case{"frames without a step", 0.01f},
+                 Case{"several steps a frame", 0.05f}}) {
+    Fixture f;
+    auto* probe = f.engine.scene().createNode("probe")->addComponent<PressSignalProbe>();
+    auto frames = [&](int n) {
+      for (int i = 0; i < n; ++i) f.frame(c.frameLength);
+    };
+    frames(3);
+    Input::setKey(KeyCode::Home, true);  // held
+    frames(4);
+    Input::setKey(KeyCode::Home, false);
+    frames(2);
+    Input::setKey(KeyCode::Space, true);  // a tap within one frame
+    Input::setKey(KeyCode::Space, false);
+    frames(3);
+    Input::setKey(KeyCode::B, true);
+    const std::string pressedB = Input::saveState();
+    Input::reset();
+    ASSERT_TRUE(Input::loadState(pressedB));  // a replay's state with a fresh press
+    frames(3);
+    Input::reset();
+    frames(2);
+    EXPECT_EQ(probe->missed, 0) << c.what;
+    EXPECT_GT(probe->quiet, 10) << c.what << ": the signal also tells when nothing is pressed";
   }
 }
 

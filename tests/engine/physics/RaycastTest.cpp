@@ -266,6 +266,47 @@ TEST_F(PhysicsTest, PartsOfABodyAreFoundWhereEveryMoveBelowItLeftThem) {
   EXPECT_NEAR(topAt(10.0f), 0.0f, 1e-3f) << "the part on Water under the body's centre is not seen";
 }
 
+TEST_F(PhysicsTest, TheFirstRayAfterAStepFindsWhatTheStepMoved) {
+  // A falling body, with and without a trigger riding on it, and a box that a script moves
+  // between the step and the ray: each is found where it is when the ray goes out.
+  staticBox("ground", {0, -1, 0}, {100, 2, 100});
+  BoxCollider* crate = staticBox("crate", {10, 5, 0}, {2, 2, 2});
+  Node* faller = node("faller", {0, 20, 0});
+  faller->addComponent<Rigidbody>();
+  faller->addComponent<BoxCollider>()->setSize({1, 1, 1});
+  Node* lone = node("lone", {-10, 20, 0});
+  lone->addComponent<Rigidbody>();
+  lone->addComponent<BoxCollider>()->setSize({1, 1, 1});
+  const auto topAt = [&](float x, bool triggers) {
+    RaycastHit hit;
+    return world().raycast({x, 100, 0}, {0, -1, 0}, hit, 1000, LayerMask::bit(0), triggers) ? hit.point.y : -1.0f;
+  };
+  for (bool riding : {false, true}) {
+    SphereCollider* sensor = nullptr;
+    if (riding) {
+      sensor = node("sensor", faller->transform().position() + Vector3{0, 2, 0}, faller)->addComponent<SphereCollider>();
+      sensor->setRadius(0.5f);
+      sensor->setIsTrigger(true);
+    }
+    for (int i = 0; i < 20; ++i) {
+      step();
+      const float y = faller->transform().position().y;
+      ASSERT_LT(y, 20.0f);
+      EXPECT_NEAR(topAt(-10.0f, false), lone->transform().position().y + 0.5f, 1e-3f) << "step " << i;
+      EXPECT_NEAR(topAt(0.0f, false), y + 0.5f, 1e-3f) << "step " << i << (riding ? ", with a rider" : "");
+      if (riding) {
+        EXPECT_NEAR(topAt(0.0f, true), y + 2.5f, 1e-3f) << "the rider, step " << i;
+      }
+      if (i == 10) {
+        step();
+        crate->node().transform().setPosition({10, 7, 0});
+        EXPECT_NEAR(topAt(10.0f, false), 8.0f, 1e-3f) << "a box moved after the step";
+      }
+    }
+    if (sensor) scene().destroy(&sensor->node());
+  }
+}
+
 TEST_F(PhysicsTest, RaysCloseAboveWideBoxesAndBallsHitAtTheirSurface) {
   // Bullet alone misses most of these: a 20 km runway's top seen from centimetres above it, and
   // a ball as wide as a hill. Every ray of the grid must hit, at the surface.

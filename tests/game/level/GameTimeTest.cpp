@@ -99,6 +99,27 @@ TEST_F(GameTimeTest, OneMinuteRollsOverWarnsInTheLastTenSecondsAndExpiresOnce) {
   EXPECT_EQ(clock->ReadCurrentTIme(), "CurrentTime : 00:00");
 }
 
+TEST_F(GameTimeTest, TheClockTextIsWrittenEveryFrameOverWhateverElseWroteIt) {
+  struct Row {
+    float minutes, seconds;
+    const char* shown;
+  } rows[] = {{0, 5.5f, "00:05"}, {12, 3, "12:03"}, {2, 59.99f, "02:59"}, {0, -0.5f, "00:00"},
+              {10, 10, "10:10"}, {9.99f, 9.99f, "09:09"}, {123, 0.25f, "123:00"}};
+  for (const Row& r : rows) EXPECT_EQ(GameTime::format(r.minutes, r.seconds), r.shown) << r.minutes << " " << r.seconds;
+
+  limit(1, 30);
+  frames(3);
+  EXPECT_EQ(clock->shownText(), "01:29");
+  // Something else writes the clock's text: the next frame puts the time back, though the
+  // time it shows is the same as before.
+  clock->_text->text = "written elsewhere";
+  frames(1);
+  EXPECT_EQ(clock->shownText(), "01:29");
+  EXPECT_EQ(clock->_text->text, "01:29");
+  frames(4);
+  EXPECT_EQ(clock->_text->text, "01:28");
+}
+
 TEST_F(GameTimeTest, FiveSecondsWarnFromTheFirstFrame) {
   limit(0, 5);
   frames(1);

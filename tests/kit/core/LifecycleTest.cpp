@@ -12,6 +12,7 @@
 
 #include "engine/content/SceneFiles.h"
 #include "engine/scene/Engine.h"
+#include "kit/aero/GWindBasic.h"
 #include "tests/kit/core/KitFixture.h"
 
 using kit::GAircraft;
@@ -73,6 +74,52 @@ TEST_F(Lifecycle, FirstStepIsADropStepWithoutForces) {
   aircraft->isCrashed = true;
   aircraft->FixedUpdate();
   EXPECT_FALSE(aircraft->simulationForcesActive);
+}
+
+// The stages of a step share one ask of the wind and the vibration; a change between steps (a
+// blow, a vibration, a move through a blow) must reach the next step, and a custom wind source
+// that answers by the call is asked by every stage as before.
+TEST_F(Lifecycle, EachStepMeetsTheWindAndVibrationOfItsOwnTime) {
+  struct Counting : kit::GWindInterface {
+    int calls = 0;
+    Vector3 windAtImplementation(const Vector3&) override { return {static_cast<float>(++calls), 0, 0}; }
+  };
+  kit::GWindBasic::reset();
+  add("w_surface_", nullptr, {0, 0, 1}, {2, 0.1f, 1});
+  aircraft->gaugesAirspeedGenerate = true;
+  restart();
+  body->setVelocity({0, 0, 30});
+  engine::Clock& clock = engine::Time::clock();
+  auto step = [&] {
+    clock.realTime += 0.03;  // past the refresh of both
+    aircraft->FixedUpdate();
+  };
+  for (int i = 0; i < 2; ++i) step();
+  struct Change {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Change changes[] = {
+      {"calm", [] {}},
+      {"a blow nearby", [&] { kit::GWindBasic::blowSet(root->transform().position() + Vector3{5, 0, 0}, 40, 2, 1, 1); }},
+      {"the blow going on", [] {}},
+      {"moved through the blow", [&] { root->transform().setPosition({2, 0, 3}); }},
+      {"a vibration", [&] { aircraft->vibrationSet({0, 1, 0}, 3, 1, 5); }},
+      {"the vibration dying", [] {}},
+  };
+  for (const Change& c : changes) {
+    c.change();
+    step();
+    const Vector3 expected = -kit::GWindBasic::windAt(root->transform().position()) - aircraft->vibrationGet();
+    EXPECT_EQ(aircraft->neg_windspeed.x, expected.x) << c.what;
+    EXPECT_EQ(aircraft->neg_windspeed.y, expected.y) << c.what;
+    EXPECT_EQ(aircraft->neg_windspeed.z, expected.z) << c.what;
+  }
+  Counting counting;
+  kit::GWindBasic::windManager = &counting;
+  step();
+  EXPECT_GE(counting.calls, 3) << "the drives, the gauges and the trails each ask a custom source";
+  kit::GWindBasic::reset();
 }
 
 TEST_F(Lifecycle, SurfaceDebugLinesOnlyWithTheAssemblyLog) {

@@ -42,6 +42,7 @@ TEST(StepPrefetch, HoldsEachLineOfItsRangesOnce) {
       {"adjacent ranges", {{0, 64}, {64, 64}}, 2},
       {"the same range twice", {{128, 10}, {128, 10}}, 1},
       {"ranges apart, added out of order", {{640, 1}, {0, 1}}, 2},
+      {"a gap of two lines is fetched with them", {{0, 1}, {192, 1}}, 4},
       {"more lines than one run holds", {{0, 100 * 64}}, 100},
       {"runs that meet after merging", {{0, 64 * 64}, {64 * 64, 64 * 70}}, 134},
   };
