@@ -94,7 +94,7 @@ void GAircraft::ProcessDrives() {
   const Vector3 negWind = -stepWind(transform().position()) - stepVibration();
   const Vector3 forward = transform().forward();
   kineticsGroundEffectForce = 0.0f;
-  const bool toggle = engine::Input::anyKeyDown() && engine::Input::getKeyDown(inputThrottleKeyForEngineToggle);
+  const bool toggle = engine::Input::getKeyDown(inputThrottleKeyForEngineToggle);
   const bool debugRotors = globalDebugNodes && globalDebugMore;
 
   auto drive = [&](GDriveFields& d, engine::Node& n, const std::string& rpmName, bool labelled) {

@@ -95,7 +95,7 @@ void GAircraft::ProcessLiftnDrag() {
   in.dropPointVelocity = GAircraftDropPointVelocity;
   in.simulationForcesActive = simulationForcesActive;
   in.globalApplyForceVectors = globalApplyForceVectors;
-  in.forcesHeldOff = engine::Input::anyKeyHeld() && engine::Input::getKey(engine::KeyCode::Z);
+  in.forcesHeldOff = engine::Input::getKey(engine::KeyCode::Z);
   // The per-surface debug lines belong to the assembly log: nothing is written while it is off.
   in.globalDebugMore = globalDebugMore && globalDebugNodes;
   // Force lines are worked out only while something draws them.
